@@ -1,0 +1,55 @@
+// One long reaction without a window, against the floor of what it must do
+// anyway: two uniform draws, one powl and one logl per pass.
+//
+//   build/bench/reaction_bench
+//
+// Compare "per_pass" of BM_Reaction with that of BM_Floor.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "bench/bench_rig.h"
+
+namespace inhibition::bench {
+namespace {
+
+benchmark::Counter PerPass(double passes) {
+  return benchmark::Counter(passes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Reaction(benchmark::State& state) {
+  BenchRig rig(nullptr);
+  std::int64_t passes = 0;
+  for (auto _ : state) {
+    passes += rig.Run();
+  }
+  state.counters["per_pass"] = PerPass(static_cast<double>(passes));
+  state.counters["passes"] = static_cast<double>(rig.state.N);
+  state.counters["series_bytes_per_point"] =
+      (rig.series1.Xs().capacity() + rig.series1.Ys().capacity()) * sizeof(double) /
+      static_cast<double>(rig.series1.Count());
+}
+BENCHMARK(BM_Reaction)->Unit(benchmark::kMillisecond);
+
+void BM_Floor(benchmark::State& state) {
+  constexpr int kPasses = 1'000'000;
+  MersenneUniformSource draws(12345);
+  UniformSource& source = draws;
+  const long double exponent = 0.2L;
+  for (auto _ : state) {
+    long double sum = 0;
+    for (int i = 0; i < kPasses; ++i) {
+      sum += std::pow(static_cast<long double>(source.NextUniform()), exponent);
+      sum += std::log(static_cast<long double>(source.NextUniform()) + 0x1p-33L);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["per_pass"] = PerPass(static_cast<double>(state.iterations()) * kPasses);
+}
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace inhibition::bench
+
+BENCHMARK_MAIN();

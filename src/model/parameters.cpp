@@ -1,0 +1,75 @@
+#include "model/parameters.h"
+
+#include "model/errors.h"
+#include "model/number_text.h"
+
+namespace inhibition {
+namespace {
+
+struct ParameterInfo {
+  std::string_view label;
+  std::string_view startText;
+  // Range rule: value must be > 0, except y0, which must not exceed M.
+  std::string_view ruleMessage;
+};
+
+constexpr ParameterInfo kInfo[] = {
+    {"A", "5", "A less then or equal to 0"},
+    {"a1", "1", "A1 less then or equal to 0"},
+    {"a0", "1", "A0 less then or equal to 0"},
+    {"c1", "0.5", "C1 less then or equal to 0"},
+    {"c0", "0.5", "C0 less then or equal to 0"},
+    {"M", "10", "M less then or equal to 0"},
+    {"y0", "5", "Y0 larger then M"},
+};
+
+const ParameterInfo& Info(ParameterId id) { return kInfo[static_cast<int>(id)]; }
+
+bool BreaksRule(const ModelParameters& parameters, ParameterId id, double value) {
+  if (id == ParameterId::Y0) {
+    return value > parameters.M;
+  }
+  return value <= 0;  // -0 counts as 0
+}
+
+}  // namespace
+
+std::string_view ParameterLabel(ParameterId id) { return Info(id).label; }
+std::string_view ParameterStartText(ParameterId id) { return Info(id).startText; }
+
+double& ModelParameters::Value(ParameterId id) {
+  double* const values[] = {&Acrit, &A1, &A0, &C1, &C0, &M, &Y0};
+  return *values[static_cast<int>(id)];
+}
+
+std::string& ModelParameters::Text(ParameterId id) {
+  std::string* const texts[] = {&AcritText, &A1Text, &A0Text, &C1Text, &C0Text, &MText, &Y0Text};
+  return *texts[static_cast<int>(id)];
+}
+
+void InitialiseA1(ModelParameters& parameters, const ParameterInput& input,
+                  std::string_view decimalSeparator) {
+  parameters.A1 = TextToDouble(input.Text(ParameterId::A1), decimalSeparator);
+}
+
+bool CheckParameters(ModelParameters& parameters, const ParameterInput& input,
+                     MessageReporter& reporter, std::string_view decimalSeparator) {
+  bool valid = true;
+  for (const ParameterId id : kParameterOrder) {
+    std::string& text = parameters.Text(id);
+    text = input.Text(id);
+    try {
+      parameters.Value(id) = TextToDouble(text, decimalSeparator);
+    } catch (const ConvertError&) {
+      // The value read last stays in effect.
+      reporter.Report("Ongeldige waarde: " + input.Text(id), id);
+    }
+    if (BreaksRule(parameters, id, parameters.Value(id))) {
+      reporter.Report(std::string(Info(id).ruleMessage), id);
+      valid = false;
+    }
+  }
+  return valid;
+}
+
+}  // namespace inhibition

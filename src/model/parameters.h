@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace inhibition {
+
+// The seven model parameters, in the order in which they are read and
+// reported (left to right on the window).
+enum class ParameterId { Acrit, A1, A0, C1, C0, M, Y0 };
+
+inline constexpr std::array<ParameterId, 7> kParameterOrder = {
+    ParameterId::Acrit, ParameterId::A1, ParameterId::A0, ParameterId::C1,
+    ParameterId::C0,    ParameterId::M,  ParameterId::Y0};
+
+// The label shown above a parameter's edit ("A", "a1", ...) and its start text.
+std::string_view ParameterLabel(ParameterId id);
+std::string_view ParameterStartText(ParameterId id);
+
+// The parameter values, each with the text last read for it. A value is
+// replaced only when its text converts.
+struct ModelParameters {
+  double Acrit = 0;
+  double A1 = 0;
+  double A0 = 0;
+  double C1 = 0;
+  double C0 = 0;
+  double M = 0;
+  double Y0 = 0;
+  std::string AcritText;
+  std::string A1Text;
+  std::string A0Text;
+  std::string C1Text;
+  std::string C0Text;
+  std::string MText;
+  std::string Y0Text;
+
+  double& Value(ParameterId id);
+  std::string& Text(ParameterId id);
+};
+
+// Where the parameter texts come from (the edit fields, or command-line
+// options).
+class ParameterInput {
+ public:
+  virtual ~ParameterInput() = default;
+  virtual std::string Text(ParameterId id) const = 0;
+};
+
+// Tells the user about bad input, one message at a time: returns when the
+// message has been seen, after which the named parameter's field has the
+// keyboard focus.
+class MessageReporter {
+ public:
+  virtual ~MessageReporter() = default;
+  virtual void Report(const std::string& message, ParameterId focus) = 0;
+};
+
+// Sets A1 from its text, as the window does when it is created. Unguarded:
+// a ConvertError or FloatingPointError passes to the caller.
+void InitialiseA1(ModelParameters& parameters, const ParameterInput& input,
+                  std::string_view decimalSeparator);
+
+// Reads all seven texts afresh, converts them, reports every text that is not
+// a number ("Ongeldige waarde: " and the text; the value is kept) and every
+// broken range rule, in parameter order. Returns true when every rule held.
+// A value beyond the largest double raises FloatingPointError, which ends the
+// check at that parameter.
+bool CheckParameters(ModelParameters& parameters, const ParameterInput& input,
+                     MessageReporter& reporter, std::string_view decimalSeparator);
+
+}  // namespace inhibition

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/reaction.h"
+
+namespace inhibition {
+
+// Fixed-point text of a trace number: 10 significant digits, 3 decimals,
+// exponent form from 10^10 on ("7.500", "-0.000", "1.23456789E10").
+std::string FormatTraceNumber(double value, std::string_view decimalSeparator);
+
+// Builds the trace line of the step just taken into state.LogLine: a W line
+// when state.K is 1, a D line when it is 2.
+void ComposeTraceLine(ReactionState& state, std::string_view decimalSeparator);
+
+}  // namespace inhibition

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/chart_ports.h"
+#include "model/errors.h"
+#include "ui/chart/redraw_flag.h"
+
+namespace inhibition {
+
+inline constexpr const char* kAxisMinimumRefusal = "Axis Minimum Value must be <= Maximum";
+inline constexpr const char* kAxisMaximumRefusal = "Axis Maximum Value must be >= Minimum";
+
+// A refused axis end.
+class AxisRangeError : public ApplicationError {
+ public:
+  using ApplicationError::ApplicationError;
+};
+
+// Whether each end of an axis follows the data at every drawing.
+struct AxisFlags {
+  bool Automatic = false;
+  bool AutomaticMinimum = false;
+  bool AutomaticMaximum = false;
+
+  bool MinimumFollowsData() const { return Automatic || AutomaticMinimum; }
+  bool MaximumFollowsData() const { return Automatic || AutomaticMaximum; }
+  bool operator==(const AxisFlags&) const = default;
+};
+
+// An axis range. The program sets its ends one at a time; setting an end
+// never changes the flags. An automatic end holds the value computed at the
+// latest drawing.
+class Axis : public AxisPort {
+ public:
+  Axis(double minimum, double maximum, AxisFlags flags, RedrawFlag& redraw)
+      : Minimum(minimum), Maximum(maximum), Flags(flags), redraw_(&redraw) {}
+
+  // Refused with AxisRangeError when above the current Maximum.
+  void SetMinimum(double value) override;
+  // Refused with AxisRangeError when below the current Minimum.
+  void SetMaximum(double value) override;
+
+  double Minimum;
+  double Maximum;
+  AxisFlags Flags;
+
+ private:
+  RedrawFlag* redraw_;
+};
+
+}  // namespace inhibition

@@ -1,0 +1,40 @@
+#include "ui/chart/chart.h"
+
+#include <utility>
+
+namespace inhibition {
+
+Chart::Chart(std::string title, AxisSetup bottom, AxisSetup left, std::vector<SeriesStyle> styles)
+    : title_(std::move(title)),
+      bottomTitle_(std::move(bottom.title)),
+      leftTitle_(std::move(left.title)),
+      bottom_(bottom.minimum, bottom.maximum, bottom.flags, redraw_),
+      left_(left.minimum, left.maximum, left.flags, redraw_),
+      styles_(std::move(styles)) {
+  for (const SeriesStyle& style : styles_) {
+    series_.push_back(std::make_unique<PointSeries>(style.colour, redraw_));
+  }
+}
+
+namespace {
+constexpr Rgb kBlue = 0x0000FF;
+constexpr Rgb kYellow = 0xFFFF00;
+constexpr Rgb kRed = 0xFF0000;
+constexpr Rgb kLightYellow = 0xFFFF80;
+}  // namespace
+
+std::unique_ptr<Chart> MakeReactionTimeChart() {
+  return std::make_unique<Chart>(
+      "Reaction Time Plot", AxisSetup{"Reaction number", 0, 26, {}},
+      AxisSetup{"Reaction time", 0, 25, {}},
+      std::vector<SeriesStyle>{{kBlue, MarkerShape::Circle, 3, kLightYellow}, {kRed}});
+}
+
+std::unique_ptr<Chart> MakeInhibitionChart() {
+  return std::make_unique<Chart>(
+      "Inhibition Plot", AxisSetup{"Time", 0, 25, {}},
+      AxisSetup{"Inhibition", 0, 1000, {.AutomaticMinimum = true}},
+      std::vector<SeriesStyle>{{kBlue}, {kYellow, MarkerShape::DownTriangle, 4, kYellow}});
+}
+
+}  // namespace inhibition

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/chart_ports.h"
+#include "ui/chart/redraw_flag.h"
+
+namespace inhibition {
+
+// A colour as 0xRRGGBB.
+using Rgb = std::uint32_t;
+
+// A line series: points kept in ascending order of x. A new point goes after
+// every point whose x is less than or equal to its x, so equal x values keep
+// the order in which they were added. Appending (x not below the last x) is
+// O(1). Points are stored as two arrays of doubles: 16 bytes a point.
+class PointSeries : public PointSeriesPort {
+ public:
+  PointSeries(Rgb colour, RedrawFlag& redraw) : colour_(colour), redraw_(&redraw) {}
+
+  void Clear() override;
+  void AddXY(double x, double y) override;
+
+  Rgb Colour() const { return colour_; }
+  std::size_t Count() const { return xs_.size(); }
+  bool Empty() const { return xs_.empty(); }
+  const std::vector<double>& Xs() const { return xs_; }
+  const std::vector<double>& Ys() const { return ys_; }
+
+ private:
+  Rgb colour_;
+  RedrawFlag* redraw_;
+  std::vector<double> xs_;
+  std::vector<double> ys_;
+};
+
+}  // namespace inhibition

@@ -1,0 +1,98 @@
+#include "ui/chart/point_series.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "ui/chart/axis.h"
+
+namespace inhibition {
+namespace {
+
+using Points = std::vector<std::pair<double, double>>;
+
+Points Contents(const PointSeries& series) {
+  Points points;
+  for (std::size_t i = 0; i < series.Count(); ++i) {
+    points.emplace_back(series.Xs()[i], series.Ys()[i]);
+  }
+  return points;
+}
+
+struct InsertionCase {
+  const char* name;
+  Points added;
+  Points expected;
+};
+
+class PointSeriesInsertion : public ::testing::TestWithParam<InsertionCase> {};
+
+TEST_P(PointSeriesInsertion, KeepsXAscendingAndEqualXInArrivalOrder) {
+  RedrawFlag redraw;
+  PointSeries series(0x0000FF, redraw);
+  for (const auto& [x, y] : GetParam().added) {
+    series.AddXY(x, y);
+  }
+  EXPECT_EQ(Contents(series), GetParam().expected);
+  EXPECT_TRUE(redraw.Pending());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointSeriesInsertion,
+    ::testing::Values(
+        InsertionCase{"EqualXGoesAfter", {{5, 1}, {5, 2}}, {{5, 1}, {5, 2}}},
+        InsertionCase{"MiddleX", {{1, 0}, {3, 0}, {2, 4}}, {{1, 0}, {2, 4}, {3, 0}}},
+        InsertionCase{"SmallestGoesFirst", {{1, 0}, {3, 0}, {-1, 7}}, {{-1, 7}, {1, 0}, {3, 0}}},
+        InsertionCase{"FallingXAfterEqualRun",
+                      {{1, 1}, {2, 1}, {2, 2}, {3, 0}, {2, 3}},
+                      {{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PointSeries, ClearEmptiesAndMarksForRedraw) {
+  RedrawFlag redraw;
+  PointSeries series(0xFF0000, redraw);
+  series.AddXY(1, 1);
+  redraw.Take();
+  series.Clear();
+  EXPECT_TRUE(series.Empty());
+  EXPECT_TRUE(redraw.Take());
+}
+
+TEST(Axis, RefusesEndsThatCross) {
+  RedrawFlag redraw;
+  Axis axis(-10, -5, {}, redraw);
+  EXPECT_THROW(
+      {
+        try {
+          axis.SetMinimum(0);
+        } catch (const AxisRangeError& error) {
+          EXPECT_STREQ(error.what(), "Axis Minimum Value must be <= Maximum");
+          throw;
+        }
+      },
+      AxisRangeError);
+  EXPECT_EQ(axis.Minimum, -10);
+  axis.SetMinimum(-5);  // equal to the other end is accepted
+  EXPECT_EQ(axis.Minimum, -5);
+  try {
+    axis.SetMaximum(-6);
+    FAIL() << "expected a refusal";
+  } catch (const AxisRangeError& error) {
+    EXPECT_STREQ(error.what(), "Axis Maximum Value must be >= Minimum");
+  }
+  EXPECT_EQ(axis.Maximum, -5);
+}
+
+TEST(Axis, SettingAnEndKeepsTheFlagsAndMarksOnlyChanges) {
+  RedrawFlag redraw;
+  Axis axis(0, 1000, {.AutomaticMinimum = true}, redraw);
+  axis.SetMaximum(1000);
+  EXPECT_FALSE(redraw.Take());
+  axis.SetMaximum(10);
+  EXPECT_TRUE(redraw.Take());
+  EXPECT_EQ(axis.Flags, (AxisFlags{.AutomaticMinimum = true}));
+}
+
+}  // namespace
+}  // namespace inhibition

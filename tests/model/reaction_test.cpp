@@ -1,0 +1,5 @@
+#include "model/reaction.h"
+
+#include <gtest/gtest.h>
+
+#include "support/reaction_rig.h"

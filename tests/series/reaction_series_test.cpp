@@ -2,10 +2,118 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "model/errors.h"
 #include "support/reaction_rig.h"
 
 namespace inhibition {
 namespace {
+
+using testing::ReactionRig;
+using Points = std::vector<std::pair<double, double>>;
+
+Points Contents(const PointSeries& series) {
+  Points points;
+  for (std::size_t i = 0; i < series.Count(); ++i) points.emplace_back(series.Xs()[i], series.Ys()[i]);
+  return points;
+}
+
+constexpr double kFirstTime = 0x1.f17217f7d1cf8p+2;   // 7.7725887...
+constexpr double kFirstCarry = 0x1.ce8de8082e308p+2;  // 7.2274113...
+
+// Clicks of "Start Reaction Time" with scripted draws: the first reaction is
+// the worked example; every later W draw of 0 takes Y straight to M, every
+// D draw of 0.5 takes 2 ln 2 of time.
+class ReactionSeriesTest : public ::testing::Test {
+ protected:
+  ReactionSeriesTest() {
+    for (double draw : {0.03125, 0.25, 0.03125, 0.25}) rig.draws.Add(draw);
+    for (int pass = 0; pass < 100; ++pass) {
+      rig.draws.Add(0);
+      rig.draws.Add(0.5);
+    }
+  }
+  double FirstPathLevel() const { return rig.series1.Ys().front(); }
+  ReactionRig rig;
+};
+
+TEST_F(ReactionSeriesTest, TheFirstClickRecordsReactionMarkerAndMean) {
+  ASSERT_TRUE(rig.Click());
+  EXPECT_EQ(Contents(rig.series2), (Points{{1, kFirstTime}}));
+  EXPECT_EQ(Contents(rig.series3), (Points{{kFirstTime, 0}}));
+  EXPECT_EQ(Contents(rig.series4), (Points{{1, 10}}));
+  EXPECT_EQ(rig.series.ReactionNumber, 2);
+  EXPECT_EQ(FirstPathLevel(), 5);
+}
+
+TEST_F(ReactionSeriesTest, LaterClicksChainAndKeepOnlyTheLatestMarker) {
+  ASSERT_TRUE(rig.Click());
+  ASSERT_TRUE(rig.Click());
+  EXPECT_EQ(FirstPathLevel(), kFirstCarry);
+  const double secondTime = rig.state.XValue;
+  EXPECT_EQ(Contents(rig.series2), (Points{{1, kFirstTime}, {2, secondTime}}));
+  EXPECT_EQ(Contents(rig.series3), (Points{{secondTime, 0}}));
+  EXPECT_EQ(Contents(rig.series4), (Points{{1, 10}, {2, 10}}));
+  EXPECT_EQ(rig.series.ReactionNumber, 3);
+}
+
+TEST_F(ReactionSeriesTest, ANewSeriesStartsAgainAtY0AndNumberOne) {
+  ASSERT_TRUE(rig.Click());
+  rig.series.BeginNewSeries(rig.Series());
+  rig.series.BeginNewSeries(rig.Series());  // twice is once
+  EXPECT_TRUE(rig.series2.Empty());
+  EXPECT_TRUE(rig.series4.Empty());
+  EXPECT_EQ(rig.series3.Count(), 1u);  // the last reaction stays on show
+  EXPECT_EQ(rig.series1.Count(), 5u);
+  EXPECT_EQ(rig.state.CarryY, kFirstCarry);
+  ASSERT_TRUE(rig.Click());
+  EXPECT_EQ(FirstPathLevel(), 5);
+  EXPECT_EQ(rig.series2.Xs(), std::vector<double>{1});
+}
+
+TEST_F(ReactionSeriesTest, AFailedValidationRecordsNothing) {
+  ASSERT_TRUE(rig.Click());
+  rig.texts.Set(ParameterId::M, "0");
+  EXPECT_FALSE(rig.Click());
+  EXPECT_EQ((std::vector<testing::ReportedMessage>{{"M less then or equal to 0", ParameterId::M},
+                                                   {"Y0 larger then M", ParameterId::Y0}}),
+            rig.reporter.messages);
+  EXPECT_TRUE(rig.series3.Empty());
+  EXPECT_TRUE(rig.series1.Empty());
+  EXPECT_EQ(rig.series2.Count(), 1u);
+  EXPECT_EQ(rig.series.ReactionNumber, 2);
+  rig.texts.Set(ParameterId::M, "10");
+  ASSERT_TRUE(rig.Click());
+  EXPECT_EQ(rig.series2.Xs(), (std::vector<double>{1, 2}));
+  EXPECT_EQ(FirstPathLevel(), kFirstCarry);
+}
+
+TEST_F(ReactionSeriesTest, AFailedFirstClickStillStartsTheSeriesAtY0) {
+  rig.texts.Set(ParameterId::Acrit, "-1");
+  EXPECT_FALSE(rig.Click());
+  rig.texts.Set(ParameterId::Acrit, "5");
+  ASSERT_TRUE(rig.Click());
+  EXPECT_EQ(FirstPathLevel(), 5);
+  EXPECT_EQ(rig.state.XValue, kFirstTime);  // no draw was taken by the failure
+}
+
+TEST_F(ReactionSeriesTest, AnErrorInTheReactionRecordsNothing) {
+  ASSERT_TRUE(rig.Click());
+  rig.texts.Set(ParameterId::C1, "1e400");
+  EXPECT_THROW(rig.Click(), FloatingPointError);
+  EXPECT_TRUE(rig.series3.Empty());
+  EXPECT_EQ(rig.series2.Count(), 1u);
+  EXPECT_EQ(rig.series.ReactionNumber, 2);
+}
+
+TEST_F(ReactionSeriesTest, TheMeanFollowsParameterChangesWithinASeries) {
+  ASSERT_TRUE(rig.Click());
+  rig.texts.Set(ParameterId::A1, "3");  // mean 3 / 1 * 5 + 5
+  ASSERT_TRUE(rig.Click());
+  EXPECT_EQ(rig.series4.Ys(), (std::vector<double>{10, 20}));
+}
 
 TEST(ClockSeed, IsTheTimeOfDayInMilliseconds) {
   EXPECT_LT(ClockSeed(), 24u * 60 * 60 * 1000);

@@ -40,7 +40,7 @@ struct BenchRig {
   }
 
   ModelParameters parameters;
-  TextsInput texts{"1000000"};
+  TextsInput texts{"2000000"};
   SilentReporter reporter;
   ReactionState state;
   MersenneUniformSource draws{12345};

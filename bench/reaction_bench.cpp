@@ -3,13 +3,16 @@
 //
 //   build/bench/reaction_bench
 //
-// Compare "per_pass" of BM_Reaction with that of BM_Floor.
+// Compare "per_pass" of BM_Reaction with that of BM_Floor, and with that of
+// BM_ReactionWithTrace, which also builds every trace line. BM_TraceLine is
+// the time to build one line.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "bench/bench_rig.h"
+#include "model/trace_line.h"
 
 namespace inhibition::bench {
 namespace {
@@ -31,6 +34,46 @@ void BM_Reaction(benchmark::State& state) {
       static_cast<double>(rig.series1.Count());
 }
 BENCHMARK(BM_Reaction)->Unit(benchmark::kMillisecond);
+
+// Takes the lines and keeps only their length: what is measured is building
+// them.
+class ByteCountingTrace : public TraceSink {
+ public:
+  void Clear() override {}
+  void AppendLine(std::string_view line) override { bytes += static_cast<std::int64_t>(line.size()); }
+  std::int64_t bytes = 0;
+};
+
+void BM_ReactionWithTrace(benchmark::State& state) {
+  ByteCountingTrace trace;
+  BenchRig rig(&trace);
+  std::int64_t passes = 0;
+  for (auto _ : state) {
+    passes += rig.Run();
+  }
+  state.counters["per_pass"] = PerPass(static_cast<double>(passes));
+  state.counters["passes"] = static_cast<double>(rig.state.N);
+  state.counters["bytes_per_pass"] = static_cast<double>(trace.bytes) / static_cast<double>(passes);
+}
+BENCHMARK(BM_ReactionWithTrace)->Unit(benchmark::kMillisecond);
+
+// A D line from the middle of the long reaction.
+void BM_TraceLine(benchmark::State& state) {
+  ReactionState step;
+  step.N = 482113;
+  step.K = 2;
+  step.YBegin = 7.361840912735114;
+  step.YEnd = 3.1183190524913004;
+  step.DTerm = 4.243521860243814;
+  step.XValue = 1452837.2204150427;
+  step.YValue = step.YEnd;
+  step.Asom = 482205.76322590466;
+  for (auto _ : state) {
+    ComposeTraceLine(step, ".");
+    benchmark::DoNotOptimize(step.LogLine.data());
+  }
+}
+BENCHMARK(BM_TraceLine);
 
 void BM_Floor(benchmark::State& state) {
   constexpr int kPasses = 1'000'000;

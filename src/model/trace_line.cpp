@@ -1,10 +1,213 @@
 #include "model/trace_line.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
 namespace inhibition {
+namespace {
 
-// Placeholder until the number format lands.
-std::string FormatTraceNumber(double, std::string_view) { return {}; }
+__extension__ using Uint128 = unsigned __int128;
 
-void ComposeTraceLine(ReactionState& state, std::string_view) { state.LogLine.clear(); }
+template <std::size_t Count>
+constexpr std::array<std::uint64_t, Count> Powers(std::uint64_t base) {
+  std::array<std::uint64_t, Count> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= base;
+  }
+  return powers;
+}
+
+constexpr auto kPowersOfTen = Powers<19>(10);  // up to 10^18
+constexpr auto kPowersOfFive = Powers<28>(5);  // up to 5^27, below 2^64
+
+constexpr int kRoundedDigits = 18;
+constexpr int kMostShownDigits = 10;
+constexpr int kDecimals = 3;
+
+// Longest number text besides its separator: "-" and ten digits with "E308",
+// or with three decimals.
+constexpr std::size_t kNumberChars = 15;
+// "N=" and " K=" with their 32-bit integers, and the six number labels.
+constexpr std::size_t kLineCharsBesideNumbers = 72;
+
+// |v| rounded to 18 significant digits, halves to even: |v| is about
+// 0.d1…d18 × 10^exponent, and digits is d1…d18 read as a whole number.
+struct RoundedDecimal {
+  std::uint64_t digits;
+  int exponent;
+};
+
+// Magnitudes below 2^-30 (about 9.3 × 10^-10) stay below 0.0001 however they
+// are rounded: their text is "0.000".
+constexpr double kSmallestShown = 0x1p-30;
+
+// Magnitudes from 2^-30 up to 2^50 are m × 2^e with a 53-bit m and
+// -82 <= e <= -3. Scaled by 10^p, 2 <= p <= 27, they are m × 5^p × 2^(e+p):
+// a product below 2^116 shifted by at most 82 bits, exact in 128 bits.
+constexpr std::uint64_t kFirstCharsBits = std::bit_cast<std::uint64_t>(0x1p50);
+
+// m × 2^e × 10^p rounded to a whole number, halves to even.
+std::uint64_t ScaledRounded(std::uint64_t significand, int binaryExponent, int decimalPower) {
+  const Uint128 product = Uint128{significand} * kPowersOfFive[decimalPower];
+  const int shift = binaryExponent + decimalPower;
+  if (shift >= 0) {
+    return static_cast<std::uint64_t>(product << shift);
+  }
+  const Uint128 whole = product >> -shift;
+  const Uint128 fraction = product - (whole << -shift);
+  const Uint128 half = Uint128{1} << (-shift - 1);
+  const bool up = fraction > half || (fraction == half && (whole & 1) != 0);
+  return static_cast<std::uint64_t>(whole) + up;
+}
+
+RoundedDecimal RoundedInIntegers(std::uint64_t bits) {
+  const int biasedExponent = static_cast<int>(bits >> 52);
+  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int binaryExponent = biasedExponent - 1075;
+  // floor(log10(2^b)), exact for |b| up to 2620: the magnitude lies in
+  // [10^k, 2 × 10^(k+1)), so it has k + 1 or k + 2 digits before the point.
+  const int powerOfTenBelow = ((biasedExponent - 1023) * 315653) >> 20;
+  int decimalPower = kRoundedDigits - 1 - powerOfTenBelow;
+  std::uint64_t digits = ScaledRounded(significand, binaryExponent, decimalPower);
+  if (digits >= kPowersOfTen[kRoundedDigits]) {
+    // One digit more before the point, or 99…9.5 rounded up to the next power.
+    digits = ScaledRounded(significand, binaryExponent, --decimalPower);
+  }
+  return {digits, kRoundedDigits - decimalPower};
+}
+
+// Larger magnitudes take the exact rounding of the standard library, read
+// back from its text "d.ddddddddddddddddde+x".
+RoundedDecimal RoundedInChars(double magnitude) {
+  char text[32];
+  const char* const end =
+      std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific, kRoundedDigits - 1).ptr;
+  std::uint64_t digits = text[0] - '0';
+  for (int i = 2; i <= kRoundedDigits; ++i) {
+    digits = digits * 10 + (text[i] - '0');
+  }
+  const char* exponentText = text + kRoundedDigits + 2;
+  exponentText += *exponentText == '+';
+  int exponent = 0;
+  std::from_chars(exponentText, end, exponent);
+  return {digits, exponent + 1};
+}
+
+// For a magnitude of at least 2^-30.
+RoundedDecimal Rounded(double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  return bits < kFirstCharsBits ? RoundedInIntegers(bits) : RoundedInChars(magnitude);
+}
+
+char* WriteText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+char* WriteZero(char* out, std::string_view decimalSeparator) {
+  *out++ = '0';
+  return WriteText(WriteText(out, decimalSeparator), "000");
+}
+
+// The integer part, the separator and exactly three decimals.
+char* WriteFixedForm(char* out, std::uint64_t thousandths, std::string_view decimalSeparator) {
+  out = std::to_chars(out, out + 20, thousandths / 1000).ptr;
+  out = WriteText(out, decimalSeparator);
+  const auto decimals = static_cast<unsigned>(thousandths % 1000);
+  *out++ = static_cast<char>('0' + decimals / 100);
+  *out++ = static_cast<char>('0' + decimals / 10 % 10);
+  *out++ = static_cast<char>('0' + decimals % 10);
+  return out;
+}
+
+// The first digit, the others without trailing zeros after the separator,
+// then "E" and the power of ten of the first digit.
+char* WriteExponentForm(char* out, std::uint64_t digits, int exponent,
+                        std::string_view decimalSeparator) {
+  while (digits % 10 == 0) {
+    digits /= 10;
+  }
+  char text[20] = {};
+  const char* const end = std::to_chars(text, std::end(text), digits).ptr;
+  *out++ = text[0];
+  if (end - text > 1) {
+    out = WriteText(WriteText(out, decimalSeparator), std::string_view(text + 1, end));
+  }
+  *out++ = 'E';
+  return std::to_chars(out, out + 20, exponent - 1).ptr;
+}
+
+char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparator) {
+  const double magnitude = std::fabs(value);
+  if (magnitude < kSmallestShown) {
+    return WriteZero(out, decimalSeparator);
+  }
+  const auto [digits, exponent] = Rounded(magnitude);
+  const int keptCount = std::min(exponent + kDecimals, kMostShownDigits);
+  if (keptCount < 0) {
+    return WriteZero(out, decimalSeparator);
+  }
+  // Cut to the kept digits, rounding up from a next digit of 5. A carry out of
+  // the first digit leaves 10^keptCount: one digit more before the point.
+  const std::uint64_t cutUnit = kPowersOfTen[kRoundedDigits - keptCount];
+  const std::uint64_t kept = digits / cutUnit + (digits % cutUnit >= cutUnit / 2);
+  const bool carriedOut = kept == kPowersOfTen[keptCount];
+  if (value < 0) {
+    *out++ = '-';
+  }
+  if (exponent + carriedOut > kMostShownDigits) {
+    return WriteExponentForm(out, kept, exponent + carriedOut, decimalSeparator);
+  }
+  // Up to 10^7 the kept digits are the thousandths; above, zeros fill up.
+  const int filledZeros = exponent + kDecimals - keptCount;
+  return WriteFixedForm(out, kept * kPowersOfTen[filledZeros], decimalSeparator);
+}
+
+// "%6d": the decimal digits, with "-" when negative, padded on the left with
+// blanks to 6 characters and never cut.
+char* WritePaddedInteger(char* out, std::int32_t value) {
+  constexpr std::ptrdiff_t kWidth = 6;
+  char text[12];
+  const char* const end = std::to_chars(text, std::end(text), value).ptr;
+  const std::ptrdiff_t padding = std::max(kWidth - (end - text), std::ptrdiff_t{0});
+  std::memset(out, ' ', padding);
+  return WriteText(out + padding, std::string_view(text, end));
+}
+
+}  // namespace
+
+std::string FormatTraceNumber(double value, std::string_view decimalSeparator) {
+  std::string text(kNumberChars + decimalSeparator.size(), '\0');
+  text.resize(WriteTraceNumber(text.data(), value, decimalSeparator) - text.data());
+  return text;
+}
+
+void ComposeTraceLine(ReactionState& state, std::string_view decimalSeparator) {
+  const bool wLine = state.K == 1;
+  const std::pair<std::string_view, double> numbers[] = {
+      {" Y-Begin=", state.YBegin},
+      {" Y-End=", state.YEnd},
+      wLine ? std::pair<std::string_view, double>{" WTerm=", state.WTerm}
+            : std::pair<std::string_view, double>{" DTerm=", state.DTerm},
+      {" XValue=", state.XValue},
+      {" YValue=", state.YValue},
+      {" asom=", state.Asom}};
+  std::string& line = state.LogLine;
+  line.resize(kLineCharsBesideNumbers + std::size(numbers) * (kNumberChars + decimalSeparator.size()));
+  char* out = WritePaddedInteger(WriteText(line.data(), "N="), state.N);
+  out = WritePaddedInteger(WriteText(out, " K="), state.K);
+  for (const auto& [label, value] : numbers) {
+    out = WriteTraceNumber(WriteText(out, label), value, decimalSeparator);
+  }
+  line.resize(out - line.data());
+}
 
 }  // namespace inhibition

@@ -7,6 +7,6 @@ scripts/setup.sh
 scripts/build.sh
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display found: starting the window on a virtual X display (Xvfb)."
-  exec xvfb-run -a -s "-screen 0 1280x800x24" build/src/app/inhibition "$@"
+  exec xvfb-run -a -s "-screen 0 1280x800x24" build/src/app/Inhibition "$@"
 fi
-exec build/src/app/inhibition "$@"
+exec build/src/app/Inhibition "$@"

@@ -1,10 +1,186 @@
 #include "ui/chart_widget.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <QMouseEvent>
 #include <QPainter>
+
+#include "ui/chart/axis_ticks.h"
+#include "ui/chart/line_reduction.h"
+#include "ui/error_box.h"
 
 namespace inhibition {
 
-ChartWidget::ChartWidget(Chart& chart, QWidget* parent) : QWidget(parent), chart_(chart) {}
+namespace {
+
+constexpr int kGap = 4;  // around the chart and between its parts
+constexpr int kTickLength = 4;
+constexpr int kRightMargin = 12;  // room for half of the last bottom label
+const QColor kGridColour(225, 225, 225);
+const QColor kFrameColour(160, 160, 160);
+
+QColor ColourOf(Rgb rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+
+QRect ToQRect(const PixelRect& rect) {
+  return QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Where a painting puts things.
+struct Frame {
+  PlotMapping mapping;
+  std::vector<AxisTick> bottomTicks;
+  std::vector<AxisTick> leftTicks;
+};
+
+int WidestLabel(const std::vector<AxisTick>& ticks, const QFontMetrics& metrics) {
+  int widest = 0;
+  for (const AxisTick& tick : ticks) {
+    widest = std::max(widest, metrics.horizontalAdvance(Text(tick.label)));
+  }
+  return widest;
+}
+
+// Bottom labels a line's height apart at least, however wide they come out.
+std::vector<AxisTick> BottomTicks(const PlotMapping& mapping, const QFontMetrics& metrics) {
+  const PixelRect& area = mapping.area;
+  const double low = static_cast<double>(mapping.x.ToValue(area.left));
+  const double high = static_cast<double>(mapping.x.ToValue(area.right));
+  const int length = area.right - area.left;
+  const int guess = metrics.horizontalAdvance(QStringLiteral("0000")) + metrics.height();
+  std::vector<AxisTick> ticks = AxisTicks(low, high, length, guess);
+  const int needed = WidestLabel(ticks, metrics) + metrics.height();
+  return needed > guess ? AxisTicks(low, high, length, needed) : ticks;
+}
+
+// The plot area takes what the title, the labels and the axis titles leave.
+// The left labels depend only on the height, so they come first and set the
+// left margin.
+Frame LayOut(const Chart& chart, const QSize& size, const QFontMetrics& metrics) {
+  const int line = metrics.height();
+  const int top = kGap + line + kGap;
+  const int bottom = size.height() - 1 - (kGap + line + kGap + line + kTickLength + 1);
+  const PlotMapping heightOnly = MapPlot(chart, {0, top, 1, bottom});
+  std::vector<AxisTick> leftTicks =
+      AxisTicks(static_cast<double>(heightOnly.y.ToValue(bottom)),
+                static_cast<double>(heightOnly.y.ToValue(top)), bottom - top, 2 * line);
+  const int left = kGap + line + kGap + WidestLabel(leftTicks, metrics) + kGap + kTickLength + 1;
+  const PlotMapping mapping = MapPlot(chart, {left, top, size.width() - 1 - kRightMargin, bottom});
+  return Frame{mapping, BottomTicks(mapping, metrics), std::move(leftTicks)};
+}
+
+void DrawTitles(QPainter& painter, const Chart& chart, const Frame& frame, const QSize& size) {
+  const PixelRect& area = frame.mapping.area;
+  const int line = painter.fontMetrics().height();
+  const int width = area.right - area.left + 1;
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(area.left, kGap, width, line), Qt::AlignHCenter | Qt::AlignTop,
+                   Text(chart.Title()));
+  painter.drawText(QRect(area.left, size.height() - kGap - line, width, line),
+                   Qt::AlignHCenter | Qt::AlignTop, Text(chart.BottomTitle()));
+  const int height = area.bottom - area.top + 1;
+  painter.save();
+  painter.translate(kGap, area.top + height / 2);
+  painter.rotate(-90);
+  painter.drawText(QRect(-height / 2, 0, height, line), Qt::AlignCenter, Text(chart.LeftTitle()));
+  painter.restore();
+}
+
+// Grid lines and labels at the ticks, the left and bottom axis lines black
+// just outside the plot area, the other two sides of its frame grey.
+void DrawAxes(QPainter& painter, const Frame& frame) {
+  const PixelRect& area = frame.mapping.area;
+  const int line = painter.fontMetrics().height();
+  painter.setPen(kFrameColour);
+  painter.drawLine(area.left - 1, area.top - 1, area.right + 1, area.top - 1);
+  painter.drawLine(area.right + 1, area.top - 1, area.right + 1, area.bottom + 1);
+  for (const AxisTick& tick : frame.leftTicks) {
+    const int y = static_cast<int>(SnapToPixel(frame.mapping.y.ToPixel(tick.value)));
+    if (y < area.top || y > area.bottom) continue;
+    painter.setPen(kGridColour);
+    painter.drawLine(area.left, y, area.right, y);
+    painter.setPen(Qt::black);
+    painter.drawLine(area.left - 1 - kTickLength, y, area.left - 2, y);
+    painter.drawText(QRect(0, y - line / 2, area.left - 1 - kTickLength - kGap, line),
+                     Qt::AlignRight | Qt::AlignVCenter, Text(tick.label));
+  }
+  for (const AxisTick& tick : frame.bottomTicks) {
+    const int x = static_cast<int>(SnapToPixel(frame.mapping.x.ToPixel(tick.value)));
+    if (x < area.left || x > area.right) continue;
+    painter.setPen(kGridColour);
+    painter.drawLine(x, area.top, x, area.bottom);
+    painter.setPen(Qt::black);
+    painter.drawLine(x, area.bottom + 2, x, area.bottom + 1 + kTickLength);
+    painter.drawText(QRect(x - 100, area.bottom + 2 + kTickLength, 200, line),
+                     Qt::AlignHCenter | Qt::AlignTop, Text(tick.label));
+  }
+  painter.setPen(Qt::black);
+  painter.drawLine(area.left - 1, area.top - 1, area.left - 1, area.bottom + 1);
+  painter.drawLine(area.left - 1, area.bottom + 1, area.right + 1, area.bottom + 1);
+}
+
+void DrawMarker(QPainter& painter, const SeriesStyle& style, PixelPoint at) {
+  const int half = style.markerHalfSize;
+  switch (style.marker) {
+    case MarkerShape::Circle:
+      painter.drawEllipse(QPoint(at.x, at.y), half, half);
+      break;
+    case MarkerShape::DownTriangle:
+      painter.drawPolygon(QPolygon({QPoint(at.x - half, at.y - half),
+                                    QPoint(at.x + half, at.y - half), QPoint(at.x, at.y + half)}));
+      break;
+    case MarkerShape::None:
+      break;
+  }
+}
+
+// One-pixel solid lines in the series' colour, then the markers over them.
+void DrawSeries(QPainter& painter, const PointSeries& series, const SeriesStyle& style,
+                const PlotMapping& mapping) {
+  std::vector<PixelSegment> segments;
+  ReduceLine(series, mapping, segments);
+  QList<QLine> lines;
+  lines.reserve(static_cast<qsizetype>(segments.size()));
+  for (const PixelSegment& segment : segments) {
+    lines.append(QLine(segment.from.x, segment.from.y, segment.to.x, segment.to.y));
+  }
+  painter.setPen(QPen(ColourOf(series.Colour()), 1, Qt::SolidLine, Qt::SquareCap));
+  painter.drawLines(lines);
+  if (style.marker == MarkerShape::None) return;
+  painter.setPen(Qt::black);
+  painter.setBrush(ColourOf(style.markerFill));
+  for (const PixelPoint& centre : MarkerCentres(series, mapping))
+    DrawMarker(painter, style, centre);
+  painter.setBrush(Qt::NoBrush);
+}
+
+void DrawRubberBand(QPainter& painter, const PixelRect& band) {
+  painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  painter.drawRect(band.left, band.top, band.right - band.left, band.bottom - band.top);
+}
+
+MouseButton ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return MouseButton::Left;
+    case Qt::RightButton:
+      return MouseButton::Right;
+    default:
+      return MouseButton::Other;
+  }
+}
+
+PixelPoint PixelOf(const QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  return {at.x(), at.y()};
+}
+
+}  // namespace
+
+ChartWidget::ChartWidget(Chart& chart, QWidget* parent)
+    : QWidget(parent), chart_(chart), gestures_(chart) {}
 
 void ChartWidget::RefreshIfChanged() {
   if (chart_.Redraw().Take()) {
@@ -12,11 +188,50 @@ void ChartWidget::RefreshIfChanged() {
   }
 }
 
-// Placeholder: the title only.
 void ChartWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
-  painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(chart_.Title()));
+  chart_.ComputeAutomaticEnds();
+  const Frame frame = LayOut(chart_, size(), painter.fontMetrics());
+  gestures_.Drawn(frame.mapping);
+  DrawTitles(painter, chart_, frame, size());
+  DrawAxes(painter, frame);
+  painter.setClipRect(ToQRect(frame.mapping.area));
+  for (std::size_t i = 0; i < chart_.SeriesCount(); ++i) {
+    DrawSeries(painter, chart_.Series(i), chart_.Style(i), frame.mapping);
+  }
+  painter.setClipping(false);
+  if (const auto band = gestures_.RubberBand()) DrawRubberBand(painter, *band);
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent* event) {
+  Guarded([&] { FollowGesture(gestures_.Press(ButtonOf(event->button()), PixelOf(event))); });
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
+  Guarded([&] { FollowGesture(gestures_.Move(PixelOf(event))); });
+}
+
+void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
+  Guarded([&] {
+    FollowGesture(gestures_.Release(ButtonOf(event->button()), PixelOf(event)));
+  });
+}
+
+// A gesture's arithmetic can fail at extreme ranges: the error box says so
+// and the program goes on.
+void ChartWidget::Guarded(const std::function<void()>& handler) {
+  if (const auto error = CaughtError(handler)) {
+    ShowErrorBox(this, *error);
+  }
+}
+
+// The chart keeps the mouse while the left button draws the rubber band.
+void ChartWidget::FollowGesture(bool repaint) {
+  const bool zooming = gestures_.State() == GestureState::Zooming;
+  if (zooming && isVisible() && mouseGrabber() != this) grabMouse();
+  if (!zooming && mouseGrabber() == this) releaseMouse();
+  if (repaint) update();
 }
 
 }  // namespace inhibition

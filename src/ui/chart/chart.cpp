@@ -1,5 +1,7 @@
 #include "ui/chart/chart.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace inhibition {
@@ -14,6 +16,37 @@ Chart::Chart(std::string title, AxisSetup bottom, AxisSetup left, std::vector<Se
   for (const SeriesStyle& style : styles_) {
     series_.push_back(std::make_unique<PointSeries>(style.colour, redraw_));
   }
+}
+
+namespace {
+
+struct Extent {
+  double low;
+  double high;
+};
+
+Extent XExtent(const PointSeries& series) { return {series.Xs().front(), series.Xs().back()}; }
+Extent YExtent(const PointSeries& series) { return {series.LowestY(), series.HighestY()}; }
+
+void FollowData(Axis& axis, const std::vector<std::unique_ptr<PointSeries>>& series,
+                Extent (*extentOf)(const PointSeries&)) {
+  std::optional<Extent> data;
+  for (const auto& one : series) {
+    if (one->Empty()) continue;
+    const Extent extent = extentOf(*one);
+    data =
+        data ? Extent{std::min(data->low, extent.low), std::max(data->high, extent.high)} : extent;
+  }
+  const Extent ends = data.value_or(Extent{0, 0});
+  if (axis.Flags.MinimumFollowsData()) axis.Minimum = ends.low;
+  if (axis.Flags.MaximumFollowsData()) axis.Maximum = ends.high;
+}
+
+}  // namespace
+
+void Chart::ComputeAutomaticEnds() {
+  FollowData(bottom_, series_, XExtent);
+  FollowData(left_, series_, YExtent);
 }
 
 namespace {

@@ -52,6 +52,11 @@ class Chart {
 
   RedrawFlag& Redraw() { return redraw_; }
 
+  // Done first at every drawing: each axis end that follows the data becomes
+  // the lowest (or highest) x for the bottom axis, y for the left axis, over
+  // the series that hold a point; 0 when none does.
+  void ComputeAutomaticEnds();
+
  private:
   RedrawFlag redraw_;
   std::string title_;

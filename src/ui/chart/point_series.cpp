@@ -12,6 +12,8 @@ void PointSeries::Clear() {
 }
 
 void PointSeries::AddXY(double x, double y) {
+  lowestY_ = xs_.empty() ? y : std::min(lowestY_, y);
+  highestY_ = xs_.empty() ? y : std::max(highestY_, y);
   if (xs_.empty() || xs_.back() <= x) {
     xs_.push_back(x);
     ys_.push_back(y);

@@ -15,7 +15,9 @@ using Rgb = std::uint32_t;
 // A line series: points kept in ascending order of x. A new point goes after
 // every point whose x is less than or equal to its x, so equal x values keep
 // the order in which they were added. Appending (x not below the last x) is
-// O(1). Points are stored as two arrays of doubles: 16 bytes a point.
+// O(1). Points are stored as two arrays of doubles: 16 bytes a point. The
+// lowest and highest y are kept as points arrive, so that the ends that follow
+// the data cost no scan at drawing.
 class PointSeries : public PointSeriesPort {
  public:
   PointSeries(Rgb colour, RedrawFlag& redraw) : colour_(colour), redraw_(&redraw) {}
@@ -28,12 +30,17 @@ class PointSeries : public PointSeriesPort {
   bool Empty() const { return xs_.empty(); }
   const std::vector<double>& Xs() const { return xs_; }
   const std::vector<double>& Ys() const { return ys_; }
+  // The extremes of y; meaningful only while the series holds a point.
+  double LowestY() const { return lowestY_; }
+  double HighestY() const { return highestY_; }
 
  private:
   Rgb colour_;
   RedrawFlag* redraw_;
   std::vector<double> xs_;
   std::vector<double> ys_;
+  double lowestY_ = 0;
+  double highestY_ = 0;
 };
 
 }  // namespace inhibition

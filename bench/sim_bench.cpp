@@ -1,0 +1,88 @@
+// Series runs of inhibition-sim without trace, default parameters: a million
+// reactions on one job and on two, and the memory of one series as it grows
+// longer.
+//
+//   build/bench/sim_bench
+//
+// Compare "reactions_per_second" of BM_SeriesRun/jobs:1 and /jobs:2 (target:
+// at least 1.8 times), and "peak_rss_MiB" of BM_OneLongSeries over its
+// lengths (target: flat, as rows are streamed).
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "cli/headless_window.h"
+#include "cli/series_runner.h"
+
+namespace inhibition::cli {
+namespace {
+
+// Takes any output and keeps none, as /dev/null would.
+class DiscardingBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+SeriesRunResult RunDiscarded(std::uint32_t series, std::int32_t reactions, unsigned jobs) {
+  DiscardingBuffer discard;
+  std::ostream csv(&discard);
+  return RunSeries(ParameterTexts{}, ".", {series, reactions, jobs, SeededDraws(1)},
+                   {csv, nullptr, {}});
+}
+
+// The process's peak resident memory so far, from the kernel's VmHWM.
+double PeakResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string key; status >> key;) {
+    if (key == "VmHWM:") {
+      double kib = 0;
+      status >> kib;
+      return kib / 1024;
+    }
+  }
+  return 0;
+}
+
+void BM_OneLongSeries(benchmark::State& state) {
+  const auto reactions = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunDiscarded(1, reactions, 1).summary.mean);
+  }
+  state.counters["peak_rss_MiB"] = PeakResidentMiB();
+}
+BENCHMARK(BM_OneLongSeries)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->ArgName("reactions")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void BM_SeriesRun(benchmark::State& state) {
+  constexpr std::uint32_t kSeries = 1000;
+  constexpr std::int32_t kReactionsPerSeries = 1000;
+  const auto jobs = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunDiscarded(kSeries, kReactionsPerSeries, jobs).summary.mean);
+  }
+  state.counters["reactions_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kSeries * kReactionsPerSeries,
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SeriesRun)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("jobs")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+}  // namespace
+}  // namespace inhibition::cli
+
+BENCHMARK_MAIN();

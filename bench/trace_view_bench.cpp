@@ -1,0 +1,92 @@
+// The trace view at its capacity: one click on "Start Reaction Time" whose
+// reaction fills the view until a line no longer fits (the error box, closed
+// at once, says "RichEdit line insertion error."), timed from the click until
+// the view has been painted with its last line. Also the process's peak
+// resident memory (VmHWM), window and all.
+//
+//   build/bench/trace_view_bench
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui/main_window.h"
+
+namespace inhibition::bench {
+namespace {
+
+// With a large A the reaction never completes before the view is full.
+class ConstantDraws : public UniformSource {
+ public:
+  double NextUniform() override { return 0.5; }
+};
+
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// Peak resident memory of the process in MiB.
+double PeakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+void BM_ClickUntilFullTraceViewPainted(benchmark::State& state) {
+  TForm1 form;
+  ConstantDraws draws;
+  form.UseDraws(draws);
+  form.EditAcrit->setText("1e9");
+  form.showMaximized();
+  QTimer closeErrorBox;
+  closeErrorBox.callOnTimeout([] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
+  closeErrorBox.start(1);
+  PaintCounter viewport(*form.MemoData->viewport());
+  QCoreApplication::processEvents();
+
+  for (auto _ : state) {
+    const int paintsBefore = viewport.paints;
+    form.ButtonBegin->click();
+    while (viewport.paints == paintsBefore) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+  }
+  const QString text = form.MemoData->toPlainText();
+  state.counters["lines"] = static_cast<double>(text.count('\n') + 1);
+  state.counters["characters"] = static_cast<double>(text.size() + 1);
+  state.counters["capacity"] = static_cast<double>(kTraceViewCapacity);
+  state.counters["peak_MiB"] = PeakMemoryMiB();
+}
+BENCHMARK(BM_ClickUntilFullTraceViewPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace inhibition::bench
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

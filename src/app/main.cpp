@@ -1,0 +1,16 @@
+// The program's entry: the application object with its title, the main
+// window Form1, shown maximised, and the event loop until it is closed.
+
+#include <QApplication>
+
+#include "app/application_title.h"
+#include "ui/main_window.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  application.setApplicationName(QString::fromStdString(
+      inhibition::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString())));
+  inhibition::TForm1 form1;
+  form1.showMaximized();
+  return application.exec();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The command line of inhibition-sim.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "cli/headless_window.h"
+
+namespace inhibition::cli {
+
+enum class Command { Series, Replay };
+
+struct Options {
+  Command command = Command::Series;
+  bool help = false;
+  ParameterTexts parameterTexts;
+  std::optional<std::string> decimalSeparator;  // none: the locale's
+  std::optional<std::string> outputPath;        // none: standard output
+  // series
+  std::uint32_t seriesCount = 1;
+  std::int32_t reactionsPerSeries = 100;
+  std::optional<std::uint32_t> seed;  // none: from the clock
+  std::optional<unsigned> jobs;       // none: one per core
+  std::optional<std::string> tracePath;
+  // replay
+  std::string drawsPath;             // "-": standard input
+  std::optional<double> startLevel;  // none: from y0
+};
+
+// A command line that cannot be run; what() is one line.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program's name. "--help" anywhere asks for
+// the help alone.
+Options ParseOptions(std::span<const std::string> arguments);
+
+std::string_view HelpText();
+
+}  // namespace inhibition::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+
+namespace inhibition::cli {
+
+// A one-line progress bar for a terminal. It appears only once the run has
+// taken a second, redraws at most ten times a second, and is wiped when done.
+class ProgressBar {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ProgressBar(std::ostream& terminal, std::uint64_t total, Clock::time_point start = Clock::now())
+      : terminal_(terminal), total_(total), start_(start) {}
+  ~ProgressBar();
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+
+  void Show(std::uint64_t done, Clock::time_point now = Clock::now());
+
+ private:
+  std::ostream& terminal_;
+  std::uint64_t total_;
+  Clock::time_point start_;
+  Clock::time_point drawn_{};
+  bool shown_ = false;
+};
+
+}  // namespace inhibition::cli

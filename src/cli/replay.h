@@ -1,0 +1,58 @@
+#pragma once
+
+// Replays one reaction from given uniform draws and prints what the window
+// shows of it.
+
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/parameters.h"
+#include "model/uniform_source.h"
+
+namespace inhibition::cli {
+
+// Draws that cannot be read, or that ran out.
+class DrawsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads draws given one a line, each a decimal or hexadecimal floating-point
+// number in [0, 1); blanks around a number and blank lines are ignored.
+// Throws DrawsError naming the first line that is not such a draw.
+std::vector<double> ReadDraws(std::istream& in);
+
+// Hands out the given draws in order; asking for one more throws DrawsError.
+class GivenDraws : public UniformSource {
+ public:
+  explicit GivenDraws(std::vector<double> draws) : draws_(std::move(draws)) {}
+  double NextUniform() override;
+  std::size_t Left() const { return draws_.size() - taken_; }
+
+ private:
+  std::vector<double> draws_;
+  std::size_t taken_ = 0;
+};
+
+struct ReplayOutcome {
+  std::optional<std::string> failure;  // the error that ended the reaction
+  std::size_t unusedDraws = 0;
+};
+
+// Runs one reaction, from y0 as the first of a series or, given a start
+// level, as a later one that starts there. Writes its trace lines, a blank
+// line, the points of its inhibition path ("x,y" under that header) and, when
+// it completed, a blank line, "reaction_time," and "completion_level," with
+// their values. After an error, what the window would show up to it. The
+// texts must have passed the parameter check.
+ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
+                     std::vector<double> draws, std::optional<double> startLevel,
+                     std::ostream& out);
+
+}  // namespace inhibition::cli

@@ -1,0 +1,85 @@
+#include "cli/series_pipeline.h"
+
+#include <algorithm>
+
+namespace inhibition::cli {
+namespace {
+
+std::size_t Bytes(const SeriesChunk& chunk) {
+  return sizeof chunk + chunk.rows.size() + chunk.trace.size();
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> SeriesPipeline::ClaimSeries() {
+  std::unique_lock lock(mutex_);
+  workersWake_.wait(lock, [this] { return !MustWait(nextToClaim_); });
+  if (!Wanted(nextToClaim_)) {
+    return std::nullopt;
+  }
+  const auto series = static_cast<std::uint32_t>(nextToClaim_++);
+  slots_[series];
+  return series;
+}
+
+bool SeriesPipeline::Add(std::uint32_t series, SeriesChunk chunk) {
+  std::unique_lock lock(mutex_);
+  workersWake_.wait(lock, [&] { return !MustWait(series); });
+  if (!Wanted(series)) {
+    return false;
+  }
+  held_ += Bytes(chunk);
+  slots_[series].chunks.push_back(std::move(chunk));
+  writerWake_.notify_one();
+  return true;
+}
+
+void SeriesPipeline::Finish(std::uint32_t series, std::optional<ReactionFailure> failure) {
+  std::lock_guard lock(mutex_);
+  Slot& slot = slots_[series];
+  slot.finished = true;
+  if (failure) {
+    wantedBefore_ = std::min<std::uint64_t>(wantedBefore_, series + std::uint64_t{1});
+    workersWake_.notify_all();
+  }
+  slot.failure = std::move(failure);
+  writerWake_.notify_one();
+}
+
+SeriesPipeline::Taken SeriesPipeline::Take(std::uint32_t series,
+                                           std::chrono::milliseconds patience) {
+  std::unique_lock lock(mutex_);
+  if (head_ != series) {
+    head_ = series;
+    workersWake_.notify_all();
+  }
+  const auto ready = [&] {
+    const auto slot = slots_.find(series);
+    return slot != slots_.end() && (!slot->second.chunks.empty() || slot->second.finished);
+  };
+  Taken taken;
+  if (!writerWake_.wait_for(lock, patience, ready)) {
+    return taken;
+  }
+  const auto slot = slots_.find(series);
+  for (SeriesChunk& chunk : slot->second.chunks) {
+    held_ -= Bytes(chunk);
+    taken.chunks.push_back(std::move(chunk));
+  }
+  slot->second.chunks.clear();
+  taken.finished = slot->second.finished;
+  if (taken.finished) {
+    taken.failure = std::move(slot->second.failure);
+    slots_.erase(slot);
+  }
+  workersWake_.notify_all();
+  return taken;
+}
+
+void SeriesPipeline::Stop() {
+  std::lock_guard lock(mutex_);
+  wantedBefore_ = 0;
+  workersWake_.notify_all();
+}
+
+}  // namespace inhibition::cli

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/run_summary.h"
+
+namespace inhibition::cli {
+
+// A reaction that ended with an error instead of a row.
+struct ReactionFailure {
+  std::uint32_t seriesIndex = 0;  // from 0
+  std::int32_t reaction = 0;      // its reaction number
+  std::string message;
+};
+
+// The output of consecutive reactions of one series.
+struct SeriesChunk {
+  std::string rows;   // CSV rows
+  std::string trace;  // trace lines, empty without a trace
+  ReactionTimeSummary summary;
+};
+
+// Hands the chunks of many series, made by several workers at once, to one
+// writer in series order. Workers claim series in order. Chunks of the series
+// being written pass at once; a worker that runs ahead of it waits while the
+// chunks held back exceed a limit, so memory stays bounded however long the
+// run. A failed series ends the run after it: later series are not wanted.
+class SeriesPipeline {
+ public:
+  SeriesPipeline(std::uint32_t seriesCount, std::size_t heldBackLimit)
+      : wantedBefore_(seriesCount), limit_(heldBackLimit) {}
+
+  // Worker side. The next series to run; nullopt when none is wanted.
+  std::optional<std::uint32_t> ClaimSeries();
+  // False when the series is no longer wanted: its worker stops it.
+  bool Add(std::uint32_t series, SeriesChunk chunk);
+  void Finish(std::uint32_t series, std::optional<ReactionFailure> failure);
+
+  // Writer side: the chunks of `series` ready within `patience`, and whether
+  // that series has finished (and how).
+  struct Taken {
+    std::vector<SeriesChunk> chunks;
+    bool finished = false;
+    std::optional<ReactionFailure> failure;
+  };
+  Taken Take(std::uint32_t series, std::chrono::milliseconds patience);
+
+  // No series is wanted any more: workers stop at their next step.
+  void Stop();
+
+ private:
+  struct Slot {
+    std::deque<SeriesChunk> chunks;
+    bool finished = false;
+    std::optional<ReactionFailure> failure;
+  };
+
+  bool Wanted(std::uint64_t series) const { return series < wantedBefore_; }
+  bool MustWait(std::uint64_t series) const {
+    return series != head_ && held_ > limit_ && Wanted(series);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable workersWake_;
+  std::condition_variable writerWake_;
+  std::map<std::uint32_t, Slot> slots_;  // claimed series not yet written
+  std::uint64_t nextToClaim_ = 0;
+  std::uint64_t wantedBefore_;  // series from this one on are not run
+  std::uint64_t head_ = 0;      // the series being written
+  std::size_t held_ = 0;        // bytes of the chunks not yet taken
+  std::size_t limit_;
+};
+
+}  // namespace inhibition::cli

@@ -1,0 +1,187 @@
+#include "cli/series_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "cli/csv_rows.h"
+#include "cli/headless_window.h"
+#include "cli/plain_numbers.h"
+
+namespace inhibition::cli {
+namespace {
+
+// Reactions per chunk: the unit in which rows travel from a worker to the
+// writer and in which the summary is merged.
+constexpr std::int32_t kReactionsPerChunk = 1024;
+// Output that workers may hold back while they run ahead of the writer.
+constexpr std::size_t kHeldBackLimit = std::size_t{32} << 20;
+constexpr std::chrono::milliseconds kProgressInterval{100};
+
+void AppendTraceBlock(std::string& out, std::uint32_t series, std::int32_t reaction,
+                      const std::string& lines) {
+  out += "# series ";
+  AppendWhole(out, series + std::int64_t{1});
+  out += ", reaction ";
+  AppendWhole(out, reaction);
+  out += '\n';
+  out += lines;
+}
+
+// One thread's share of the run: its own window, displays and generators.
+class SeriesWorker {
+ public:
+  SeriesWorker(const ParameterInput& texts, std::string_view decimalSeparator,
+               const SeriesRunSettings& settings, bool withTrace, SeriesPipeline& pipeline)
+      : settings_(settings),
+        pipeline_(pipeline),
+        withTrace_(withTrace),
+        window_(texts, decimalSeparator, messages_, start_, withTrace ? &trace_ : nullptr) {}
+
+  void Run() {
+    while (const std::optional<std::uint32_t> series = pipeline_.ClaimSeries()) {
+      RunOne(*series);
+    }
+  }
+
+ private:
+  void RunOne(std::uint32_t series) {
+    window_.BeginNewSeries();
+    const std::unique_ptr<UniformSource> draws = settings_.draws(series);
+    SeriesChunk chunk;
+    for (std::int32_t done = 1; done <= settings_.reactionsPerSeries; ++done) {
+      std::optional<ReactionFailure> failure = React(series, *draws, chunk);
+      if (failure) {
+        Conclude(series, std::move(chunk), std::move(failure));
+        return;
+      }
+      if (done % kReactionsPerChunk == 0 && !pipeline_.Add(series, std::exchange(chunk, {}))) {
+        return;
+      }
+    }
+    Conclude(series, std::move(chunk), std::nullopt);
+  }
+
+  void Conclude(std::uint32_t series, SeriesChunk chunk, std::optional<ReactionFailure> failure) {
+    if (pipeline_.Add(series, std::move(chunk))) {
+      pipeline_.Finish(series, std::move(failure));
+    }
+  }
+
+  // One click: its row, or the failure that ended it. Its trace lines are
+  // kept either way, as the trace view shows them after an error.
+  std::optional<ReactionFailure> React(std::uint32_t series, UniformSource& draws,
+                                       SeriesChunk& chunk) {
+    const std::int32_t number = window_.Series().ReactionNumber;
+    std::optional<ReactionFailure> failure;
+    try {
+      if (!window_.StartReaction(draws)) {
+        failure = ReactionFailure{series, number, "the parameters failed their check"};
+      }
+    } catch (const std::exception& error) {
+      failure = ReactionFailure{series, number, ErrorBoxWords(error)};
+    }
+    if (withTrace_) {
+      AppendTraceBlock(chunk.trace, series, number, trace_.Text());
+    }
+    if (!failure) {
+      const ReactionSeries& recorded = window_.Series();
+      AppendCsvRow(chunk.rows, ReactionRow{.series = series + std::uint64_t{1},
+                                           .reaction = number,
+                                           .reactionTime = recorded.ReactionPoint.y,
+                                           .startLevel = start_.Level(),
+                                           .completionLevel = window_.State().CarryY,
+                                           .passes = window_.State().N,
+                                           .stationaryMean = recorded.MeanPoint.y});
+      chunk.summary.Add(recorded.ReactionPoint.y, recorded.MeanPoint.y);
+    }
+    return failure;
+  }
+
+  const SeriesRunSettings& settings_;
+  SeriesPipeline& pipeline_;
+  bool withTrace_;
+  RepeatedMessages messages_;
+  StartPoint start_;
+  TraceText trace_;
+  HeadlessWindow window_;
+};
+
+void Write(std::ostream& out, std::string_view text, const char* what) {
+  if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
+    throw OutputError(std::string("could not write the ") + what);
+  }
+}
+
+// Writes the chunks of one series as they come; returns how it finished.
+std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32_t series,
+                                           const SeriesOutputs& outputs,
+                                           ReactionTimeSummary& summary) {
+  for (;;) {
+    SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
+    for (const SeriesChunk& chunk : taken.chunks) {
+      Write(outputs.csv, chunk.rows, "CSV");
+      if (outputs.trace != nullptr) {
+        Write(*outputs.trace, chunk.trace, "trace");
+      }
+      summary.Merge(chunk.summary);
+    }
+    if (outputs.progress) {
+      outputs.progress(summary.count);
+    }
+    if (taken.finished) {
+      return std::move(taken.failure);
+    }
+  }
+}
+
+// Stops the workers when the writer leaves, also by an exception, so that
+// they can be joined.
+struct StopOnExit {
+  SeriesPipeline& pipeline;
+  ~StopOnExit() { pipeline.Stop(); }
+};
+
+}  // namespace
+
+std::uint32_t SeriesSeed(std::uint32_t runSeed, std::uint32_t seriesIndex) {
+  // The finaliser of MurmurHash3: a bijection of 32-bit words that keeps 0 at
+  // 0 and spreads neighbouring indices far apart.
+  std::uint32_t mixed = seriesIndex;
+  mixed ^= mixed >> 16;
+  mixed *= 0x85ebca6bu;
+  mixed ^= mixed >> 13;
+  mixed *= 0xc2b2ae35u;
+  mixed ^= mixed >> 16;
+  return runSeed + mixed;
+}
+
+DrawsForSeries SeededDraws(std::uint32_t runSeed) {
+  return [runSeed](std::uint32_t seriesIndex) {
+    return std::make_unique<MersenneUniformSource>(SeriesSeed(runSeed, seriesIndex));
+  };
+}
+
+SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
+                          const SeriesRunSettings& settings, const SeriesOutputs& outputs) {
+  SeriesPipeline pipeline(settings.seriesCount, kHeldBackLimit);
+  SeriesRunResult result;
+  std::vector<std::jthread> workers;
+  const StopOnExit stopOnExit{pipeline};
+  const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(settings.seriesCount, 1u));
+  for (unsigned job = 0; job < jobs; ++job) {
+    workers.emplace_back([&] {
+      SeriesWorker(texts, decimalSeparator, settings, outputs.trace != nullptr, pipeline).Run();
+    });
+  }
+  Write(outputs.csv, kCsvHeader, "CSV");
+  for (std::uint32_t series = 0; series < settings.seriesCount && !result.failure; ++series) {
+    result.failure = WriteSeries(pipeline, series, outputs, result.summary);
+  }
+  return result;
+}
+
+}  // namespace inhibition::cli

@@ -1,0 +1,63 @@
+#pragma once
+
+// Runs independent series of chained reactions, each as "Begin new RT series"
+// followed by clicks of "Start Reaction Time", on several threads at once,
+// and writes their rows (and trace lines) in series order.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+
+#include "cli/run_summary.h"
+#include "cli/series_pipeline.h"
+#include "model/parameters.h"
+#include "model/uniform_source.h"
+
+namespace inhibition::cli {
+
+// The generator of a series, made in the thread that runs it.
+using DrawsForSeries = std::function<std::unique_ptr<UniformSource>(std::uint32_t seriesIndex)>;
+
+// The seed of a series' generator: the run's seed itself for the first
+// series, so that it draws what the window draws after being seeded with it,
+// and a different seed for every other series of the run.
+std::uint32_t SeriesSeed(std::uint32_t runSeed, std::uint32_t seriesIndex);
+// The program's generator for each series, seeded by SeriesSeed.
+DrawsForSeries SeededDraws(std::uint32_t runSeed);
+
+struct SeriesRunSettings {
+  std::uint32_t seriesCount = 1;
+  std::int32_t reactionsPerSeries = 100;
+  unsigned jobs = 1;
+  DrawsForSeries draws;
+};
+
+struct SeriesOutputs {
+  std::ostream& csv;
+  std::ostream* trace = nullptr;  // null: no trace lines are built
+  // Told the number of rows written so far, at least ten times a second.
+  std::function<void(std::uint64_t rowsWritten)> progress;
+};
+
+struct SeriesRunResult {
+  ReactionTimeSummary summary;             // of the rows written
+  std::optional<ReactionFailure> failure;  // the first in series order
+};
+
+// An output that could not be written.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the CSV header and a row per reaction, series after series; a
+// reaction that fails ends the run after the rows before it. The texts must
+// have passed the parameter check.
+SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
+                          const SeriesRunSettings& settings, const SeriesOutputs& outputs);
+
+}  // namespace inhibition::cli

@@ -1,0 +1,167 @@
+#include "cli/series_runner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "cli/cli_rig.h"
+#include "cli/csv_rows.h"
+#include "cli/headless_window.h"
+#include "cli/plain_numbers.h"
+#include "support/reaction_rig.h"
+
+namespace inhibition::cli {
+namespace {
+
+using testing::Fields;
+using testing::Run;
+
+std::vector<std::string> Rows(const std::string& csv) {
+  std::vector<std::string> lines = Run::Lines(csv);
+  EXPECT_EQ(lines.front() + "\n", kCsvHeader);
+  lines.erase(lines.begin());
+  return lines;
+}
+
+double Number(const std::string& text) { return ParseNumber(text).value(); }
+
+// The trace file cut into its reactions: header line -> the lines after it.
+std::map<std::string, std::vector<std::string>> TraceBlocks(const std::string& trace) {
+  std::map<std::string, std::vector<std::string>> blocks;
+  std::vector<std::string>* block = nullptr;
+  for (const std::string& line : Run::Lines(trace)) {
+    if (line.starts_with("# ")) {
+      block = &blocks[line];
+    } else {
+      EXPECT_NE(block, nullptr) << line;
+      block->push_back(line);
+    }
+  }
+  return blocks;
+}
+
+std::string TraceHeader(int series, int reaction) {
+  return "# series " + std::to_string(series) + ", reaction " + std::to_string(reaction);
+}
+
+TEST(SeriesRun, EachSeriesIsTheWindowClickedAfterItsCreation) {
+  constexpr std::uint32_t kSeed = 2024;
+  constexpr int kReactions = 40;
+  std::ostringstream csv, trace;
+  const SeriesRunResult result =
+      RunSeries(ParameterTexts{}, ".", {2, kReactions, 2, SeededDraws(kSeed)}, {csv, &trace, {}});
+  ASSERT_FALSE(result.failure);
+  const std::vector<std::string> rows = Rows(csv.str());
+  ASSERT_EQ(rows.size(), 2u * kReactions);
+  const auto blocks = TraceBlocks(trace.str());
+
+  // The first series draws what the window draws when seeded with the run's seed.
+  for (const std::uint32_t windowSeed : {kSeed, SeriesSeed(kSeed, 1)}) {
+    const int series = windowSeed == kSeed ? 1 : 2;
+    inhibition::testing::ReactionRig rig;
+    MersenneUniformSource generator(windowSeed);
+    for (int i = 0; i < 100'000; ++i) rig.draws.Add(generator.NextUniform());
+    for (int reaction = 1; reaction <= kReactions; ++reaction) {
+      ASSERT_TRUE(rig.Click());
+      const std::vector<std::string> row = Fields(rows[(series - 1) * kReactions + reaction - 1]);
+      ASSERT_EQ(row.size(), 7u);
+      EXPECT_EQ(row[0], std::to_string(series));
+      EXPECT_EQ(row[1], std::to_string(reaction));
+      EXPECT_EQ(Number(row[2]), rig.series2.Ys().back());
+      EXPECT_EQ(Number(row[3]), rig.series1.Ys().front());
+      EXPECT_EQ(Number(row[4]), rig.state.CarryY);
+      EXPECT_EQ(row[5], std::to_string(rig.state.N));
+      EXPECT_EQ(Number(row[6]), rig.series4.Ys().back());
+      EXPECT_EQ(blocks.at(TraceHeader(series, reaction)), rig.trace.lines);
+    }
+  }
+}
+
+// The program's generator until `good` draws are out, then zeros: a zero
+// draw for a D step is a division by zero.
+class ZerosAfter : public UniformSource {
+ public:
+  ZerosAfter(std::uint32_t seed, int good) : generator_(seed), good_(good) {}
+  double NextUniform() override { return good_-- > 0 ? generator_.NextUniform() : 0.0; }
+
+ private:
+  MersenneUniformSource generator_;
+  int good_;
+};
+
+TEST(SeriesRun, FailedReactionEndsTheRunAfterEveryRowBeforeIt) {
+  constexpr std::uint32_t kSeed = 9;
+  const DrawsForSeries failingSecond = [](std::uint32_t series) -> std::unique_ptr<UniformSource> {
+    if (series == 1) return std::make_unique<ZerosAfter>(SeriesSeed(kSeed, 1), 60);
+    return SeededDraws(kSeed)(series);
+  };
+  std::ostringstream csv, trace;
+  const SeriesRunResult result =
+      RunSeries(ParameterTexts{}, ".", {4, 30, 3, failingSecond}, {csv, &trace, {}});
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(result.failure->seriesIndex, 1u);
+  EXPECT_GT(result.failure->reaction, 1);
+  EXPECT_EQ(result.failure->message, "Floating point division by zero.");
+
+  const std::vector<std::string> rows = Rows(csv.str());
+  EXPECT_EQ(rows.size(), 30u + result.failure->reaction - 1);
+  EXPECT_EQ(result.summary.count, rows.size());
+  EXPECT_EQ(Fields(rows.back())[0], "2");
+  // The rows kept are those of the same run without the failure.
+  std::ostringstream whole;
+  RunSeries(ParameterTexts{}, ".", {4, 30, 1, SeededDraws(kSeed)}, {whole, nullptr, {}});
+  const std::vector<std::string> wholeRows = Rows(whole.str());
+  EXPECT_EQ(rows, std::vector<std::string>(wholeRows.begin(), wholeRows.begin() + rows.size()));
+  // The trace ends with what the failing reaction showed.
+  const std::string lastHeader = TraceHeader(2, result.failure->reaction);
+  EXPECT_TRUE(TraceBlocks(trace.str()).contains(lastHeader));
+  EXPECT_EQ(trace.str().rfind("# "), trace.str().find(lastHeader));
+}
+
+TEST(SeriesRun, SummaryCoversEveryRowInOrder) {
+  std::ostringstream csv;
+  const SeriesRunResult result =
+      RunSeries(ParameterTexts{}, ".", {3, 1500, 2, SeededDraws(5)}, {csv, nullptr, {}});
+  ReactionTimeSummary expected;
+  for (const std::string& row : Rows(csv.str())) {
+    expected.Add(Number(Fields(row)[2]), Number(Fields(row)[6]));
+  }
+  EXPECT_EQ(result.summary.count, 4500u);
+  EXPECT_NEAR(result.summary.mean, expected.mean, 1e-9);
+  EXPECT_NEAR(result.summary.StandardDeviation(), expected.StandardDeviation(), 1e-9);
+  EXPECT_EQ(result.summary.minimum, expected.minimum);
+  EXPECT_EQ(result.summary.maximum, expected.maximum);
+  EXPECT_EQ(result.summary.stationaryMean, 10);
+}
+
+TEST(SeriesSeed, KeepsTheRunSeedForTheFirstSeriesAndDiffersForEveryOther) {
+  EXPECT_EQ(SeriesSeed(123, 0), 123u);
+  std::set<std::uint32_t> seeds;
+  for (std::uint32_t series = 0; series < 100'000; ++series) seeds.insert(SeriesSeed(123, series));
+  EXPECT_EQ(seeds.size(), 100'000u);
+}
+
+TEST(ReactionTimeSummary, MergedPiecesMatchOnePass) {
+  const std::vector<double> times = {7.5, 12.25, 9, 30.5, 5.125, 11, 8.75};
+  ReactionTimeSummary whole, first, second;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    whole.Add(times[i], 10);
+    (i < 3 ? first : second).Add(times[i], 10);
+  }
+  first.Merge(second);
+  EXPECT_EQ(first.count, whole.count);
+  EXPECT_NEAR(first.mean, whole.mean, 1e-12);
+  EXPECT_NEAR(first.StandardDeviation(), whole.StandardDeviation(), 1e-12);
+  EXPECT_EQ(first.minimum, 5.125);
+  EXPECT_EQ(first.maximum, 30.5);
+  // Sample standard deviation of 1, 2, 3, 4.
+  ReactionTimeSummary four;
+  for (double t : {1, 2, 3, 4}) four.Add(t, 0);
+  EXPECT_NEAR(four.StandardDeviation(), 1.2909944487358056, 1e-15);
+}
+
+}  // namespace
+}  // namespace inhibition::cli

@@ -1,0 +1,164 @@
+// inhibition-sim run as a program: exit statuses, files, standard streams.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "cli/cli_rig.h"
+#include "cli/command_line.h"
+#include "cli/csv_rows.h"
+#include "cli/plain_numbers.h"
+
+namespace inhibition::cli {
+namespace {
+
+using testing::Fields;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Tool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("inhibition-sim-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+
+  // Runs the program with `arguments` (shell words) and `input` on standard
+  // input; returns its exit status. Its output goes to files "out" and "err".
+  int Start(const std::string& arguments, const std::string& input = "") {
+    std::ofstream(Path("in")) << input;
+    const std::string command = "LC_ALL=C " + std::string(INHIBITION_SIM_PATH) + " " + arguments +
+                                " <" + Path("in").string() + " >" + Path("out").string() + " 2>" +
+                                Path("err").string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Out() const { return Slurp(Path("out")); }
+  std::string Err() const { return Slurp(Path("err")); }
+
+  fs::path dir_;
+};
+
+TEST_F(Tool, SameSeedGivesTheSameBytesWhateverTheJobs) {
+  std::string csv, trace, summary;
+  for (const int jobs : {1, 2, 3, 8}) {
+    const std::string traceFile = Path("trace" + std::to_string(jobs)).string();
+    ASSERT_EQ(Start("series --seed 4711 --series 6 --reactions 1100 --jobs " +
+                    std::to_string(jobs) + " --trace " + traceFile),
+              kExitOk);
+    if (jobs == 1) {
+      csv = Out();
+      trace = Slurp(traceFile);
+      summary = Err();
+      continue;
+    }
+    EXPECT_EQ(Out(), csv) << jobs << " jobs";
+    EXPECT_EQ(Slurp(traceFile), trace) << jobs << " jobs";
+    EXPECT_EQ(Err(), summary) << jobs << " jobs";
+  }
+  EXPECT_THAT(summary, HasSubstr("reactions: 6600\n"));
+  EXPECT_THAT(summary, HasSubstr("seed: 4711\n"));
+  ASSERT_EQ(Start("series --seed 4712 --series 6 --reactions 1100"), kExitOk);
+  EXPECT_NE(Out(), csv);
+}
+
+TEST_F(Tool, WithoutSeedTheClockSeedIsPrintedAndRepeatsTheRun) {
+  ASSERT_EQ(Start("series --series 2 --reactions 50"), kExitOk);
+  const std::string csv = Out();
+  std::smatch seed;
+  const std::string err = Err();
+  ASSERT_TRUE(std::regex_search(err, seed, std::regex("seed: ([0-9]+)\n")));
+  ASSERT_EQ(Start("series --series 2 --reactions 50 --seed " + seed[1].str()), kExitOk);
+  EXPECT_EQ(Out(), csv);
+}
+
+TEST_F(Tool, CsvHasOneRowPerReactionChainedWithinEachSeries) {
+  ASSERT_EQ(Start("series --seed 3 --series 3 --reactions 4 --y0 -2.5"), kExitOk);
+  std::vector<std::string> lines = testing::Run::Lines(Out());
+  ASSERT_EQ(lines.size(), 1u + 3 * 4);
+  EXPECT_EQ(lines[0] + "\n", kCsvHeader);
+  const std::string number = "-?[0-9]+(\\.[0-9]+)?(e[-+]?[0-9]+)?";
+  std::vector<std::string> previous;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_THAT(lines[i], MatchesRegex("[0-9]+,[0-9]+," + number + "," + number + "," + number +
+                                       ",[0-9]+," + number));
+    const std::vector<std::string> row = Fields(lines[i]);
+    const int reaction = static_cast<int>((i - 1) % 4) + 1;
+    EXPECT_EQ(row[0], std::to_string((i - 1) / 4 + 1));
+    EXPECT_EQ(row[1], std::to_string(reaction));
+    // Each series starts at y0; each later reaction where the one before completed.
+    EXPECT_EQ(row[3], reaction == 1 ? "-2.5" : previous[4]);
+    EXPECT_GE(ParseNumber(row[2]).value(), 5.0);  // at least A
+    EXPECT_EQ(row[6], "10");
+    // Every number reads back as the same double.
+    for (const std::size_t field : {2u, 3u, 4u}) {
+      EXPECT_EQ(RoundTrip(ParseNumber(row[field]).value()), row[field]);
+    }
+    previous = row;
+  }
+  EXPECT_THAT(Err(), MatchesRegex("reactions: 12\nmean reaction time: [^\n]+\nstandard deviation: "
+                                  "[^\n]+\nminimum: [^\n]+\nmaximum: [^\n]+\nstationary mean: "
+                                  "10\nseed: 3\n"));
+}
+
+TEST_F(Tool, OutputOptionWritesTheFileAndNothingToStandardOutput) {
+  ASSERT_EQ(Start("series --seed 1 --reactions 5 --output " + Path("rows.csv").string()), kExitOk);
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(testing::Run::Lines(Slurp(Path("rows.csv"))).size(), 6u);
+}
+
+TEST_F(Tool, FailedCheckExitsWithTwoAndCreatesNoFile) {
+  EXPECT_EQ(Start("series --M 0 --output " + Path("rows.csv").string() + " --trace " +
+                  Path("trace").string()),
+            kExitUsage);
+  EXPECT_EQ(Err(), "M less then or equal to 0\nY0 larger then M\n");
+  EXPECT_FALSE(fs::exists(Path("rows.csv")));
+  EXPECT_FALSE(fs::exists(Path("trace")));
+}
+
+TEST_F(Tool, ReplayReadsDrawsFromStandardInputOrAFile) {
+  const std::string draws = "0x1p-5\n0.25\n0.03125\n0x1p-2\n";
+  ASSERT_EQ(Start("replay --draws -", draws), kExitOk);
+  const std::string fromInput = Out();
+  EXPECT_THAT(fromInput, HasSubstr("\nreaction_time,7.77258872223978"));
+  std::ofstream(Path("draws")) << draws;
+  ASSERT_EQ(Start("replay --draws " + Path("draws").string()), kExitOk);
+  EXPECT_EQ(Out(), fromInput);
+}
+
+TEST_F(Tool, ExitStatusTellsWhatWentWrong) {
+  EXPECT_EQ(Start("--help"), kExitOk);
+  EXPECT_THAT(Out(), HasSubstr("Usage: inhibition-sim"));
+  EXPECT_EQ(Start("replay --draws -", "0.5\n0\n"), kExitFailed);
+  EXPECT_EQ(Err(), "Floating point division by zero.\n");
+  EXPECT_EQ(Start("series --bogus"), kExitUsage);
+  EXPECT_EQ(Start("series --c1 1e400"), kExitUsage);
+  EXPECT_EQ(Err(), "Floating point overflow.\n");
+  // No progress bar when standard error is not a terminal.
+  EXPECT_EQ(Start("series --seed 1 --reactions 3"), kExitOk);
+  EXPECT_EQ(Err().find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace inhibition::cli

@@ -1,0 +1,589 @@
+// The main window driven as a user drives it: keys, clicks and the real
+// modal boxes, which a timer closes as soon as they show.
+
+#include "ui/main_window.h"
+
+#include <exception>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "model/errors.h"
+#include "support/reaction_rig.h"
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+namespace inhibition {
+namespace {
+
+using testing::ScriptedDraws;
+
+// The draws of the worked example: a reaction of two passes, time 7.7725887.
+constexpr std::initializer_list<double> kExampleDraws = {0.03125, 0.25, 0.03125, 0.25};
+
+// A modal box as it showed, and the window's focus widget once it had
+// closed: when the next box showed or, for the last box, when taken.
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+  bool okIsDefaultAndEscape;
+  QWidget* focusAfter = nullptr;
+};
+
+// Closes every modal message box as soon as it shows, with a key (Return
+// unless told otherwise), and records it.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    timer_.callOnTimeout([this] { CloseActiveBox(); });
+    timer_.start(5);
+  }
+
+  void Watch(QWidget& window) { window_ = &window; }
+  void CloseWith(Qt::Key key) { key_ = key; }
+
+  // The boxes seen since the last call.
+  std::vector<SeenBox> Take() {
+    NoteFocusAfterLastBox();
+    return std::exchange(boxes_, {});
+  }
+  bool Idle() const { return boxes_.empty(); }
+
+ private:
+  void CloseActiveBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    NoteFocusAfterLastBox();
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    boxes_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                      ok != nullptr && box->defaultButton() == ok && box->escapeButton() == ok});
+    QTest::keyClick(box, key_);
+  }
+
+  void NoteFocusAfterLastBox() {
+    if (!boxes_.empty() && window_ != nullptr) boxes_.back().focusAfter = window_->focusWidget();
+  }
+
+  QWidget* window_ = nullptr;
+  Qt::Key key_ = Qt::Key_Return;
+  std::vector<SeenBox> boxes_;
+  QTimer timer_;
+};
+
+QStringList Texts(const std::vector<SeenBox>& boxes) {
+  QStringList texts;
+  for (const SeenBox& box : boxes) texts << box.text;
+  return texts;
+}
+
+std::vector<QWidget*> FocusAfterEach(const std::vector<SeenBox>& boxes) {
+  std::vector<QWidget*> focus;
+  for (const SeenBox& box : boxes) focus.push_back(box.focusAfter);
+  return focus;
+}
+
+// Hands out 0.5 for ever: with a large A the reaction goes on until the
+// trace view is full.
+class ConstantDraws : public UniformSource {
+ public:
+  double NextUniform() override { return 0.5; }
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// Notes how many paints a counter had seen at the first draw.
+class PaintsAtFirstDraw : public UniformSource {
+ public:
+  explicit PaintsAtFirstDraw(const PaintCounter& counter) : counter_(counter) {}
+  double NextUniform() override {
+    if (paints < 0) paints = counter_.paints;
+    return 0.5;
+  }
+  int paints = -1;
+
+ private:
+  const PaintCounter& counter_;
+};
+
+// Fails at the first draw, as an error inside a reaction does.
+class FailingDraws : public UniformSource {
+ public:
+  explicit FailingDraws(std::exception_ptr error) : error_(std::move(error)) {}
+  double NextUniform() override { std::rethrow_exception(error_); }
+
+ private:
+  std::exception_ptr error_;
+};
+
+QStringList Lines(const QPlainTextEdit& view) { return view.toPlainText().split('\n'); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  BoxCloser boxes_;
+  std::unique_ptr<TForm1> form_;
+  ScriptedDraws draws_;
+
+  TForm1& Form() { return *form_; }
+  QWidget* Control(const QString& name) { return form_->findChild<QWidget*>(name); }
+  std::vector<QWidget*> Controls(const QStringList& names) {
+    std::vector<QWidget*> controls;
+    for (const QString& name : names) controls.push_back(Control(name));
+    return controls;
+  }
+  void SetTexts(const QStringList& texts) {
+    const QList<QLineEdit*> edits = {Form().EditAcrit, Form().EditA1, Form().EditA0, Form().EditC1,
+                                     Form().EditC0,    Form().EditM,  Form().EditY0};
+    for (int i = 0; i < texts.size(); ++i) edits[i]->setText(texts[i]);
+  }
+  // The focus walk from "Start Reaction Time" with a key, one press per
+  // stop, until it comes back.
+  QStringList FocusWalk(Qt::KeyboardModifiers modifiers) {
+    QStringList visited;
+    do {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+      visited << QApplication::focusWidget()->objectName();
+    } while (QApplication::focusWidget() != Form().ButtonBegin && visited.size() < 20);
+    return visited;
+  }
+
+ private slots:
+  void init() {
+    draws_ = ScriptedDraws(kExampleDraws);
+    boxes_.CloseWith(Qt::Key_Return);
+    form_ = std::make_unique<TForm1>();
+    boxes_.Watch(*form_);
+    form_->UseDraws(draws_);
+    form_->showMaximized();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  void cleanup() {
+    QVERIFY2(boxes_.Idle(), qPrintable("unexpected box: " + Texts(boxes_.Take()).join(" | ")));
+    form_.reset();
+  }
+
+  void startState() {
+    QCOMPARE(Form().windowTitle(), QString("Form1"));
+    QCOMPARE(Form().objectName(), QString("Form1"));
+    QVERIFY(Form().isMaximized());
+    QCOMPARE(QApplication::focusWidget(), Form().ButtonBegin);
+    QVERIFY(Form().CheckBox1->isChecked());
+    QVERIFY(Form().MemoData->isVisible());
+    QCOMPARE(Form().MemoData->toPlainText(), QString("MemoData"));
+    QCOMPARE(Form().Reactions.ReactionNumber, 1);
+    QCOMPARE(Form().Parameters.A1, 1.0);
+    QCOMPARE(Form().Parameters.Acrit, 0.0);
+    QVERIFY(Form().Series1->Empty() && Form().Series2->Empty() && Form().Series3->Empty() &&
+            Form().Series4->Empty());
+  }
+
+  // Position, size (-1: the control sizes itself) and text of each control.
+  void controls_data() {
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("text");
+    auto row = [](const char* name, QRect bounds, const char* text) {
+      QTest::newRow(name) << bounds << QString(text);
+    };
+    row("Label1", {57, 8, -1, -1}, "A");
+    row("Label2", {112, 8, -1, -1}, "a1");
+    row("Label3", {168, 8, -1, -1}, "a0");
+    row("Label4", {232, 8, -1, -1}, "c1");
+    row("Label5", {288, 8, -1, -1}, "c0");
+    row("Label6", {344, 8, -1, -1}, "M");
+    row("Label7", {400, 8, -1, -1}, "y0");
+    row("Label9", {368, 424, -1, -1}, "  <--- Click again for ");
+    row("Label10", {496, 424, -1, -1}, "Yellow triangle indicates");
+    row("Label11", {496, 440, -1, -1}, "the reaction time.");
+    row("Label13", {392, 440, -1, -1}, "new reaction time.");
+    row("Label14", {24, 218, 580, -1},
+        "Charts can be zoomed drawing a rectangle around the chart area one wants to see in "
+        "detail. Zooming can be done by dragging the left mouse button from top/left to bottom "
+        "down. Dragging in the opposite direction resets axis scales (no zoom).");
+    row("Label15", {24, 244, -1, -1},
+        "Scrolling can be done  by dragging the right mouse button. Red line in the upper "
+        "graph indicates the stationary mean.");
+    row("Chart2", {24, 60, 593, 153}, "");
+    row("ButtonBegin", {256, 424, 109, 25}, "Start Reaction Time");
+    row("Chart1", {24, 264, 593, 145}, "");
+    row("MemoData", {440, 0, 185, 193}, "MemoData");
+    row("EditAcrit", {40, 32, 41, 21}, "5");
+    row("EditA1", {97, 32, 41, 21}, "1");
+    row("EditA0", {155, 32, 41, 21}, "1");
+    row("EditC1", {212, 32, 41, 21}, "0.5");
+    row("EditC0", {269, 32, 41, 21}, "0.5");
+    row("EditM", {327, 32, 41, 21}, "10");
+    row("EditY0", {384, 32, 41, 21}, "5");
+    row("BitBtn1", {128, 424, 109, 25}, "Begin new RT series");
+    row("CheckBox1", {32, 424, 89, 17}, "Memo On/Off");
+  }
+
+  void controls() {
+    QFETCH(QRect, bounds);
+    QFETCH(QString, text);
+    QWidget* control = Control(QTest::currentDataTag());
+    QVERIFY(control != nullptr);
+    const QRect actual = control->geometry();
+    QCOMPARE(actual.topLeft(), bounds.topLeft());
+    if (bounds.width() >= 0) QCOMPARE(actual.width(), bounds.width());
+    if (bounds.height() >= 0) QCOMPARE(actual.height(), bounds.height());
+    QVERIFY(!actual.isEmpty());
+    if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), text);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) QCOMPARE(edit->text(), text);
+    if (auto* view = qobject_cast<QPlainTextEdit*>(control)) QCOMPARE(view->toPlainText(), text);
+  }
+
+  void helpTextWrapsIntoTwoLinesAboveTheSecond() {
+    QVERIFY(Form().Label14->wordWrap());
+    QVERIFY(Form().Label14->geometry().bottom() < Form().Label15->geometry().top());
+    QVERIFY(Form().Label14->height() >= 2 * Form().Label14->fontMetrics().height());
+  }
+
+  // The outer size, frame included, is the form's once restored. (The
+  // offscreen platform puts a restored window at (0, 0), so its position
+  // cannot be checked here.)
+  void restoredSizeIncludesTheFrame() {
+    const QRect memo = Form().MemoData->geometry();
+    Form().showNormal();
+    QTRY_VERIFY(!Form().isMaximized());
+    QCOMPARE(Form().frameGeometry().size(), QSize(648, 488));
+    QCOMPARE(Form().MemoData->geometry(), memo);
+  }
+
+  void tabOrder_data() {
+    QTest::addColumn<bool>("traceShown");
+    QTest::addColumn<QStringList>("forward");
+    const QStringList edits = {"EditAcrit", "EditA1", "EditA0", "EditC1",
+                               "EditC0",    "EditM",  "EditY0"};
+    const QStringList tail = {"BitBtn1", "CheckBox1", "ButtonBegin"};
+    QTest::newRow("trace view shown") << true << QStringList{"MemoData"} + edits + tail;
+    QTest::newRow("trace view hidden") << false << edits + tail;
+  }
+
+  void tabOrder() {
+    QFETCH(bool, traceShown);
+    QFETCH(QStringList, forward);
+    Form().CheckBox1->setChecked(traceShown);
+    Form().ButtonBegin->setFocus(Qt::TabFocusReason);
+
+    QCOMPARE(FocusWalk(Qt::NoModifier), forward);
+
+    QStringList backward(forward.rbegin() + 1, forward.rend());
+    backward << "ButtonBegin";
+    QCOMPARE(FocusWalk(Qt::ShiftModifier), backward);
+  }
+
+  void tabSelectsAnEditsTextAndAClickDoesNot() {
+    Form().EditAcrit->setText("12.5");
+    Form().MemoData->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form().MemoData, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form().EditAcrit);
+    QCOMPARE(Form().EditAcrit->selectedText(), QString("12.5"));
+
+    QTest::mouseClick(Form().EditM, Qt::LeftButton, {}, QPoint(4, 10));
+    QCOMPARE(QApplication::focusWidget(), Form().EditM);
+    QVERIFY(!Form().EditM->hasSelectedText());
+  }
+
+  void editsTakeTextOfAnyLength() {
+    const QString text(100000, '7');
+    Form().EditY0->setText(text);
+    QCOMPARE(Form().EditY0->text(), text);
+  }
+
+  void enterInAnEditRunsNothing() {
+    Form().EditC0->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form().EditC0, Qt::Key_Return);
+    QTest::keyClick(Form().EditC0, Qt::Key_Enter);
+    QCOMPARE(Form().Reactions.ReactionNumber, 1);
+    QCOMPARE(Form().MemoData->toPlainText(), QString("MemoData"));
+    QCOMPARE(draws_.taken, 0);
+  }
+
+  void aKeyOnTheFocusedButtonClicksIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("space bar") << int(Qt::Key_Space);
+  }
+
+  void aKeyOnTheFocusedButtonClicksIt() {
+    QFETCH(int, key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(Form().Reactions.ReactionNumber, 2);
+  }
+
+  void validClickRecordsTheReaction() {
+    Form().ButtonBegin->click();
+
+    QCOMPARE(Form().Reactions.ReactionNumber, 2);
+    QCOMPARE(Form().Series1->Count(), std::size_t{5});
+    QCOMPARE(Form().Series2->Count(), std::size_t{1});
+    QCOMPARE(Form().Series2->Xs()[0], 1.0);
+    QVERIFY(qAbs(Form().Series2->Ys()[0] - 7.7725887) < 1e-6);
+    QCOMPARE(Form().Series3->Ys(), std::vector<double>{0.0});
+    QCOMPARE(Form().Series4->Ys(), std::vector<double>{10.0});
+    QCOMPARE(Lines(*Form().MemoData),
+             QStringList({"N=     1 K=     1 Y-Begin=5.000 Y-End=7.500 WTerm=2.500 "
+                          "XValue=2.500 YValue=7.500 asom=2.500",
+                          "N=     1 K=     2 Y-Begin=7.500 Y-End=4.727 DTerm=2.773 "
+                          "XValue=5.273 YValue=4.727 asom=2.500",
+                          "N=     2 K=     1 Y-Begin=4.727 Y-End=7.227 WTerm=2.500 "
+                          "XValue=7.773 YValue=7.227 asom=5.136"}));
+    // The view shows the last line, scrolled fully to the left.
+    QCOMPARE(Form().MemoData->textCursor().blockNumber(), 2);
+    QCOMPARE(Form().MemoData->horizontalScrollBar()->value(), 0);
+  }
+
+  // The first reaction of a series paints the emptied trace view before it
+  // takes its first draw.
+  void firstReactionOfASeriesRepaintsAtOnce() {
+    QCoreApplication::processEvents();
+    PaintCounter counter(*Form().MemoData->viewport());
+    PaintsAtFirstDraw draws(counter);
+    Form().UseDraws(draws);
+    Form().ButtonBegin->click();
+    QCOMPARE(draws.paints, 1);
+  }
+
+  void newSeriesKeepsTheLatestReaction() {
+    ConstantDraws constant;
+    Form().UseDraws(constant);
+    Form().ButtonBegin->click();
+    Form().ButtonBegin->click();
+    QCOMPARE(Form().Series2->Xs(), (std::vector<double>{1, 2}));
+    const QString trace = Form().MemoData->toPlainText();
+    const std::vector<double> path = Form().Series1->Ys();
+
+    Form().BitBtn1->click();
+    Form().BitBtn1->click();
+
+    QCOMPARE(Form().Reactions.ReactionNumber, 1);
+    QVERIFY(Form().Series2->Empty() && Form().Series4->Empty());
+    QCOMPARE(Form().Series3->Count(), std::size_t{1});
+    QCOMPARE(Form().Series1->Ys(), path);
+    QCOMPARE(Form().MemoData->toPlainText(), trace);
+  }
+
+  // Each problem in its own box, in order; after each the edit concerned
+  // has the focus.
+  void badInputMessages_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("closeKey");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("focusAfterEach");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("M zero") << QStringList{"5", "1", "1", "0.5", "0.5", "0", "5"}
+                            << int(Qt::Key_Return)
+                            << QStringList{"M less then or equal to 0", "Y0 larger then M"}
+                            << QStringList{"EditM", "EditY0"} << false;
+    QTest::newRow("letters in a1, closed with Esc")
+        << QStringList{"5", "abc", "1", "0.5", "0.5", "10", "5"} << int(Qt::Key_Escape)
+        << QStringList{"Ongeldige waarde: abc"} << QStringList{"EditA1"} << true;
+    QTest::newRow("letters everywhere")
+        << QStringList{"x", "x", "x", "x", "x", "x", "x"} << int(Qt::Key_Return)
+        << QStringList{"Ongeldige waarde: x",        "A less then or equal to 0",
+                       "Ongeldige waarde: x",        "Ongeldige waarde: x",
+                       "A0 less then or equal to 0", "Ongeldige waarde: x",
+                       "C1 less then or equal to 0", "Ongeldige waarde: x",
+                       "C0 less then or equal to 0", "Ongeldige waarde: x",
+                       "M less then or equal to 0",  "Ongeldige waarde: x"}
+        << QStringList{"EditAcrit", "EditAcrit", "EditA1", "EditA0", "EditA0", "EditC1",
+                       "EditC1",    "EditC0",    "EditC0", "EditM",  "EditM",  "EditY0"}
+        << false;
+  }
+
+  void badInputMessages() {
+    QFETCH(QStringList, texts);
+    QFETCH(int, closeKey);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, focusAfterEach);
+    QFETCH(bool, recorded);
+    SetTexts(texts);
+    boxes_.CloseWith(Qt::Key(closeKey));
+
+    Form().ButtonBegin->click();
+
+    const std::vector<SeenBox> boxes = boxes_.Take();
+    QCOMPARE(Texts(boxes), messages);
+    QCOMPARE(FocusAfterEach(boxes), Controls(focusAfterEach));
+    for (const SeenBox& box : boxes) {
+      QCOMPARE(box.title, QCoreApplication::applicationName());
+      QCOMPARE(box.icon, QMessageBox::NoIcon);
+      QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+      QVERIFY(box.okIsDefaultAndEscape);
+    }
+    auto* last = qobject_cast<QLineEdit*>(Control(focusAfterEach.back()));
+    QTRY_COMPARE(QApplication::focusWidget(), last);
+    QCOMPARE(last->selectedText(), last->text());
+    for (QLineEdit* edit : Form().findChildren<QLineEdit*>()) {
+      if (edit != last) QVERIFY2(!edit->hasSelectedText(), qPrintable(edit->objectName()));
+    }
+    QCOMPARE(Form().Reactions.ReactionNumber, recorded ? 2 : 1);
+    QCOMPARE(Form().Series3->Empty(), !recorded);
+    QCOMPARE(Form().Series1->Empty(), !recorded);
+    QCOMPARE(Form().MemoData->toPlainText().isEmpty(), !recorded);
+  }
+
+  void failedClickKeepsTheSeries() {
+    Form().ButtonBegin->click();
+    SetTexts({"5", "1", "1", "0.5", "0.5", "0", "5"});
+    Form().ButtonBegin->click();
+
+    QCOMPARE(boxes_.Take().size(), std::size_t{2});
+    QCOMPARE(Form().Reactions.ReactionNumber, 2);
+    QCOMPARE(Form().Series2->Count(), std::size_t{1});
+    QCOMPARE(Form().Series4->Count(), std::size_t{1});
+    QVERIFY(Form().Series1->Empty() && Form().Series3->Empty());
+    QCOMPARE(Form().MemoData->toPlainText(), QString());
+  }
+
+  // An error inside a reaction: the error box, with a full stop where the
+  // message's last character sorts after it; the program goes on.
+  void errorBox_data() {
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("shown");
+    auto row = [](const char* name, std::exception_ptr error, const char* shown) {
+      QTest::newRow(name) << error << QString(shown);
+    };
+    auto application = [](const char* message) {
+      return std::make_exception_ptr(ApplicationError(message));
+    };
+    row("letter", application("Floating point overflow"), "Floating point overflow.");
+    row("digit", application("Error 42"), "Error 42.");
+    row("full stop", application("Already ended."), "Already ended.");
+    row("parenthesis", application("Axis scales (no zoom)"), "Axis scales (no zoom)");
+    row("blank", application("Ends in a blank "), "Ends in a blank ");
+    row("not an application error", std::make_exception_ptr(std::bad_alloc()), "std::bad_alloc.");
+  }
+
+  void errorBox() {
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, shown);
+    FailingDraws failing(error);
+    Form().UseDraws(failing);
+
+    Form().ButtonBegin->click();
+
+    const std::vector<SeenBox> boxes = boxes_.Take();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes[0].text, shown);
+    QCOMPARE(boxes[0].title, QCoreApplication::applicationName());
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // The reaction stopped at its first draw, after its start point.
+    QCOMPARE(Form().Reactions.ReactionNumber, 1);
+    QCOMPARE(Form().Series1->Count(), std::size_t{1});
+    QVERIFY(Form().Series2->Empty() && Form().Series3->Empty());
+
+    Form().UseDraws(draws_);
+    Form().ButtonBegin->click();
+    QCOMPARE(Form().Reactions.ReactionNumber, 2);
+  }
+
+  void overflowInAnEditEndsTheCheck() {
+    SetTexts({"5", "1", "1", "1e400", "abc", "10", "5"});
+    Form().ButtonBegin->click();
+
+    const std::vector<SeenBox> boxes = boxes_.Take();
+    QCOMPARE(Texts(boxes), QStringList{"Floating point overflow."});
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(Form().Parameters.C0Text, std::string());
+    QCOMPARE(Form().Reactions.ReactionNumber, 1);
+    QCOMPARE(draws_.taken, 0);
+  }
+
+  void memoOnOff() {
+    QTest::mouseClick(Form().CheckBox1, Qt::LeftButton);
+    QVERIFY(!Form().CheckBox1->isChecked());
+    QVERIFY(!Form().MemoData->isVisible());
+
+    Form().ButtonBegin->click();
+    Form().CheckBox1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form().CheckBox1, Qt::Key_Space);
+
+    QVERIFY(Form().CheckBox1->isChecked());
+    QVERIFY(Form().MemoData->isVisible());
+    QCOMPARE(Lines(*Form().MemoData).size(), 3);
+  }
+
+  // A reaction that does not complete before its trace fills the view.
+  void fullTraceViewEndsTheReaction() {
+    ConstantDraws constant;
+    Form().UseDraws(constant);
+    Form().EditAcrit->setText("1e9");
+
+    Form().ButtonBegin->click();
+
+    const std::vector<SeenBox> boxes = boxes_.Take();
+    QCOMPARE(Texts(boxes), QStringList{"RichEdit line insertion error."});
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(Form().Reactions.ReactionNumber, 1);
+    QVERIFY(Form().Series2->Empty() && Form().Series3->Empty());
+    // Every line that fitted is shown, and the step whose line did not fit
+    // has left its point after the start point and the steps shown.
+    const QString text = Form().MemoData->toPlainText();
+    const auto lines = static_cast<std::size_t>(text.count('\n') + 1);
+    QVERIFY(static_cast<std::size_t>(text.size()) + 1 <= kTraceViewCapacity);
+    QVERIFY(static_cast<std::size_t>(text.size()) + 1 + 200 > kTraceViewCapacity);
+    QCOMPARE(Form().Series1->Count(), lines + 2);
+    QCOMPARE(Form().MemoData->textCursor().blockNumber(), static_cast<int>(lines) - 1);
+
+    Form().UseDraws(draws_);
+    Form().EditAcrit->setText("5");
+    Form().ButtonBegin->click();
+    QCOMPARE(Lines(*Form().MemoData).size(), 3);
+    QCOMPARE(Form().Reactions.ReactionNumber, 2);
+  }
+
+  // Run with a locale whose decimal separator is a comma (a CTest entry of
+  // its own): the start texts "0.5" of c1 and c0 do not convert.
+  void startTextsUnderACommaSeparator() {
+    if (QLocale::system().decimalPoint() != ",")
+      QSKIP("the locale's decimal separator is no comma");
+    Form().ButtonBegin->click();
+    QCOMPARE(Texts(boxes_.Take()),
+             (QStringList{"Ongeldige waarde: 0.5", "C1 less then or equal to 0",
+                          "Ongeldige waarde: 0.5", "C0 less then or equal to 0"}));
+
+    SetTexts({"5", "1", "1", "0,5", "0,5", "10", "5"});
+    Form().ButtonBegin->click();
+    QCOMPARE(Form().Reactions.ReactionNumber, 2);
+    QVERIFY(Lines(*Form().MemoData)[0].contains("Y-Begin=5,000"));
+  }
+};
+
+}  // namespace inhibition
+
+QTEST_MAIN(inhibition::MainWindowTest)
+#include "main_window_test.moc"

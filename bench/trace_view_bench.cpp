@@ -20,26 +20,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "support/window_probes.h"
 #include "ui/main_window.h"
 
 namespace inhibition::bench {
 namespace {
 
-// With a large A the reaction never completes before the view is full.
-class ConstantDraws : public UniformSource {
- public:
-  double NextUniform() override { return 0.5; }
-};
-
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-  int paints = 0;
-};
+using testing::ConstantDraws;
+using testing::PaintCounter;
 
 // Peak resident memory of the process in MiB.
 double PeakMemoryMiB() {

@@ -5,20 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/series_contents.h"
 #include "ui/chart/axis.h"
 
 namespace inhibition {
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
-
-Points Contents(const PointSeries& series) {
-  Points points;
-  for (std::size_t i = 0; i < series.Count(); ++i) {
-    points.emplace_back(series.Xs()[i], series.Ys()[i]);
-  }
-  return points;
-}
+using testing::Contents;
+using testing::Points;
 
 struct InsertionCase {
   const char* name;

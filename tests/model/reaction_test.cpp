@@ -12,14 +12,9 @@
 namespace inhibition {
 namespace {
 
+using testing::Contents;
+using testing::Points;
 using testing::ReactionRig;
-using Points = std::vector<std::pair<double, double>>;
-
-Points Contents(const PointSeries& series) {
-  Points points;
-  for (std::size_t i = 0; i < series.Count(); ++i) points.emplace_back(series.Xs()[i], series.Ys()[i]);
-  return points;
-}
 
 // The reaction from the start texts with draws 0.03125, 0.25, 0.03125, 0.25:
 // the W exponent is 0.2, and 0.03125^0.2 = 0.5.

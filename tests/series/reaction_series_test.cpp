@@ -11,14 +11,9 @@
 namespace inhibition {
 namespace {
 
+using testing::Contents;
+using testing::Points;
 using testing::ReactionRig;
-using Points = std::vector<std::pair<double, double>>;
-
-Points Contents(const PointSeries& series) {
-  Points points;
-  for (std::size_t i = 0; i < series.Count(); ++i) points.emplace_back(series.Xs()[i], series.Ys()[i]);
-  return points;
-}
 
 constexpr double kFirstTime = 0x1.f17217f7d1cf8p+2;   // 7.7725887...
 constexpr double kFirstCarry = 0x1.ce8de8082e308p+2;  // 7.2274113...

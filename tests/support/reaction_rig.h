@@ -13,6 +13,7 @@
 
 #include "model/reaction.h"
 #include "series/reaction_series.h"
+#include "support/series_contents.h"
 #include "ui/chart/axis.h"
 #include "ui/chart/point_series.h"
 

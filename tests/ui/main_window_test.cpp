@@ -1,6 +1,7 @@
 // The main window driven as a user drives it: keys, clicks and the real
 // modal boxes, which a timer closes as soon as they show.
 
+#include "support/window_probes.h"
 #include "ui/main_window.h"
 
 #include <exception>
@@ -30,6 +31,8 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 namespace inhibition {
 namespace {
 
+using testing::ConstantDraws;
+using testing::PaintCounter;
 using testing::ScriptedDraws;
 
 // The draws of the worked example: a reaction of two passes, time 7.7725887.
@@ -97,24 +100,6 @@ std::vector<QWidget*> FocusAfterEach(const std::vector<SeenBox>& boxes) {
   for (const SeenBox& box : boxes) focus.push_back(box.focusAfter);
   return focus;
 }
-
-// Hands out 0.5 for ever: with a large A the reaction goes on until the
-// trace view is full.
-class ConstantDraws : public UniformSource {
- public:
-  double NextUniform() override { return 0.5; }
-};
-
-// Counts the paint events of a widget.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-  int paints = 0;
-};
 
 // Notes how many paints a counter had seen at the first draw.
 class PaintsAtFirstDraw : public UniformSource {

@@ -21,41 +21,45 @@ benchmark::Counter PerPass(double passes) {
   return benchmark::Counter(passes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_Reaction(benchmark::State& state) {
-  BenchRig rig(nullptr);
-  std::int64_t passes = 0;
-  for (auto _ : state) {
-    passes += rig.Run();
-  }
-  state.counters["per_pass"] = PerPass(static_cast<double>(passes));
-  state.counters["passes"] = static_cast<double>(rig.state.N);
-  state.counters["series_bytes_per_point"] =
-      (rig.series1.Xs().capacity() + rig.series1.Ys().capacity()) * sizeof(double) /
-      static_cast<double>(rig.series1.Count());
-}
-BENCHMARK(BM_Reaction)->Unit(benchmark::kMillisecond);
-
-// Takes the lines and keeps only their length: what is measured is building
-// them.
+// Takes the lines of a reaction and keeps only their length: what is
+// measured is building them.
 class ByteCountingTrace : public TraceSink {
  public:
-  void Clear() override {}
+  void Clear() override { bytes = 0; }
   void AppendLine(std::string_view line) override { bytes += static_cast<std::int64_t>(line.size()); }
   std::int64_t bytes = 0;
 };
 
-void BM_ReactionWithTrace(benchmark::State& state) {
-  ByteCountingTrace trace;
-  BenchRig rig(&trace);
+// Runs the long reaction once per iteration. With "warm" set, one reaction
+// runs before the timing, as after a first click: the inhibition path then
+// reuses the storage it grew, as the window's does from click to click.
+// Without it, the first reaction's growth of that storage is measured too.
+void MeasurePasses(benchmark::State& state, BenchRig& rig) {
+  if (state.range(0) != 0) rig.Run();
   std::int64_t passes = 0;
   for (auto _ : state) {
     passes += rig.Run();
   }
   state.counters["per_pass"] = PerPass(static_cast<double>(passes));
   state.counters["passes"] = static_cast<double>(rig.state.N);
-  state.counters["bytes_per_pass"] = static_cast<double>(trace.bytes) / static_cast<double>(passes);
 }
-BENCHMARK(BM_ReactionWithTrace)->Unit(benchmark::kMillisecond);
+
+void BM_Reaction(benchmark::State& state) {
+  BenchRig rig(nullptr);
+  MeasurePasses(state, rig);
+  state.counters["series_bytes_per_point"] =
+      (rig.series1.Xs().capacity() + rig.series1.Ys().capacity()) * sizeof(double) /
+      static_cast<double>(rig.series1.Count());
+}
+BENCHMARK(BM_Reaction)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReactionWithTrace(benchmark::State& state) {
+  ByteCountingTrace trace;
+  BenchRig rig(&trace);
+  MeasurePasses(state, rig);
+  state.counters["bytes_per_pass"] = static_cast<double>(trace.bytes) / rig.state.N;
+}
+BENCHMARK(BM_ReactionWithTrace)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A D line from the middle of the long reaction.
 void BM_TraceLine(benchmark::State& state) {

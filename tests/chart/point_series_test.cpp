@@ -43,6 +43,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Arrays of megabytes live in huge-page blocks: growing and inserting into
+// them keeps every point.
+TEST(PointSeries, GrowsIntoLargeBlocksKeepingEveryPoint) {
+  RedrawFlag redraw;
+  PointSeries series(0x0000FF, redraw);
+  constexpr int kPoints = 600'000;  // 4.8 MB a coordinate
+  for (int i = 0; i < kPoints; ++i) series.AddXY(i, -i);
+  series.AddXY(0.5, 7);
+  ASSERT_EQ(series.Count(), kPoints + 1u);
+  EXPECT_EQ(series.Xs()[1], 0.5);
+  EXPECT_EQ(series.Ys()[1], 7);
+  EXPECT_EQ(series.Xs().back(), kPoints - 1);
+  EXPECT_EQ(series.Ys().back(), 1 - kPoints);
+  series.Clear();
+  series.AddXY(3, 4);
+  EXPECT_EQ(Contents(series), (Points{{3, 4}}));
+}
+
 TEST(PointSeries, ClearEmptiesAndMarksForRedraw) {
   RedrawFlag redraw;
   PointSeries series(0xFF0000, redraw);

@@ -1,5 +1,6 @@
 #include "series/reaction_series.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -14,6 +15,7 @@ namespace {
 using testing::Contents;
 using testing::Points;
 using testing::ReactionRig;
+using ::testing::ElementsAre;
 
 constexpr double kFirstTime = 0x1.f17217f7d1cf8p+2;   // 7.7725887...
 constexpr double kFirstCarry = 0x1.ce8de8082e308p+2;  // 7.2274113...
@@ -65,7 +67,7 @@ TEST_F(ReactionSeriesTest, ANewSeriesStartsAgainAtY0AndNumberOne) {
   EXPECT_EQ(rig.state.CarryY, kFirstCarry);
   ASSERT_TRUE(rig.Click());
   EXPECT_EQ(FirstPathLevel(), 5);
-  EXPECT_EQ(rig.series2.Xs(), std::vector<double>{1});
+  EXPECT_THAT(rig.series2.Xs(), ElementsAre(1));
 }
 
 TEST_F(ReactionSeriesTest, AFailedValidationRecordsNothing) {
@@ -81,7 +83,7 @@ TEST_F(ReactionSeriesTest, AFailedValidationRecordsNothing) {
   EXPECT_EQ(rig.series.ReactionNumber, 2);
   rig.texts.Set(ParameterId::M, "10");
   ASSERT_TRUE(rig.Click());
-  EXPECT_EQ(rig.series2.Xs(), (std::vector<double>{1, 2}));
+  EXPECT_THAT(rig.series2.Xs(), ElementsAre(1, 2));
   EXPECT_EQ(FirstPathLevel(), kFirstCarry);
 }
 
@@ -107,7 +109,7 @@ TEST_F(ReactionSeriesTest, TheMeanFollowsParameterChangesWithinASeries) {
   ASSERT_TRUE(rig.Click());
   rig.texts.Set(ParameterId::A1, "3");  // mean 3 / 1 * 5 + 5
   ASSERT_TRUE(rig.Click());
-  EXPECT_EQ(rig.series4.Ys(), (std::vector<double>{10, 20}));
+  EXPECT_THAT(rig.series4.Ys(), ElementsAre(10, 20));
 }
 
 TEST(ClockSeed, IsTheTimeOfDayInMilliseconds) {

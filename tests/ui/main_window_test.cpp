@@ -95,6 +95,10 @@ QStringList Texts(const std::vector<SeenBox>& boxes) {
   return texts;
 }
 
+std::vector<double> AsVector(const PointSeries::Values& values) {
+  return {values.begin(), values.end()};
+}
+
 std::vector<QWidget*> FocusAfterEach(const std::vector<SeenBox>& boxes) {
   std::vector<QWidget*> focus;
   for (const SeenBox& box : boxes) focus.push_back(box.focusAfter);
@@ -336,8 +340,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(Form().Series2->Count(), std::size_t{1});
     QCOMPARE(Form().Series2->Xs()[0], 1.0);
     QVERIFY(qAbs(Form().Series2->Ys()[0] - 7.7725887) < 1e-6);
-    QCOMPARE(Form().Series3->Ys(), std::vector<double>{0.0});
-    QCOMPARE(Form().Series4->Ys(), std::vector<double>{10.0});
+    QCOMPARE(AsVector(Form().Series3->Ys()), std::vector<double>{0.0});
+    QCOMPARE(AsVector(Form().Series4->Ys()), std::vector<double>{10.0});
     QCOMPARE(Lines(*Form().MemoData),
              QStringList({"N=     1 K=     1 Y-Begin=5.000 Y-End=7.500 WTerm=2.500 "
                           "XValue=2.500 YValue=7.500 asom=2.500",
@@ -366,9 +370,9 @@ class MainWindowTest : public QObject {
     Form().UseDraws(constant);
     Form().ButtonBegin->click();
     Form().ButtonBegin->click();
-    QCOMPARE(Form().Series2->Xs(), (std::vector<double>{1, 2}));
+    QCOMPARE(AsVector(Form().Series2->Xs()), (std::vector<double>{1, 2}));
     const QString trace = Form().MemoData->toPlainText();
-    const std::vector<double> path = Form().Series1->Ys();
+    const std::vector<double> path = AsVector(Form().Series1->Ys());
 
     Form().BitBtn1->click();
     Form().BitBtn1->click();
@@ -376,7 +380,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Form().Reactions.ReactionNumber, 1);
     QVERIFY(Form().Series2->Empty() && Form().Series4->Empty());
     QCOMPARE(Form().Series3->Count(), std::size_t{1});
-    QCOMPARE(Form().Series1->Ys(), path);
+    QCOMPARE(AsVector(Form().Series1->Ys()), path);
     QCOMPARE(Form().MemoData->toPlainText(), trace);
   }
 

@@ -18,7 +18,7 @@ class PixelGrid {
   double Row(double y) const { return SnapToPixel(mapping_.y.ToPixel(y)); }
 
   // The first point at or after from whose column is past column.
-  std::size_t EndOfColumn(const std::vector<double>& xs, std::size_t from, std::size_t to,
+  std::size_t EndOfColumn(const PointSeries::Values& xs, std::size_t from, std::size_t to,
                           double column) const {
     const auto end = std::partition_point(xs.begin() + from, xs.begin() + to,
                                           [&](double x) { return Column(x) <= column; });
@@ -35,7 +35,7 @@ struct IndexRange {
 };
 
 // The points whose columns lie in the plot area.
-IndexRange VisibleColumns(const std::vector<double>& xs, const PixelGrid& grid,
+IndexRange VisibleColumns(const PointSeries::Values& xs, const PixelGrid& grid,
                           const PixelRect& area) {
   const std::size_t begin = grid.EndOfColumn(xs, 0, xs.size(), area.left - 1);
   return {begin, grid.EndOfColumn(xs, begin, xs.size(), area.right)};
@@ -95,8 +95,8 @@ std::optional<PixelSegment> ClipSegment(double x1, double y1, double x2, double 
 
 void ReduceLine(const PointSeries& series, const PlotMapping& mapping,
                 std::vector<PixelSegment>& out) {
-  const std::vector<double>& xs = series.Xs();
-  const std::vector<double>& ys = series.Ys();
+  const auto& xs = series.Xs();
+  const auto& ys = series.Ys();
   if (xs.size() < 2) return;
   const PixelGrid grid(mapping);
   const auto draw = [&](double x1, double y1, double x2, double y2) {

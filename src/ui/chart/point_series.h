@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/chart_ports.h"
+#include "ui/chart/large_block_allocator.h"
 #include "ui/chart/redraw_flag.h"
 
 namespace inhibition {
@@ -28,8 +29,9 @@ class PointSeries : public PointSeriesPort {
   Rgb Colour() const { return colour_; }
   std::size_t Count() const { return xs_.size(); }
   bool Empty() const { return xs_.empty(); }
-  const std::vector<double>& Xs() const { return xs_; }
-  const std::vector<double>& Ys() const { return ys_; }
+  using Values = std::vector<double, LargeBlockAllocator<double>>;
+  const Values& Xs() const { return xs_; }
+  const Values& Ys() const { return ys_; }
   // The extremes of y; meaningful only while the series holds a point.
   double LowestY() const { return lowestY_; }
   double HighestY() const { return highestY_; }
@@ -37,8 +39,8 @@ class PointSeries : public PointSeriesPort {
  private:
   Rgb colour_;
   RedrawFlag* redraw_;
-  std::vector<double> xs_;
-  std::vector<double> ys_;
+  Values xs_;
+  Values ys_;
   double lowestY_ = 0;
   double highestY_ = 0;
 };

@@ -12,7 +12,7 @@ namespace {
 
 constexpr unsigned kMostJobs = 1024;
 
-struct OptionSpec {
+struct KnownOption {
   std::string name;             // with its leading "--"
   std::optional<Command> only;  // none: both commands take it
   std::function<void(Options&, const std::string& value)> apply;
@@ -45,13 +45,13 @@ bool IsSeparator(std::string_view text) {
   return text.size() == (lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : 2u);
 }
 
-std::vector<OptionSpec> OptionSpecs() {
-  std::vector<OptionSpec> specs;
+std::vector<KnownOption> KnownOptions() {
+  std::vector<KnownOption> known;
   for (const ParameterId id : kParameterOrder) {
-    specs.push_back({"--" + std::string(ParameterLabel(id)), std::nullopt,
+    known.push_back({"--" + std::string(ParameterLabel(id)), std::nullopt,
                      [id](Options& o, const std::string& v) { o.parameterTexts.Set(id, v); }});
   }
-  specs.push_back({"--decimal-separator", std::nullopt, [](Options& o, const std::string& v) {
+  known.push_back({"--decimal-separator", std::nullopt, [](Options& o, const std::string& v) {
                      if (!IsSeparator(v)) {
                        throw UsageError(
                            "--decimal-separator takes one character other than a digit, a sign, "
@@ -60,31 +60,31 @@ std::vector<OptionSpec> OptionSpecs() {
                      }
                      o.decimalSeparator = v;
                    }});
-  specs.push_back(
+  known.push_back(
       {"--output", std::nullopt, [](Options& o, const std::string& v) { o.outputPath = v; }});
-  specs.push_back({"--series", Command::Series, [](Options& o, const std::string& v) {
+  known.push_back({"--series", Command::Series, [](Options& o, const std::string& v) {
                      o.seriesCount = WholeValue<std::uint32_t>("--series", v, 1);
                    }});
-  specs.push_back({"--reactions", Command::Series, [](Options& o, const std::string& v) {
+  known.push_back({"--reactions", Command::Series, [](Options& o, const std::string& v) {
                      o.reactionsPerSeries = WholeValue<std::int32_t>("--reactions", v, 1);
                    }});
-  specs.push_back({"--seed", Command::Series, [](Options& o, const std::string& v) {
+  known.push_back({"--seed", Command::Series, [](Options& o, const std::string& v) {
                      o.seed = WholeValue<std::uint32_t>("--seed", v, 0);
                    }});
-  specs.push_back({"--jobs", Command::Series, [](Options& o, const std::string& v) {
+  known.push_back({"--jobs", Command::Series, [](Options& o, const std::string& v) {
                      o.jobs = WholeValue<unsigned>("--jobs", v, 1, kMostJobs);
                    }});
-  specs.push_back(
+  known.push_back(
       {"--trace", Command::Series, [](Options& o, const std::string& v) { o.tracePath = v; }});
-  specs.push_back(
+  known.push_back(
       {"--draws", Command::Replay, [](Options& o, const std::string& v) { o.drawsPath = v; }});
-  specs.push_back({"--start", Command::Replay, [](Options& o, const std::string& v) {
+  known.push_back({"--start", Command::Replay, [](Options& o, const std::string& v) {
                      o.startLevel = ParseNumber(v);
                      if (!o.startLevel) {
                        throw UsageError("--start takes a number such as 7.25, not " + Quoted(v));
                      }
                    }});
-  return specs;
+  return known;
 }
 
 Command ReadCommand(const std::string& word) {
@@ -112,24 +112,24 @@ Options ParseOptions(std::span<const std::string> arguments) {
     throw UsageError("missing command: series or replay");
   }
   options.command = ReadCommand(arguments.front());
-  const std::vector<OptionSpec> specs = OptionSpecs();
+  const std::vector<KnownOption> known = KnownOptions();
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&](const OptionSpec& s) { return s.name == name; });
-    if (!argument.starts_with("--") || spec == specs.end()) {
+    const auto option = std::find_if(known.begin(), known.end(),
+                                     [&](const KnownOption& o) { return o.name == name; });
+    if (!argument.starts_with("--") || option == known.end()) {
       throw UsageError((argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
                        Quoted(argument));
     }
-    if (spec->only && *spec->only != options.command) {
+    if (option->only && *option->only != options.command) {
       throw UsageError(name + " does not apply to " + std::string(CommandName(options.command)));
     }
     if (equals != std::string::npos) {
-      spec->apply(options, argument.substr(equals + 1));
+      option->apply(options, argument.substr(equals + 1));
     } else if (i + 1 < arguments.size()) {
-      spec->apply(options, arguments[++i]);
+      option->apply(options, arguments[++i]);
     } else {
       throw UsageError(name + " needs a value");
     }

@@ -2,33 +2,18 @@
 
 // A reaction wired to plain in-memory charts, as the benchmarks run it.
 
-#include <string>
-
 #include "model/reaction.h"
+#include "support/reaction_rig.h"
 #include "ui/chart/axis.h"
 #include "ui/chart/point_series.h"
 
 namespace inhibition::bench {
 
-class TextsInput : public ParameterInput {
- public:
-  explicit TextsInput(std::string acrit) : acrit_(std::move(acrit)) {}
-  std::string Text(ParameterId id) const override {
-    return id == ParameterId::Acrit ? acrit_ : std::string(ParameterStartText(id));
-  }
-
- private:
-  std::string acrit_;
-};
-
-class SilentReporter : public MessageReporter {
- public:
-  void Report(const std::string&, ParameterId) override {}
-};
-
 // The start parameters with an A large enough for about a million passes.
 struct BenchRig {
-  explicit BenchRig(TraceSink* trace) : trace_(trace) {}
+  explicit BenchRig(TraceSink* trace) : trace_(trace) {
+    texts.Set(ParameterId::Acrit, "2000000");
+  }
 
   // Runs one reaction from y0; returns its number of passes.
   std::int32_t Run() {
@@ -40,8 +25,8 @@ struct BenchRig {
   }
 
   ModelParameters parameters;
-  TextsInput texts{"2000000"};
-  SilentReporter reporter;
+  testing::TypedTexts texts;
+  testing::RecordingReporter reporter;  // valid parameters: nothing to report
   ReactionState state;
   MersenneUniformSource draws{12345};
   RedrawFlag redraw;

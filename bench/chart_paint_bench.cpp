@@ -29,8 +29,9 @@ class PaintRig {
     ReactionState state;
     ModelParameters parameters;
     parameters.A1 = 1;
-    TextsInput texts("2000000");
-    SilentReporter reporter;
+    testing::TypedTexts texts;
+    texts.Set(ParameterId::Acrit, "2000000");
+    testing::RecordingReporter reporter;
     MersenneUniformSource draws(12345);
     ReactionContext context{parameters,
                             texts,

@@ -244,6 +244,9 @@ void TForm1::Report(const std::string& message, ParameterId focus) {
   }
   edit->setFocus(Qt::OtherFocusReason);
   edit->selectAll();
+  // While the window is not yet active again, an update of the edit already
+  // queued can drop that selection: select once more after the queue.
+  QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
 // The form's bounds include the frame, which the window system makes known

@@ -15,7 +15,7 @@
 #include <QImage>
 
 #include "bench/bench_rig.h"
-#include "ui/chart_widget.h"
+#include "ui/interactive_chart.h"
 
 namespace inhibition::bench {
 namespace {
@@ -49,7 +49,7 @@ class PaintRig {
     RunReaction(context, 1);
     inhibition_->Series(1).AddXY(state.XValue, 0);
     Paint();
-    whole_ = {inhibition_->BottomAxis().Minimum, inhibition_->BottomAxis().Maximum};
+    whole_ = {inhibition_->BottomAxis().Minimum(), inhibition_->BottomAxis().Maximum()};
   }
 
   void Paint() { widget_.render(&image_); }
@@ -58,8 +58,7 @@ class PaintRig {
   // inhibition axis as a zoom leaves it, no longer following the data.
   void ShowTimes(double from, double to) {
     const double width = whole_.maximum - whole_.minimum;
-    inhibition_->BottomAxis().Minimum = whole_.minimum + from * width;
-    inhibition_->BottomAxis().Maximum = whole_.minimum + to * width;
+    inhibition_->BottomAxis().Place(whole_.minimum + from * width, whole_.minimum + to * width);
     inhibition_->LeftAxis().Flags = {};
   }
 
@@ -73,7 +72,7 @@ class PaintRig {
   std::unique_ptr<Chart> inhibition_ = MakeInhibitionChart();
   std::unique_ptr<Chart> reactionTime_ = MakeReactionTimeChart();
   QImage image_{593, 145, QImage::Format_RGB32};
-  ChartWidget widget_;
+  InteractiveChart widget_;
   Range whole_;
 };
 

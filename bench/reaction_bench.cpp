@@ -41,15 +41,15 @@ void MeasurePasses(benchmark::State& state, BenchRig& rig) {
     passes += rig.Run();
   }
   state.counters["per_pass"] = PerPass(static_cast<double>(passes));
-  state.counters["passes"] = static_cast<double>(rig.state.N);
+  state.counters["passes"] = static_cast<double>(rig.session.State().N);
 }
 
 void BM_Reaction(benchmark::State& state) {
   BenchRig rig(nullptr);
   MeasurePasses(state, rig);
   state.counters["series_bytes_per_point"] =
-      (rig.series1.Xs().capacity() + rig.series1.Ys().capacity()) * sizeof(double) /
-      static_cast<double>(rig.series1.Count());
+      (rig.Path().Xs().capacity() + rig.Path().Ys().capacity()) * sizeof(double) /
+      static_cast<double>(rig.Path().Count());
 }
 BENCHMARK(BM_Reaction)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -57,7 +57,7 @@ void BM_ReactionWithTrace(benchmark::State& state) {
   ByteCountingTrace trace;
   BenchRig rig(&trace);
   MeasurePasses(state, rig);
-  state.counters["bytes_per_pass"] = static_cast<double>(trace.bytes) / rig.state.N;
+  state.counters["bytes_per_pass"] = static_cast<double>(trace.bytes) / rig.session.State().N;
 }
 BENCHMARK(BM_ReactionWithTrace)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -15,7 +15,7 @@
 #include <streambuf>
 #include <string>
 
-#include "cli/headless_window.h"
+#include "cli/session_ports.h"
 #include "cli/series_runner.h"
 
 namespace inhibition::cli {

@@ -39,27 +39,27 @@ double PeakMemoryMiB() {
 }
 
 void BM_ClickUntilFullTraceViewPainted(benchmark::State& state) {
-  TForm1 form;
+  MainWindow window;
   ConstantDraws draws;
-  form.UseDraws(draws);
-  form.EditAcrit->setText("1e9");
-  form.showMaximized();
+  window.UseDraws(draws);
+  window.Edit(ParameterId::Acrit)->setText("1e9");
+  window.showMaximized();
   QTimer closeErrorBox;
   closeErrorBox.callOnTimeout([] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
   });
   closeErrorBox.start(1);
-  PaintCounter viewport(*form.MemoData->viewport());
+  PaintCounter viewport(*window.traceView->viewport());
   QCoreApplication::processEvents();
 
   for (auto _ : state) {
     const int paintsBefore = viewport.paints;
-    form.ButtonBegin->click();
+    window.startReactionButton->click();
     while (viewport.paints == paintsBefore) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
   }
-  const QString text = form.MemoData->toPlainText();
+  const QString text = window.traceView->toPlainText();
   state.counters["lines"] = static_cast<double>(text.count('\n') + 1);
   state.counters["characters"] = static_cast<double>(text.size() + 1);
   state.counters["capacity"] = static_cast<double>(kTraceViewCapacity);

@@ -1,5 +1,5 @@
 // The program's entry: the application object with its title, the main
-// window Form1, shown maximised, and the event loop until it is closed.
+// window, shown maximised, and the event loop until it is closed.
 
 #include <QApplication>
 
@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   application.setApplicationName(QString::fromStdString(
       inhibition::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString())));
-  inhibition::TForm1 form1;
-  form1.showMaximized();
+  inhibition::MainWindow window;
+  window.showMaximized();
   return application.exec();
 }

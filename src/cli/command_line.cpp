@@ -9,13 +9,15 @@
 #include <thread>
 #include <vector>
 
-#include "cli/headless_window.h"
 #include "cli/options.h"
 #include "cli/plain_numbers.h"
 #include "cli/progress_bar.h"
 #include "cli/replay.h"
 #include "cli/series_runner.h"
+#include "cli/session_ports.h"
+#include "model/error_box_text.h"
 #include "model/errors.h"
+#include "series/reaction_session.h"
 
 namespace inhibition::cli {
 namespace {
@@ -28,10 +30,12 @@ constexpr std::string_view kProgram = "inhibition-sim: ";
 // stops the run before any worker repeats it.
 bool ParametersPass(const Options& options, std::string_view decimalSeparator, std::ostream& err) {
   StreamReporter reporter(err);
-  StartPoint unused;
   try {
-    HeadlessWindow window(options.parameterTexts, decimalSeparator, reporter, unused, nullptr);
-    return window.CheckParameters();
+    ReactionSession session({.input = options.parameterTexts,
+                             .reporter = reporter,
+                             .keeping = PointKeeping::StartOnly},
+                            std::string(decimalSeparator));
+    return session.CheckParameters(reporter);
   } catch (const ApplicationError& error) {
     err << ErrorBoxWords(error) << '\n';
     return false;

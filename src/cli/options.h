@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/headless_window.h"
+#include "cli/session_ports.h"
 
 namespace inhibition::cli {
 

@@ -2,9 +2,10 @@
 
 #include <exception>
 
-#include "cli/headless_window.h"
 #include "cli/plain_numbers.h"
-#include "ui/chart/point_series.h"
+#include "cli/session_ports.h"
+#include "model/error_box_text.h"
+#include "series/reaction_session.h"
 
 namespace inhibition::cli {
 namespace {
@@ -29,9 +30,9 @@ void WritePath(std::ostream& out, const PointSeries& path) {
   out << text;
 }
 
-void WriteResult(std::ostream& out, const HeadlessWindow& window) {
-  out << "\nreaction_time," << RoundTrip(window.Series().ReactionPoint.y) << '\n'
-      << "completion_level," << RoundTrip(window.State().CarryY) << '\n';
+void WriteResult(std::ostream& out, const ReactionSession& session) {
+  out << "\nreaction_time," << RoundTrip(session.Series().ReactionPoint.y) << '\n'
+      << "completion_level," << RoundTrip(session.State().CarryY) << '\n';
 }
 
 }  // namespace
@@ -66,26 +67,25 @@ ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSepara
                      std::vector<double> draws, std::optional<double> startLevel,
                      std::ostream& out) {
   RepeatedMessages messages;
-  RedrawFlag undrawn;
-  PointSeries path(0, undrawn);
   TraceText trace;
-  HeadlessWindow window(texts, decimalSeparator, messages, path, &trace);
+  ReactionSession session({texts, messages, &trace}, std::string(decimalSeparator));
   if (startLevel) {
-    window.ContinueFrom(*startLevel);
+    session.ContinueFrom(*startLevel);
   }
   GivenDraws given(std::move(draws));
+  session.UseDraws(given);
   ReplayOutcome outcome;
   try {
-    if (!window.StartReaction(given)) {
+    if (!session.StartReaction()) {
       outcome.failure = "the parameters failed their check";
     }
   } catch (const std::exception& error) {
     outcome.failure = ErrorBoxWords(error);
   }
   out << trace.Text();
-  WritePath(out, path);
+  WritePath(out, session.InhibitionChart().Series(0));
   if (!outcome.failure) {
-    WriteResult(out, window);
+    WriteResult(out, session);
   }
   outcome.unusedDraws = given.Left();
   return outcome;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "cli/csv_rows.h"
-#include "cli/headless_window.h"
 #include "cli/plain_numbers.h"
+#include "cli/session_ports.h"
+#include "model/error_box_text.h"
+#include "series/reaction_session.h"
 
 namespace inhibition::cli {
 namespace {
@@ -31,7 +33,7 @@ void AppendTraceBlock(std::string& out, std::uint32_t series, std::int32_t react
   out += lines;
 }
 
-// One thread's share of the run: its own window, displays and generators.
+// One thread's share of the run: its own session and generators.
 class SeriesWorker {
  public:
   SeriesWorker(const ParameterInput& texts, std::string_view decimalSeparator,
@@ -39,7 +41,11 @@ class SeriesWorker {
       : settings_(settings),
         pipeline_(pipeline),
         withTrace_(withTrace),
-        window_(texts, decimalSeparator, messages_, start_, withTrace ? &trace_ : nullptr) {}
+        session_({.input = texts,
+                  .reporter = messages_,
+                  .trace = withTrace ? &trace_ : nullptr,
+                  .keeping = PointKeeping::StartOnly},
+                 std::string(decimalSeparator)) {}
 
   void Run() {
     while (const std::optional<std::uint32_t> series = pipeline_.ClaimSeries()) {
@@ -49,11 +55,12 @@ class SeriesWorker {
 
  private:
   void RunOne(std::uint32_t series) {
-    window_.BeginNewSeries();
+    session_.BeginNewSeries();
     const std::unique_ptr<UniformSource> draws = settings_.draws(series);
+    session_.UseDraws(*draws);
     SeriesChunk chunk;
     for (std::int32_t done = 1; done <= settings_.reactionsPerSeries; ++done) {
-      std::optional<ReactionFailure> failure = React(series, *draws, chunk);
+      std::optional<ReactionFailure> failure = React(series, chunk);
       if (failure) {
         Conclude(series, std::move(chunk), std::move(failure));
         return;
@@ -73,12 +80,11 @@ class SeriesWorker {
 
   // One click: its row, or the failure that ended it. Its trace lines are
   // kept either way, as the trace view shows them after an error.
-  std::optional<ReactionFailure> React(std::uint32_t series, UniformSource& draws,
-                                       SeriesChunk& chunk) {
-    const std::int32_t number = window_.Series().ReactionNumber;
+  std::optional<ReactionFailure> React(std::uint32_t series, SeriesChunk& chunk) {
+    const std::int32_t number = session_.Series().ReactionNumber;
     std::optional<ReactionFailure> failure;
     try {
-      if (!window_.StartReaction(draws)) {
+      if (!session_.StartReaction()) {
         failure = ReactionFailure{series, number, "the parameters failed their check"};
       }
     } catch (const std::exception& error) {
@@ -88,13 +94,13 @@ class SeriesWorker {
       AppendTraceBlock(chunk.trace, series, number, trace_.Text());
     }
     if (!failure) {
-      const ReactionSeries& recorded = window_.Series();
+      const ReactionSeries& recorded = session_.Series();
       AppendCsvRow(chunk.rows, ReactionRow{.series = series + std::uint64_t{1},
                                            .reaction = number,
                                            .reactionTime = recorded.ReactionPoint.y,
-                                           .startLevel = start_.Level(),
-                                           .completionLevel = window_.State().CarryY,
-                                           .passes = window_.State().N,
+                                           .startLevel = session_.StartLevel(),
+                                           .completionLevel = session_.State().CarryY,
+                                           .passes = session_.State().N,
                                            .stationaryMean = recorded.MeanPoint.y});
       chunk.summary.Add(recorded.ReactionPoint.y, recorded.MeanPoint.y);
     }
@@ -105,9 +111,8 @@ class SeriesWorker {
   SeriesPipeline& pipeline_;
   bool withTrace_;
   RepeatedMessages messages_;
-  StartPoint start_;
   TraceText trace_;
-  HeadlessWindow window_;
+  ReactionSession session_;
 };
 
 void Write(std::ostream& out, std::string_view text, const char* what) {

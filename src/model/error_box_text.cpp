@@ -1,5 +1,7 @@
 #include "model/error_box_text.h"
 
+#include "model/errors.h"
+
 namespace inhibition {
 
 std::string ErrorBoxText(std::string_view message) {
@@ -10,6 +12,11 @@ std::string ErrorBoxText(std::string_view message) {
     text += '.';
   }
   return text;
+}
+
+std::string ErrorBoxWords(const std::exception& error) {
+  return dynamic_cast<const ApplicationError*>(&error) != nullptr ? ErrorBoxText(error.what())
+                                                                  : error.what();
 }
 
 }  // namespace inhibition

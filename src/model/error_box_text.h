@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ namespace inhibition {
 // one that ends in a full stop, a closing parenthesis or a blank, or an empty
 // message, gets none.
 std::string ErrorBoxText(std::string_view message);
+
+// An error in the words of the error box as the tool prints them: the
+// system's own errors get the box's full stop, any other keeps its text.
+std::string ErrorBoxWords(const std::exception& error);
 
 }  // namespace inhibition

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/reaction.h"
+#include "model/reaction_state.h"
 
 namespace inhibition {
 

@@ -1,8 +1,5 @@
 #include "ui/main_window.h"
 
-#include <limits>
-#include <optional>
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,6 +8,10 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "ui/error_box.h"
 
@@ -46,7 +47,17 @@ std::string DecimalSeparator() {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+// The trace view is made first, as the session writes into it; it still
+// stacks where the form puts it (see CreateControls).
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent),
+      traceView(new QPlainTextEdit("MemoData", this)),
+      trace_(*traceView, kTraceViewCapacity),
+      session_({.input = *this,
+                .reporter = *this,
+                .trace = &trace_,
+                .repaintNow = [this] { RepaintNow(); }},
+               DecimalSeparator()) {
   setObjectName("Form1");
   setWindowTitle("Form1");
   setFont(WindowFont());
@@ -54,76 +65,76 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   resize(kOuterSize);
   CreateControls();
   SetTabOrder();
-  Dispatch(&TForm1::FormCreate);
+  Dispatch(&MainWindow::OnCreate);
 }
 
-// The chart widgets paint chart data that this window owns: they go first.
-TForm1::~TForm1() {
-  delete Chart1;
-  delete Chart2;
+// The chart widgets paint chart data that the session owns: they go first.
+MainWindow::~MainWindow() {
+  delete inhibitionChart;
+  delete reactionTimeChart;
 }
 
 // In the form's creation order, which is also the stacking order: the trace
 // view lies over the top right corner of the upper chart.
-void TForm1::CreateControls() {
-  Label1 = AddLabel("Label1", "A", 57, 8);
-  Label2 = AddLabel("Label2", "a1", 112, 8);
-  Label3 = AddLabel("Label3", "a0", 168, 8);
-  Label4 = AddLabel("Label4", "c1", 232, 8);
-  Label5 = AddLabel("Label5", "c0", 288, 8);
-  Label6 = AddLabel("Label6", "M", 344, 8);
-  Label7 = AddLabel("Label7", "y0", 400, 8);
-  Label9 = AddLabel("Label9", "  <--- Click again for ", 368, 424);
-  Label10 = AddLabel("Label10", "Yellow triangle indicates", 496, 424);
-  Label11 = AddLabel("Label11", "the reaction time.", 496, 440);
-  Label13 = AddLabel("Label13", "new reaction time.", 392, 440);
-  Label14 = AddLabel(
+void MainWindow::CreateControls() {
+  AddLabel("Label1", "A", 57, 8);
+  AddLabel("Label2", "a1", 112, 8);
+  AddLabel("Label3", "a0", 168, 8);
+  AddLabel("Label4", "c1", 232, 8);
+  AddLabel("Label5", "c0", 288, 8);
+  AddLabel("Label6", "M", 344, 8);
+  AddLabel("Label7", "y0", 400, 8);
+  AddLabel("Label9", "  <--- Click again for ", 368, 424);
+  AddLabel("Label10", "Yellow triangle indicates", 496, 424);
+  AddLabel("Label11", "the reaction time.", 496, 440);
+  AddLabel("Label13", "new reaction time.", 392, 440);
+  QLabel* zoomHelp = AddLabel(
       "Label14",
       "Charts can be zoomed drawing a rectangle around the chart area one wants to see in "
       "detail. Zooming can be done by dragging the left mouse button from top/left to bottom "
       "down. Dragging in the opposite direction resets axis scales (no zoom).",
       24, 218);
-  Label14->setWordWrap(true);
-  Label14->resize(580, Label14->heightForWidth(580));
-  Label15 = AddLabel(
-      "Label15",
-      "Scrolling can be done  by dragging the right mouse button. Red line in the upper graph "
-      "indicates the stationary mean.",
-      24, 244);
+  zoomHelp->setWordWrap(true);
+  zoomHelp->resize(580, zoomHelp->heightForWidth(580));
+  AddLabel("Label15",
+           "Scrolling can be done  by dragging the right mouse button. Red line in the upper "
+           "graph indicates the stationary mean.",
+           24, 244);
 
-  Chart2 = AddChart("Chart2", *reactionTimeChart_, QRect(24, 60, 593, 153));
-  Series2 = &reactionTimeChart_->Series(0);
-  Series4 = &reactionTimeChart_->Series(1);
-  ButtonBegin = AddButton("ButtonBegin", "Start Reaction Time", 256, &TForm1::ButtonBeginClick);
-  Chart1 = AddChart("Chart1", *inhibitionChart_, QRect(24, 264, 593, 145));
-  Series1 = &inhibitionChart_->Series(0);
-  Series3 = &inhibitionChart_->Series(1);
+  reactionTimeChart = AddChart("Chart2", session_.ReactionTimeChart(), QRect(24, 60, 593, 153));
+  startReactionButton =
+      AddButton("ButtonBegin", "Start Reaction Time", 256, &MainWindow::OnStartReaction);
+  inhibitionChart = AddChart("Chart1", session_.InhibitionChart(), QRect(24, 264, 593, 145));
 
-  MemoData = new QPlainTextEdit("MemoData", this);
-  MemoData->setObjectName("MemoData");
-  MemoData->setGeometry(440, 0, 185, 193);
-  MemoData->setLineWrapMode(QPlainTextEdit::NoWrap);
-  MemoData->setTabChangesFocus(true);
-  trace_ = std::make_unique<TraceView>(*MemoData, kTraceViewCapacity);
+  traceView->raise();
+  traceView->setObjectName("MemoData");
+  traceView->setGeometry(440, 0, 185, 193);
+  traceView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  traceView->setTabChangesFocus(true);
 
-  EditAcrit = AddEdit("EditAcrit", ParameterId::Acrit, 40);
-  EditA1 = AddEdit("EditA1", ParameterId::A1, 97);
-  EditA0 = AddEdit("EditA0", ParameterId::A0, 155);
-  EditC1 = AddEdit("EditC1", ParameterId::C1, 212);
-  EditC0 = AddEdit("EditC0", ParameterId::C0, 269);
-  EditM = AddEdit("EditM", ParameterId::M, 327);
-  EditY0 = AddEdit("EditY0", ParameterId::Y0, 384);
-  BitBtn1 = AddButton("BitBtn1", "Begin new RT series", 128, &TForm1::BitBtn1Click);
+  const std::array<std::pair<const char*, int>, kParameterOrder.size()> edits = {{{"EditAcrit", 40},
+                                                                                  {"EditA1", 97},
+                                                                                  {"EditA0", 155},
+                                                                                  {"EditC1", 212},
+                                                                                  {"EditC0", 269},
+                                                                                  {"EditM", 327},
+                                                                                  {"EditY0", 384}}};
+  for (ParameterId id : kParameterOrder) {
+    const auto& [name, left] = edits[static_cast<int>(id)];
+    parameterEdits[static_cast<int>(id)] = AddEdit(name, id, left);
+  }
+  newSeriesButton = AddButton("BitBtn1", "Begin new RT series", 128, &MainWindow::OnBeginNewSeries);
 
-  CheckBox1 = new QCheckBox("Memo On/Off", this);
-  CheckBox1->setObjectName("CheckBox1");
-  CheckBox1->setGeometry(32, 424, 89, 17);
-  connect(CheckBox1, &QCheckBox::toggled, this, [this] { Dispatch(&TForm1::CheckBox1Click); });
+  showTraceCheckBox = new QCheckBox("Memo On/Off", this);
+  showTraceCheckBox->setObjectName("CheckBox1");
+  showTraceCheckBox->setGeometry(32, 424, 89, 17);
+  connect(showTraceCheckBox, &QCheckBox::toggled, this,
+          [this] { Dispatch(&MainWindow::OnShowTraceToggled); });
 }
 
 // A chart is no tab stop.
-ChartWidget* TForm1::AddChart(const char* name, Chart& chart, const QRect& bounds) {
-  auto* widget = new ChartWidget(chart, this);
+InteractiveChart* MainWindow::AddChart(const char* name, Chart& chart, const QRect& bounds) {
+  auto* widget = new InteractiveChart(chart, this);
   widget->setObjectName(name);
   widget->setGeometry(bounds);
   widget->setFocusPolicy(Qt::NoFocus);
@@ -131,7 +142,7 @@ ChartWidget* TForm1::AddChart(const char* name, Chart& chart, const QRect& bound
 }
 
 // A label sizes itself to its caption.
-QLabel* TForm1::AddLabel(const char* name, const char* caption, int left, int top) {
+QLabel* MainWindow::AddLabel(const char* name, const char* caption, int left, int top) {
   auto* label = new QLabel(caption, this);
   label->setObjectName(name);
   label->move(left, top);
@@ -139,7 +150,7 @@ QLabel* TForm1::AddLabel(const char* name, const char* caption, int left, int to
   return label;
 }
 
-QLineEdit* TForm1::AddEdit(const char* name, ParameterId id, int left) {
+QLineEdit* MainWindow::AddEdit(const char* name, ParameterId id, int left) {
   auto* edit = new QLineEdit(QString::fromUtf8(ParameterStartText(id)), this);
   edit->setObjectName(name);
   edit->setGeometry(QRect(QPoint(left, kEditTop), kEditSize));
@@ -150,7 +161,8 @@ QLineEdit* TForm1::AddEdit(const char* name, ParameterId id, int left) {
 // Enter or the space bar on the focused button clicks it (auto-default);
 // the window is no dialog, so no button is its default button and Enter in
 // an edit clicks nothing.
-QPushButton* TForm1::AddButton(const char* name, const char* caption, int left, Handler onClick) {
+QPushButton* MainWindow::AddButton(const char* name, const char* caption, int left,
+                                   Handler onClick) {
   auto* button = new QPushButton(caption, this);
   button->setObjectName(name);
   button->setGeometry(QRect(QPoint(left, kButtonTop), kButtonSize));
@@ -161,78 +173,60 @@ QPushButton* TForm1::AddButton(const char* name, const char* caption, int left, 
 
 // "Start Reaction Time" comes first, so it takes the focus when the window
 // is first activated.
-void TForm1::SetTabOrder() {
-  QWidget* const order[] = {ButtonBegin, MemoData, EditAcrit, EditA1,  EditA0,   EditC1,
-                            EditC0,      EditM,    EditY0,    BitBtn1, CheckBox1};
-  for (std::size_t i = 1; i < std::size(order); ++i) {
+void MainWindow::SetTabOrder() {
+  std::vector<QWidget*> order = {startReactionButton, traceView};
+  order.insert(order.end(), parameterEdits.begin(), parameterEdits.end());
+  order.insert(order.end(), {newSeriesButton, showTraceCheckBox});
+  for (std::size_t i = 1; i < order.size(); ++i) {
     setTabOrder(order[i - 1], order[i]);
   }
-  ButtonBegin->setFocus();
+  startReactionButton->setFocus();
 }
 
-void TForm1::FormCreate() {
-  generator_.Seed(ClockSeed());
-  InitialiseA1(Parameters, *this, DecimalSeparator());
-  CheckBox1->setChecked(!MemoData->isHidden());
-  Reactions.ReactionNumber = 1;
+void MainWindow::OnCreate() {
+  session_.Seed(ClockSeed());
+  showTraceCheckBox->setChecked(!traceView->isHidden());
+  session_.Series().ReactionNumber = 1;
 }
 
 // The trace lines go to the view once the reaction has ended, also when it
 // ended with an error.
-void TForm1::ButtonBeginClick() {
-  const std::string separator = DecimalSeparator();
-  ReactionContext context{Parameters, *this, *this, separator, State, *draws_, Display()};
+void MainWindow::OnStartReaction() {
+  session_.SetDecimalSeparator(DecimalSeparator());
   try {
-    Reactions.StartReaction(context, RecordedSeries());
+    session_.StartReaction();
   } catch (...) {
-    trace_->Show();
+    trace_.Show();
     throw;
   }
-  trace_->Show();
+  trace_.Show();
 }
 
-void TForm1::BitBtn1Click() { Reactions.BeginNewSeries(RecordedSeries()); }
+void MainWindow::OnBeginNewSeries() { session_.BeginNewSeries(); }
 
-void TForm1::CheckBox1Click() { MemoData->setVisible(CheckBox1->isChecked()); }
+void MainWindow::OnShowTraceToggled() { traceView->setVisible(showTraceCheckBox->isChecked()); }
 
 // Runs a handler through the shared error guard; the charts redraw whatever
 // the handler changed, also when an error ended it.
-void TForm1::Dispatch(Handler handler) {
+void MainWindow::Dispatch(Handler handler) {
   const std::optional<std::string> error = CaughtError([this, handler] { (this->*handler)(); });
-  Chart1->RefreshIfChanged();
-  Chart2->RefreshIfChanged();
+  inhibitionChart->RefreshIfChanged();
+  reactionTimeChart->RefreshIfChanged();
   if (error) {
     ShowErrorBox(this, *error);
     activateWindow();
   }
 }
 
-ReactionDisplay TForm1::Display() {
-  return {trace_.get(),
-          *Series1,
-          inhibitionChart_->BottomAxis(),
-          inhibitionChart_->LeftAxis(),
-          reactionTimeChart_->BottomAxis(),
-          reactionTimeChart_->LeftAxis(),
-          [this] { RepaintNow(); }};
-}
-
-SeriesDisplay TForm1::RecordedSeries() { return {*Series2, *Series3, *Series4}; }
-
 // Paints the parts of the window that wait to be painted, now rather than
 // when the event loop comes round.
-void TForm1::RepaintNow() { QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest); }
+void MainWindow::RepaintNow() { QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest); }
 
-QLineEdit* TForm1::Edit(ParameterId id) const {
-  QLineEdit* const edits[] = {EditAcrit, EditA1, EditA0, EditC1, EditC0, EditM, EditY0};
-  return edits[static_cast<int>(id)];
-}
-
-std::string TForm1::Text(ParameterId id) const { return Edit(id)->text().toStdString(); }
+std::string MainWindow::Text(ParameterId id) const { return Edit(id)->text().toStdString(); }
 
 // One modal box per message; once it is closed the edit concerned has the
 // focus with its whole text selected.
-void TForm1::Report(const std::string& message, ParameterId focus) {
+void MainWindow::Report(const std::string& message, ParameterId focus) {
   ShowModalBox(this, QMessageBox::NoIcon, message);
   activateWindow();
   QLineEdit* edit = Edit(focus);
@@ -252,7 +246,7 @@ void TForm1::Report(const std::string& message, ParameterId focus) {
 // The form's bounds include the frame, which the window system makes known
 // only once the window is shown. On the first restore from the maximised
 // start, the client area is fitted so that the outer size is the form's.
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState &&
       !outerSizeFitted_) {

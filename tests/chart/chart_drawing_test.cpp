@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "ui/chart/axis_ticks.h"
-#include "ui/chart/chart.h"
-#include "ui/chart/plot_mapping.h"
+#include "chart/axis_ticks.h"
+#include "chart/chart.h"
+#include "chart/plot_mapping.h"
 
 namespace inhibition {
 namespace {
@@ -33,16 +33,16 @@ class InhibitionAxisLowerEnd : public ::testing::TestWithParam<InhibitionEndCase
 TEST_P(InhibitionAxisLowerEnd, IsTheLowestYOfBothSeriesAtEachDrawing) {
   const auto chart = MakeInhibitionChart();
   chart->LeftAxis().SetMaximum(10);
-  chart->LeftAxis().Minimum = -7;  // as an earlier drawing left it
+  chart->LeftAxis().Place(-7, chart->LeftAxis().Maximum());  // as an earlier drawing left it
   Add(chart->Series(0), GetParam().path);
   Add(chart->Series(1), GetParam().marker);
 
   chart->ComputeAutomaticEnds();
 
-  EXPECT_EQ(chart->LeftAxis().Minimum, GetParam().lowerEnd);
-  EXPECT_EQ(chart->LeftAxis().Maximum, 10);  // the end the program set
-  EXPECT_EQ(chart->BottomAxis().Minimum, 0);
-  EXPECT_EQ(chart->BottomAxis().Maximum, 25);
+  EXPECT_EQ(chart->LeftAxis().Minimum(), GetParam().lowerEnd);
+  EXPECT_EQ(chart->LeftAxis().Maximum(), 10);  // the end the program set
+  EXPECT_EQ(chart->BottomAxis().Minimum(), 0);
+  EXPECT_EQ(chart->BottomAxis().Maximum(), 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,15 +59,15 @@ TEST(AutomaticEnds, ForgetTheLevelsOfClearedPoints) {
   const auto chart = MakeInhibitionChart();
   Add(chart->Series(0), {{0, 5}, {1, -2}});
   chart->ComputeAutomaticEnds();
-  ASSERT_EQ(chart->LeftAxis().Minimum, -2);
+  ASSERT_EQ(chart->LeftAxis().Minimum(), -2);
 
   chart->Series(0).Clear();
   chart->ComputeAutomaticEnds();
-  EXPECT_EQ(chart->LeftAxis().Minimum, 0);
+  EXPECT_EQ(chart->LeftAxis().Minimum(), 0);
 
   Add(chart->Series(0), {{0, 2}, {1, 3}});
   chart->ComputeAutomaticEnds();
-  EXPECT_EQ(chart->LeftAxis().Minimum, 2);
+  EXPECT_EQ(chart->LeftAxis().Minimum(), 2);
 }
 
 TEST(AutomaticEnds, FollowXOnTheBottomAxisAndBothEndsUnderAutomatic) {
@@ -79,10 +79,10 @@ TEST(AutomaticEnds, FollowXOnTheBottomAxisAndBothEndsUnderAutomatic) {
 
   chart.ComputeAutomaticEnds();
 
-  EXPECT_EQ(chart.BottomAxis().Minimum, -4);
-  EXPECT_EQ(chart.BottomAxis().Maximum, 3);
-  EXPECT_EQ(chart.LeftAxis().Minimum, 0);  // not flagged: kept
-  EXPECT_EQ(chart.LeftAxis().Maximum, 9);
+  EXPECT_EQ(chart.BottomAxis().Minimum(), -4);
+  EXPECT_EQ(chart.BottomAxis().Maximum(), 3);
+  EXPECT_EQ(chart.LeftAxis().Minimum(), 0);  // not flagged: kept
+  EXPECT_EQ(chart.LeftAxis().Maximum(), 9);
 }
 
 // Widening: each range's ends lie the marker half-size plus one pixel inside
@@ -104,12 +104,12 @@ TEST_P(Widening, PutsTheRangeEndsInsideThePlotArea) {
   const PlotMapping mapping = MapPlot(*chart, area);
 
   EXPECT_EQ(MarkerMargin(*chart), margin);
-  EXPECT_DOUBLE_EQ(mapping.x.ToPixel(chart->BottomAxis().Minimum), area.left + margin);
-  EXPECT_DOUBLE_EQ(mapping.x.ToPixel(chart->BottomAxis().Maximum), area.right - margin);
-  EXPECT_DOUBLE_EQ(mapping.y.ToPixel(chart->LeftAxis().Minimum), area.bottom - margin);
-  EXPECT_DOUBLE_EQ(mapping.y.ToPixel(chart->LeftAxis().Maximum), area.top + margin);
+  EXPECT_DOUBLE_EQ(mapping.x.ToPixel(chart->BottomAxis().Minimum()), area.left + margin);
+  EXPECT_DOUBLE_EQ(mapping.x.ToPixel(chart->BottomAxis().Maximum()), area.right - margin);
+  EXPECT_DOUBLE_EQ(mapping.y.ToPixel(chart->LeftAxis().Minimum()), area.bottom - margin);
+  EXPECT_DOUBLE_EQ(mapping.y.ToPixel(chart->LeftAxis().Maximum()), area.top + margin);
   EXPECT_DOUBLE_EQ(static_cast<double>(mapping.x.ToValue(area.left + margin)),
-                   chart->BottomAxis().Minimum);
+                   chart->BottomAxis().Minimum());
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, Widening,
@@ -119,9 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Charts, Widening,
 
 TEST(MapPlot, DrawsCrossedEndsLowUpAndAZeroWidthRangeOneUnitWide) {
   const auto chart = MakeInhibitionChart();
-  chart->LeftAxis().Minimum = 12;  // a lower end from the data above the set upper end
-  chart->LeftAxis().Maximum = 10;
-  chart->BottomAxis().Maximum = 0;  // zero width
+  chart->LeftAxis().Place(12, 10);  // a lower end from the data above the set upper end
+  chart->BottomAxis().Place(chart->BottomAxis().Minimum(), 0);  // zero width
   const PixelRect area{0, 0, 110, 110};
 
   const PlotMapping mapping = MapPlot(*chart, area);

@@ -1,6 +1,6 @@
 // The mouse gestures of a chart: zoom, reset and scroll, with saved scales.
 
-#include "ui/chart/chart_gestures.h"
+#include "chart/chart_gestures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct Ranges {
 
 Ranges RangesOf(const Chart& chart) {
   const auto of = [](const Axis& axis) {
-    return AxisSnapshot{axis.Flags, axis.Minimum, axis.Maximum};
+    return AxisSnapshot{axis.Flags, axis.Minimum(), axis.Maximum()};
   };
   return {of(chart.BottomAxis()), of(chart.LeftAxis())};
 }
@@ -54,10 +54,10 @@ class Gestures : public ::testing::Test {
 TEST_F(Gestures, ZoomGivesEachAxisTheValuesUnderTheRubberBandEdges) {
   LeftDrag({100, 40}, {217, 100});
 
-  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Minimum, 5);
-  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Maximum, 16.7);
-  EXPECT_DOUBLE_EQ(chart_->LeftAxis().Minimum, 17.4);  // under the lower edge
-  EXPECT_DOUBLE_EQ(chart_->LeftAxis().Maximum, 23.4);
+  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Minimum(), 5);
+  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Maximum(), 16.7);
+  EXPECT_DOUBLE_EQ(chart_->LeftAxis().Minimum(), 17.4);  // under the lower edge
+  EXPECT_DOUBLE_EQ(chart_->LeftAxis().Maximum(), 23.4);
   EXPECT_EQ(chart_->BottomAxis().Flags, AxisFlags{});
   EXPECT_FALSE(gestures_.Saved().Empty());
   EXPECT_EQ(gestures_.State(), GestureState::Idle);
@@ -116,15 +116,15 @@ TEST_F(Gestures, ResetWithoutSavedScalesChangesNothing) {
 }
 
 TEST_F(Gestures, NarrowZoomRaisesTheUpperEndByOneThousandth) {
-  chart_->BottomAxis().Maximum = 0.0026;  // 0.00001 a pixel
-  chart_->LeftAxis().Maximum = 0.0025;
+  chart_->BottomAxis().Place(chart_->BottomAxis().Minimum(), 0.0026);  // 0.00001 a pixel
+  chart_->LeftAxis().Place(chart_->LeftAxis().Minimum(), 0.0025);
   Draw();
 
   LeftDrag({100, 40}, {120, 60});
 
-  EXPECT_NEAR(chart_->BottomAxis().Maximum - chart_->BottomAxis().Minimum, 0.0012, 1e-12);
-  EXPECT_NEAR(chart_->LeftAxis().Maximum - chart_->LeftAxis().Minimum, 0.0012, 1e-12);
-  EXPECT_NEAR(chart_->BottomAxis().Minimum, 0.0005, 1e-12);
+  EXPECT_NEAR(chart_->BottomAxis().Maximum() - chart_->BottomAxis().Minimum(), 0.0012, 1e-12);
+  EXPECT_NEAR(chart_->LeftAxis().Maximum() - chart_->LeftAxis().Minimum(), 0.0012, 1e-12);
+  EXPECT_NEAR(chart_->BottomAxis().Minimum(), 0.0005, 1e-12);
 }
 
 TEST_F(Gestures, RubberBandSpansPressAndPointerWhileZooming) {
@@ -183,15 +183,15 @@ TEST_F(Gestures, RightDragMovesTheContentWithThePointer) {
   gestures_.Press(MouseButton::Right, {200, 150});
   EXPECT_TRUE(gestures_.Move({170, 150}));  // 30 pixels left: 3 units
 
-  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Minimum, 3);
-  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Maximum, 29);
-  EXPECT_EQ(chart_->LeftAxis().Minimum, 0);
+  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Minimum(), 3);
+  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Maximum(), 29);
+  EXPECT_EQ(chart_->LeftAxis().Minimum(), 0);
 
   EXPECT_FALSE(gestures_.Move({170, 150}));  // no move, no shift
   gestures_.Move({170, 170});                // 20 pixels down, before any redrawing
-  EXPECT_DOUBLE_EQ(chart_->LeftAxis().Minimum, 2);
-  EXPECT_DOUBLE_EQ(chart_->LeftAxis().Maximum, 27);
-  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Minimum, 3);
+  EXPECT_DOUBLE_EQ(chart_->LeftAxis().Minimum(), 2);
+  EXPECT_DOUBLE_EQ(chart_->LeftAxis().Maximum(), 27);
+  EXPECT_DOUBLE_EQ(chart_->BottomAxis().Minimum(), 3);
 }
 
 TEST_F(Gestures, ScrollEndsWhenThePointerLeavesThePlotArea) {
@@ -224,13 +224,13 @@ class InhibitionGestures : public Gestures {
 
 TEST_F(InhibitionGestures, ZoomZoomResetBringsBackTheFirstSnapshotWithItsFlags) {
   const Ranges original = RangesOf(*chart_);
-  ASSERT_EQ(chart_->LeftAxis().Minimum, 2);
+  ASSERT_EQ(chart_->LeftAxis().Minimum(), 2);
 
   LeftDrag({60, 30}, {300, 260});
   LeftDrag({100, 60}, {250, 200});
   chart_->Series(0).AddXY(4, -1);
   Draw();
-  EXPECT_GT(chart_->LeftAxis().Minimum, 2);  // a zoomed end no longer follows
+  EXPECT_GT(chart_->LeftAxis().Minimum(), 2);  // a zoomed end no longer follows
   LeftDrag({250, 200}, {100, 60});
 
   const Ranges reset = RangesOf(*chart_);

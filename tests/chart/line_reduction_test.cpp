@@ -1,7 +1,7 @@
 // The line of a series as drawn: reduced to at most two segments a pixel
 // column, it must light the same pixels as drawing every segment.
 
-#include "ui/chart/line_reduction.h"
+#include "chart/line_reduction.h"
 
 #include <gtest/gtest.h>
 

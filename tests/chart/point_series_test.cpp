@@ -1,4 +1,4 @@
-#include "ui/chart/point_series.h"
+#include "chart/point_series.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/series_contents.h"
-#include "ui/chart/axis.h"
+#include "chart/axis.h"
 
 namespace inhibition {
 namespace {
@@ -84,16 +84,16 @@ TEST(Axis, RefusesEndsThatCross) {
         }
       },
       AxisRangeError);
-  EXPECT_EQ(axis.Minimum, -10);
+  EXPECT_EQ(axis.Minimum(), -10);
   axis.SetMinimum(-5);  // equal to the other end is accepted
-  EXPECT_EQ(axis.Minimum, -5);
+  EXPECT_EQ(axis.Minimum(), -5);
   try {
     axis.SetMaximum(-6);
     FAIL() << "expected a refusal";
   } catch (const AxisRangeError& error) {
     EXPECT_STREQ(error.what(), "Axis Maximum Value must be >= Minimum");
   }
-  EXPECT_EQ(axis.Maximum, -5);
+  EXPECT_EQ(axis.Maximum(), -5);
 }
 
 TEST(Axis, SettingAnEndKeepsTheFlagsAndMarksOnlyChanges) {

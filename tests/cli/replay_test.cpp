@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/cli_rig.h"
-#include "cli/headless_window.h"
+#include "cli/session_ports.h"
 #include "cli/plain_numbers.h"
 
 namespace inhibition::cli {

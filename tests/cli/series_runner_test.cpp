@@ -9,7 +9,7 @@
 
 #include "cli/cli_rig.h"
 #include "cli/csv_rows.h"
-#include "cli/headless_window.h"
+#include "cli/session_ports.h"
 #include "cli/plain_numbers.h"
 #include "support/reaction_rig.h"
 
@@ -70,11 +70,11 @@ TEST(SeriesRun, EachSeriesIsTheWindowClickedAfterItsCreation) {
       ASSERT_EQ(row.size(), 7u);
       EXPECT_EQ(row[0], std::to_string(series));
       EXPECT_EQ(row[1], std::to_string(reaction));
-      EXPECT_EQ(Number(row[2]), rig.series2.Ys().back());
-      EXPECT_EQ(Number(row[3]), rig.series1.Ys().front());
+      EXPECT_EQ(Number(row[2]), rig.reactionTimes.Ys().back());
+      EXPECT_EQ(Number(row[3]), rig.path.Ys().front());
       EXPECT_EQ(Number(row[4]), rig.state.CarryY);
       EXPECT_EQ(row[5], std::to_string(rig.state.N));
-      EXPECT_EQ(Number(row[6]), rig.series4.Ys().back());
+      EXPECT_EQ(Number(row[6]), rig.means.Ys().back());
       EXPECT_EQ(blocks.at(TraceHeader(series, reaction)), rig.trace.lines);
     }
   }

@@ -8,7 +8,7 @@
 
 #include "model/errors.h"
 #include "model/number_text.h"
-#include "support/reaction_rig.h"
+#include "support/model_fakes.h"
 
 namespace inhibition {
 namespace {

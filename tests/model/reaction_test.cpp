@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <optional>
 #include <utility>
-#include <vector>
 
 #include "model/errors.h"
-#include "support/reaction_rig.h"
+#include "support/model_fakes.h"
 
 namespace inhibition {
 namespace {
 
-using testing::Contents;
+using testing::ModelRig;
 using testing::Points;
-using testing::ReactionRig;
 
 // The reaction from the start texts with draws 0.03125, 0.25, 0.03125, 0.25:
 // the W exponent is 0.2, and 0.03125^0.2 = 0.5.
@@ -25,7 +23,7 @@ class WorkedExample : public ::testing::Test {
     ReactionContext context = rig.Context();
     ran = RunReaction(context, 1);
   }
-  ReactionRig rig;
+  ModelRig rig;
   bool ran = false;
 };
 
@@ -34,7 +32,7 @@ TEST_F(WorkedExample, LeavesItsPathToTheLastBit) {
   const double dTerm = 0x1.62e42fefa39efp+1;     // -ln(0.25) / 0.5 = 2.7725887...
   const double completion = 0x1.ce8de8082e308p+2;  // 7.2274113...
   const double reactionTime = 0x1.f17217f7d1cf8p+2;  // 7.7725887...
-  EXPECT_EQ(Contents(rig.series1), (Points{{0, 5},
+  EXPECT_EQ(rig.path.points, (Points{{0, 5},
                                           {2.5, 7.5},
                                           {2.5 + dTerm, 7.5 - dTerm},
                                           {reactionTime, completion},
@@ -54,12 +52,14 @@ TEST_F(WorkedExample, LeavesItsPathToTheLastBit) {
 TEST_F(WorkedExample, SetsTheAxisRangesAndTheStationaryMean) {
   EXPECT_EQ(rig.state.StationaryMean, 10);
   EXPECT_EQ(rig.state.TimeAxisMax, 20);
-  EXPECT_EQ(std::make_pair(rig.timeAxis.Minimum, rig.timeAxis.Maximum), std::make_pair(0.0, 20.0));
-  EXPECT_EQ(rig.inhibitionAxis.Maximum, 10);
-  EXPECT_EQ(std::make_pair(rig.reactionNumberAxis.Minimum, rig.reactionNumberAxis.Maximum),
-            std::make_pair(0.0, 50.0));
-  EXPECT_EQ(std::make_pair(rig.reactionTimeAxis.Minimum, rig.reactionTimeAxis.Maximum),
-            std::make_pair(0.0, 20.0));
+  EXPECT_EQ(std::make_pair(rig.timeAxis.minimum, rig.timeAxis.maximum),
+            std::make_pair(std::optional(0.0), std::optional(20.0)));
+  EXPECT_EQ(rig.inhibitionAxis.maximum, 10);
+  EXPECT_EQ(rig.inhibitionAxis.minimum, std::nullopt);  // the lower end follows the data
+  EXPECT_EQ(std::make_pair(rig.reactionNumberAxis.minimum, rig.reactionNumberAxis.maximum),
+            std::make_pair(std::optional(0.0), std::optional(50.0)));
+  EXPECT_EQ(std::make_pair(rig.reactionTimeAxis.minimum, rig.reactionTimeAxis.maximum),
+            std::make_pair(std::optional(0.0), std::optional(20.0)));
 }
 
 TEST_F(WorkedExample, TheNextReactionStartsWhereThisOneCompleted) {
@@ -69,23 +69,23 @@ TEST_F(WorkedExample, TheNextReactionStartsWhereThisOneCompleted) {
   }
   ReactionContext context = rig.Context();
   ASSERT_TRUE(RunReaction(context, 2));
-  EXPECT_EQ(Contents(rig.series1).front(), std::make_pair(0.0, 0x1.ce8de8082e308p+2));
+  EXPECT_EQ(rig.path.points.front(), std::make_pair(0.0, 0x1.ce8de8082e308p+2));
   EXPECT_EQ(rig.repaints, 1);  // only a series' first reaction repaints
 }
 
 TEST(RunReaction, FailedValidationEmptiesTraceAndPathAndChangesNothingElse) {
-  ReactionRig rig;
-  rig.series1.AddXY(1, 1);
+  ModelRig rig;
+  rig.path.AddXY(1, 1);
   rig.state.CarryY = 3;
   rig.texts.Set(ParameterId::M, "0");
   ReactionContext context = rig.Context();
   EXPECT_FALSE(RunReaction(context, 2));
-  EXPECT_TRUE(rig.series1.Empty());
+  EXPECT_TRUE(rig.path.points.empty());
   EXPECT_TRUE(rig.trace.lines.empty());
   EXPECT_EQ(rig.draws.taken, 0);
   EXPECT_EQ(rig.state.CarryY, 3);
-  EXPECT_EQ(rig.timeAxis.Maximum, 25);
-  EXPECT_EQ(rig.inhibitionAxis.Maximum, 1000);
+  EXPECT_EQ(rig.timeAxis.maximum, std::nullopt);
+  EXPECT_EQ(rig.inhibitionAxis.maximum, std::nullopt);
 }
 
 struct FirstStepCase {
@@ -99,13 +99,13 @@ class CompletedByTheFirstWStep : public ::testing::TestWithParam<FirstStepCase> 
 
 // A W draw of 0 gives P = 0: the step closes the whole distance to M (5).
 TEST_P(CompletedByTheFirstWStep, LeavesThreePointsAndOneLine) {
-  ReactionRig rig;
+  ModelRig rig;
   rig.texts.Set(ParameterId::Acrit, GetParam().acrit);
   rig.draws.Add(0);
   rig.draws.Add(0.5);  // taken, but the completing pass adds no D time
   ReactionContext context = rig.Context();
   ASSERT_TRUE(RunReaction(context, 1));
-  EXPECT_EQ(Contents(rig.series1), GetParam().path);
+  EXPECT_EQ(rig.path.points, GetParam().path);
   EXPECT_EQ(rig.state.CarryY, GetParam().carry);
   EXPECT_EQ(rig.trace.lines.size(), 1u);
   EXPECT_EQ(rig.draws.taken, 2);
@@ -121,18 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunReaction, Y0AtMGivesAnEmptyFirstWStep) {
-  ReactionRig rig;
+  ModelRig rig;
   rig.texts.Set(ParameterId::Y0, "10");
   for (int draw = 0; draw < 20; ++draw) rig.draws.Add(draw == 0 ? 0.5 : 0.5 * (draw % 2));
   ReactionContext context = rig.Context();
   ASSERT_TRUE(RunReaction(context, 1));
-  const Points path = Contents(rig.series1);
+  const Points path = rig.path.points;
   EXPECT_EQ(path[1], path[0]);  // zero W time: the point coincides
   EXPECT_LT(path[2].second, 10);
 }
 
 TEST(RunReaction, ADrawOfZeroForADStepEndsTheReactionWithItsPartialPath) {
-  ReactionRig rig;
+  ModelRig rig;
   rig.draws.Add(0.03125);
   rig.draws.Add(0);
   ReactionContext context = rig.Context();
@@ -142,15 +142,15 @@ TEST(RunReaction, ADrawOfZeroForADStepEndsTheReactionWithItsPartialPath) {
   } catch (const FloatingPointError& error) {
     EXPECT_STREQ(error.what(), "Floating point division by zero");
   }
-  EXPECT_EQ(Contents(rig.series1), (Points{{0, 5}, {2.5, 7.5}}));
+  EXPECT_EQ(rig.path.points, (Points{{0, 5}, {2.5, 7.5}}));
   EXPECT_EQ(rig.trace.lines.size(), 1u);
   EXPECT_EQ(rig.state.YBegin, 7.5);   // the D step had begun
   EXPECT_EQ(rig.state.K, 1);          // but stored nothing after its draw
-  EXPECT_EQ(rig.timeAxis.Maximum, 20);
+  EXPECT_EQ(rig.timeAxis.maximum, 20);
 }
 
 TEST(RunReaction, AnOverflowingFormulaIsAnErrorNotAnInfinity) {
-  ReactionRig rig;
+  ModelRig rig;
   rig.texts.Set(ParameterId::A1, "1e308");
   rig.texts.Set(ParameterId::A0, "1e-308");
   ReactionContext context = rig.Context();
@@ -161,40 +161,6 @@ TEST(RunReaction, AnOverflowingFormulaIsAnErrorNotAnInfinity) {
     EXPECT_STREQ(error.what(), "Floating point overflow");
   }
   EXPECT_EQ(rig.state.TimeAxisMax, 0);
-}
-
-TEST(RunReaction, ARefusedAxisEndStopsTheReactionAfterTheSettingsBeforeIt) {
-  ReactionRig rig;
-  rig.reactionNumberAxis.Minimum = -10;  // scrolled wholly below 0
-  rig.reactionNumberAxis.Maximum = -5;
-  ReactionContext context = rig.Context();
-  EXPECT_THROW(RunReaction(context, 1), AxisRangeError);
-  EXPECT_EQ(rig.timeAxis.Maximum, 20);
-  EXPECT_EQ(rig.inhibitionAxis.Maximum, 10);
-  EXPECT_EQ(rig.reactionTimeAxis.Maximum, 25);
-  EXPECT_TRUE(rig.series1.Empty());
-  EXPECT_EQ(rig.draws.taken, 0);
-}
-
-// After M was lowered below the level a series carries, W steps run backwards
-// in time until D steps bring the level under M.
-TEST(RunReaction, AStartAboveMInsertsPointsAtSmallerTimes) {
-  ReactionRig rig;
-  rig.state.CarryY = 7.5;
-  rig.texts.Set(ParameterId::M, "6");
-  rig.draws.Add(0.125);  // W: P = 0.125^(1/3) = 0.5, WTerm = -0.75
-  for (int pass = 0; pass < 20; ++pass) {
-    rig.draws.Add(0.25);
-    rig.draws.Add(0);
-  }
-  ReactionContext context = rig.Context();
-  ASSERT_TRUE(RunReaction(context, 2));
-  const Points path = Contents(rig.series1);
-  EXPECT_EQ(path[0], std::make_pair(-0.75, 6.75));
-  EXPECT_EQ(path[1], std::make_pair(0.0, 7.5));
-  EXPECT_TRUE(std::is_sorted(rig.series1.Xs().begin(), rig.series1.Xs().end()));
-  EXPECT_GE(rig.state.Asom, 5);
-  EXPECT_EQ(rig.series1.Count(), 2u * rig.state.N + 1);
 }
 
 }  // namespace

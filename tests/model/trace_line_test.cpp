@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/reaction_rig.h"
+#include "support/model_fakes.h"
 
 namespace inhibition {
 namespace {
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TraceLinesOfAReaction, WorkedExampleLeavesItsThreeLines) {
-  testing::ReactionRig rig;
+  testing::ModelRig rig;
   for (double draw : {0.03125, 0.25, 0.03125, 0.25}) rig.draws.Add(draw);
   ReactionContext context = rig.Context();
   ASSERT_TRUE(RunReaction(context, 1));

@@ -32,16 +32,16 @@ class ReactionSeriesTest : public ::testing::Test {
       rig.draws.Add(0.5);
     }
   }
-  double FirstPathLevel() const { return rig.series1.Ys().front(); }
+  double FirstPathLevel() const { return rig.path.Ys().front(); }
   ReactionRig rig;
 };
 
 TEST_F(ReactionSeriesTest, TheFirstClickRecordsReactionMarkerAndMean) {
   ASSERT_TRUE(rig.Click());
-  EXPECT_EQ(Contents(rig.series2), (Points{{1, kFirstTime}}));
-  EXPECT_EQ(Contents(rig.series3), (Points{{kFirstTime, 0}}));
-  EXPECT_EQ(Contents(rig.series4), (Points{{1, 10}}));
-  EXPECT_EQ(rig.series.ReactionNumber, 2);
+  EXPECT_EQ(Contents(rig.reactionTimes), (Points{{1, kFirstTime}}));
+  EXPECT_EQ(Contents(rig.marker), (Points{{kFirstTime, 0}}));
+  EXPECT_EQ(Contents(rig.means), (Points{{1, 10}}));
+  EXPECT_EQ(rig.reactions.ReactionNumber, 2);
   EXPECT_EQ(FirstPathLevel(), 5);
 }
 
@@ -50,24 +50,24 @@ TEST_F(ReactionSeriesTest, LaterClicksChainAndKeepOnlyTheLatestMarker) {
   ASSERT_TRUE(rig.Click());
   EXPECT_EQ(FirstPathLevel(), kFirstCarry);
   const double secondTime = rig.state.XValue;
-  EXPECT_EQ(Contents(rig.series2), (Points{{1, kFirstTime}, {2, secondTime}}));
-  EXPECT_EQ(Contents(rig.series3), (Points{{secondTime, 0}}));
-  EXPECT_EQ(Contents(rig.series4), (Points{{1, 10}, {2, 10}}));
-  EXPECT_EQ(rig.series.ReactionNumber, 3);
+  EXPECT_EQ(Contents(rig.reactionTimes), (Points{{1, kFirstTime}, {2, secondTime}}));
+  EXPECT_EQ(Contents(rig.marker), (Points{{secondTime, 0}}));
+  EXPECT_EQ(Contents(rig.means), (Points{{1, 10}, {2, 10}}));
+  EXPECT_EQ(rig.reactions.ReactionNumber, 3);
 }
 
 TEST_F(ReactionSeriesTest, ANewSeriesStartsAgainAtY0AndNumberOne) {
   ASSERT_TRUE(rig.Click());
-  rig.series.BeginNewSeries(rig.Series());
-  rig.series.BeginNewSeries(rig.Series());  // twice is once
-  EXPECT_TRUE(rig.series2.Empty());
-  EXPECT_TRUE(rig.series4.Empty());
-  EXPECT_EQ(rig.series3.Count(), 1u);  // the last reaction stays on show
-  EXPECT_EQ(rig.series1.Count(), 5u);
+  rig.session.BeginNewSeries();
+  rig.session.BeginNewSeries();  // twice is once
+  EXPECT_TRUE(rig.reactionTimes.Empty());
+  EXPECT_TRUE(rig.means.Empty());
+  EXPECT_EQ(rig.marker.Count(), 1u);  // the last reaction stays on show
+  EXPECT_EQ(rig.path.Count(), 5u);
   EXPECT_EQ(rig.state.CarryY, kFirstCarry);
   ASSERT_TRUE(rig.Click());
   EXPECT_EQ(FirstPathLevel(), 5);
-  EXPECT_THAT(rig.series2.Xs(), ElementsAre(1));
+  EXPECT_THAT(rig.reactionTimes.Xs(), ElementsAre(1));
 }
 
 TEST_F(ReactionSeriesTest, AFailedValidationRecordsNothing) {
@@ -77,13 +77,13 @@ TEST_F(ReactionSeriesTest, AFailedValidationRecordsNothing) {
   EXPECT_EQ((std::vector<testing::ReportedMessage>{{"M less then or equal to 0", ParameterId::M},
                                                    {"Y0 larger then M", ParameterId::Y0}}),
             rig.reporter.messages);
-  EXPECT_TRUE(rig.series3.Empty());
-  EXPECT_TRUE(rig.series1.Empty());
-  EXPECT_EQ(rig.series2.Count(), 1u);
-  EXPECT_EQ(rig.series.ReactionNumber, 2);
+  EXPECT_TRUE(rig.marker.Empty());
+  EXPECT_TRUE(rig.path.Empty());
+  EXPECT_EQ(rig.reactionTimes.Count(), 1u);
+  EXPECT_EQ(rig.reactions.ReactionNumber, 2);
   rig.texts.Set(ParameterId::M, "10");
   ASSERT_TRUE(rig.Click());
-  EXPECT_THAT(rig.series2.Xs(), ElementsAre(1, 2));
+  EXPECT_THAT(rig.reactionTimes.Xs(), ElementsAre(1, 2));
   EXPECT_EQ(FirstPathLevel(), kFirstCarry);
 }
 
@@ -100,16 +100,16 @@ TEST_F(ReactionSeriesTest, AnErrorInTheReactionRecordsNothing) {
   ASSERT_TRUE(rig.Click());
   rig.texts.Set(ParameterId::C1, "1e400");
   EXPECT_THROW(rig.Click(), FloatingPointError);
-  EXPECT_TRUE(rig.series3.Empty());
-  EXPECT_EQ(rig.series2.Count(), 1u);
-  EXPECT_EQ(rig.series.ReactionNumber, 2);
+  EXPECT_TRUE(rig.marker.Empty());
+  EXPECT_EQ(rig.reactionTimes.Count(), 1u);
+  EXPECT_EQ(rig.reactions.ReactionNumber, 2);
 }
 
 TEST_F(ReactionSeriesTest, TheMeanFollowsParameterChangesWithinASeries) {
   ASSERT_TRUE(rig.Click());
   rig.texts.Set(ParameterId::A1, "3");  // mean 3 / 1 * 5 + 5
   ASSERT_TRUE(rig.Click());
-  EXPECT_THAT(rig.series4.Ys(), ElementsAre(10, 20));
+  EXPECT_THAT(rig.means.Ys(), ElementsAre(10, 20));
 }
 
 TEST(ClockSeed, IsTheTimeOfDayInMilliseconds) {

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <utility>
-#include <vector>
 
-#include "ui/chart/point_series.h"
+#include "chart/point_series.h"
+#include "support/model_fakes.h"
 
 namespace inhibition::testing {
-
-using Points = std::vector<std::pair<double, double>>;
 
 // The points of a series, in order.
 inline Points Contents(const PointSeries& series) {

@@ -24,7 +24,8 @@
 #include <QtTest>
 
 #include "model/errors.h"
-#include "support/reaction_rig.h"
+#include "support/model_fakes.h"
+#include "support/shown_series.h"
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
@@ -138,20 +139,20 @@ class MainWindowTest : public QObject {
 
  private:
   BoxCloser boxes_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
   ScriptedDraws draws_;
 
-  TForm1& Form() { return *form_; }
+  MainWindow& Form() { return *form_; }
   QWidget* Control(const QString& name) { return form_->findChild<QWidget*>(name); }
+  QLabel* Label(const char* name) { return form_->findChild<QLabel*>(name); }
+  testing::ShownSeries Shown() { return testing::ShownSeries(*form_); }
   std::vector<QWidget*> Controls(const QStringList& names) {
     std::vector<QWidget*> controls;
     for (const QString& name : names) controls.push_back(Control(name));
     return controls;
   }
   void SetTexts(const QStringList& texts) {
-    const QList<QLineEdit*> edits = {Form().EditAcrit, Form().EditA1, Form().EditA0, Form().EditC1,
-                                     Form().EditC0,    Form().EditM,  Form().EditY0};
-    for (int i = 0; i < texts.size(); ++i) edits[i]->setText(texts[i]);
+    for (int i = 0; i < texts.size(); ++i) Form().parameterEdits[i]->setText(texts[i]);
   }
   // The focus walk from "Start Reaction Time" with a key, one press per
   // stop, until it comes back.
@@ -160,7 +161,7 @@ class MainWindowTest : public QObject {
     do {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
       visited << QApplication::focusWidget()->objectName();
-    } while (QApplication::focusWidget() != Form().ButtonBegin && visited.size() < 20);
+    } while (QApplication::focusWidget() != Form().startReactionButton && visited.size() < 20);
     return visited;
   }
 
@@ -168,7 +169,7 @@ class MainWindowTest : public QObject {
   void init() {
     draws_ = ScriptedDraws(kExampleDraws);
     boxes_.CloseWith(Qt::Key_Return);
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<MainWindow>();
     boxes_.Watch(*form_);
     form_->UseDraws(draws_);
     form_->showMaximized();
@@ -185,15 +186,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(Form().windowTitle(), QString("Form1"));
     QCOMPARE(Form().objectName(), QString("Form1"));
     QVERIFY(Form().isMaximized());
-    QCOMPARE(QApplication::focusWidget(), Form().ButtonBegin);
-    QVERIFY(Form().CheckBox1->isChecked());
-    QVERIFY(Form().MemoData->isVisible());
-    QCOMPARE(Form().MemoData->toPlainText(), QString("MemoData"));
-    QCOMPARE(Form().Reactions.ReactionNumber, 1);
-    QCOMPARE(Form().Parameters.A1, 1.0);
-    QCOMPARE(Form().Parameters.Acrit, 0.0);
-    QVERIFY(Form().Series1->Empty() && Form().Series2->Empty() && Form().Series3->Empty() &&
-            Form().Series4->Empty());
+    QCOMPARE(QApplication::focusWidget(), Form().startReactionButton);
+    QVERIFY(Form().showTraceCheckBox->isChecked());
+    QVERIFY(Form().traceView->isVisible());
+    QCOMPARE(Form().traceView->toPlainText(), QString("MemoData"));
+    QCOMPARE(Form().Session().Series().ReactionNumber, 1);
+    QCOMPARE(Form().Session().Parameters().A1, 1.0);
+    QCOMPARE(Form().Session().Parameters().Acrit, 0.0);
+    QVERIFY(Shown().Path().Empty() && Shown().ReactionTimes().Empty() && Shown().Marker().Empty() &&
+            Shown().Means().Empty());
   }
 
   // Position, size (-1: the control sizes itself) and text of each control.
@@ -253,20 +254,20 @@ class MainWindowTest : public QObject {
   }
 
   void helpTextWrapsIntoTwoLinesAboveTheSecond() {
-    QVERIFY(Form().Label14->wordWrap());
-    QVERIFY(Form().Label14->geometry().bottom() < Form().Label15->geometry().top());
-    QVERIFY(Form().Label14->height() >= 2 * Form().Label14->fontMetrics().height());
+    QVERIFY(Label("Label14")->wordWrap());
+    QVERIFY(Label("Label14")->geometry().bottom() < Label("Label15")->geometry().top());
+    QVERIFY(Label("Label14")->height() >= 2 * Label("Label14")->fontMetrics().height());
   }
 
   // The outer size, frame included, is the form's once restored. (The
   // offscreen platform puts a restored window at (0, 0), so its position
   // cannot be checked here.)
   void restoredSizeIncludesTheFrame() {
-    const QRect memo = Form().MemoData->geometry();
+    const QRect memo = Form().traceView->geometry();
     Form().showNormal();
     QTRY_VERIFY(!Form().isMaximized());
     QCOMPARE(Form().frameGeometry().size(), QSize(648, 488));
-    QCOMPARE(Form().MemoData->geometry(), memo);
+    QCOMPARE(Form().traceView->geometry(), memo);
   }
 
   void tabOrder_data() {
@@ -282,8 +283,8 @@ class MainWindowTest : public QObject {
   void tabOrder() {
     QFETCH(bool, traceShown);
     QFETCH(QStringList, forward);
-    Form().CheckBox1->setChecked(traceShown);
-    Form().ButtonBegin->setFocus(Qt::TabFocusReason);
+    Form().showTraceCheckBox->setChecked(traceShown);
+    Form().startReactionButton->setFocus(Qt::TabFocusReason);
 
     QCOMPARE(FocusWalk(Qt::NoModifier), forward);
 
@@ -293,29 +294,29 @@ class MainWindowTest : public QObject {
   }
 
   void tabSelectsAnEditsTextAndAClickDoesNot() {
-    Form().EditAcrit->setText("12.5");
-    Form().MemoData->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(Form().MemoData, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Form().EditAcrit);
-    QCOMPARE(Form().EditAcrit->selectedText(), QString("12.5"));
+    Form().Edit(ParameterId::Acrit)->setText("12.5");
+    Form().traceView->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form().traceView, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form().Edit(ParameterId::Acrit));
+    QCOMPARE(Form().Edit(ParameterId::Acrit)->selectedText(), QString("12.5"));
 
-    QTest::mouseClick(Form().EditM, Qt::LeftButton, {}, QPoint(4, 10));
-    QCOMPARE(QApplication::focusWidget(), Form().EditM);
-    QVERIFY(!Form().EditM->hasSelectedText());
+    QTest::mouseClick(Form().Edit(ParameterId::M), Qt::LeftButton, {}, QPoint(4, 10));
+    QCOMPARE(QApplication::focusWidget(), Form().Edit(ParameterId::M));
+    QVERIFY(!Form().Edit(ParameterId::M)->hasSelectedText());
   }
 
   void editsTakeTextOfAnyLength() {
     const QString text(100000, '7');
-    Form().EditY0->setText(text);
-    QCOMPARE(Form().EditY0->text(), text);
+    Form().Edit(ParameterId::Y0)->setText(text);
+    QCOMPARE(Form().Edit(ParameterId::Y0)->text(), text);
   }
 
   void enterInAnEditRunsNothing() {
-    Form().EditC0->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(Form().EditC0, Qt::Key_Return);
-    QTest::keyClick(Form().EditC0, Qt::Key_Enter);
-    QCOMPARE(Form().Reactions.ReactionNumber, 1);
-    QCOMPARE(Form().MemoData->toPlainText(), QString("MemoData"));
+    Form().Edit(ParameterId::C0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form().Edit(ParameterId::C0), Qt::Key_Return);
+    QTest::keyClick(Form().Edit(ParameterId::C0), Qt::Key_Enter);
+    QCOMPARE(Form().Session().Series().ReactionNumber, 1);
+    QCOMPARE(Form().traceView->toPlainText(), QString("MemoData"));
     QCOMPARE(draws_.taken, 0);
   }
 
@@ -329,20 +330,20 @@ class MainWindowTest : public QObject {
   void aKeyOnTheFocusedButtonClicksIt() {
     QFETCH(int, key);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    QCOMPARE(Form().Reactions.ReactionNumber, 2);
+    QCOMPARE(Form().Session().Series().ReactionNumber, 2);
   }
 
   void validClickRecordsTheReaction() {
-    Form().ButtonBegin->click();
+    Form().startReactionButton->click();
 
-    QCOMPARE(Form().Reactions.ReactionNumber, 2);
-    QCOMPARE(Form().Series1->Count(), std::size_t{5});
-    QCOMPARE(Form().Series2->Count(), std::size_t{1});
-    QCOMPARE(Form().Series2->Xs()[0], 1.0);
-    QVERIFY(qAbs(Form().Series2->Ys()[0] - 7.7725887) < 1e-6);
-    QCOMPARE(AsVector(Form().Series3->Ys()), std::vector<double>{0.0});
-    QCOMPARE(AsVector(Form().Series4->Ys()), std::vector<double>{10.0});
-    QCOMPARE(Lines(*Form().MemoData),
+    QCOMPARE(Form().Session().Series().ReactionNumber, 2);
+    QCOMPARE(Shown().Path().Count(), std::size_t{5});
+    QCOMPARE(Shown().ReactionTimes().Count(), std::size_t{1});
+    QCOMPARE(Shown().ReactionTimes().Xs()[0], 1.0);
+    QVERIFY(qAbs(Shown().ReactionTimes().Ys()[0] - 7.7725887) < 1e-6);
+    QCOMPARE(AsVector(Shown().Marker().Ys()), std::vector<double>{0.0});
+    QCOMPARE(AsVector(Shown().Means().Ys()), std::vector<double>{10.0});
+    QCOMPARE(Lines(*Form().traceView),
              QStringList({"N=     1 K=     1 Y-Begin=5.000 Y-End=7.500 WTerm=2.500 "
                           "XValue=2.500 YValue=7.500 asom=2.500",
                           "N=     1 K=     2 Y-Begin=7.500 Y-End=4.727 DTerm=2.773 "
@@ -350,38 +351,38 @@ class MainWindowTest : public QObject {
                           "N=     2 K=     1 Y-Begin=4.727 Y-End=7.227 WTerm=2.500 "
                           "XValue=7.773 YValue=7.227 asom=5.136"}));
     // The view shows the last line, scrolled fully to the left.
-    QCOMPARE(Form().MemoData->textCursor().blockNumber(), 2);
-    QCOMPARE(Form().MemoData->horizontalScrollBar()->value(), 0);
+    QCOMPARE(Form().traceView->textCursor().blockNumber(), 2);
+    QCOMPARE(Form().traceView->horizontalScrollBar()->value(), 0);
   }
 
   // The first reaction of a series paints the emptied trace view before it
   // takes its first draw.
   void firstReactionOfASeriesRepaintsAtOnce() {
     QCoreApplication::processEvents();
-    PaintCounter counter(*Form().MemoData->viewport());
+    PaintCounter counter(*Form().traceView->viewport());
     PaintsAtFirstDraw draws(counter);
     Form().UseDraws(draws);
-    Form().ButtonBegin->click();
+    Form().startReactionButton->click();
     QCOMPARE(draws.paints, 1);
   }
 
   void newSeriesKeepsTheLatestReaction() {
     ConstantDraws constant;
     Form().UseDraws(constant);
-    Form().ButtonBegin->click();
-    Form().ButtonBegin->click();
-    QCOMPARE(AsVector(Form().Series2->Xs()), (std::vector<double>{1, 2}));
-    const QString trace = Form().MemoData->toPlainText();
-    const std::vector<double> path = AsVector(Form().Series1->Ys());
+    Form().startReactionButton->click();
+    Form().startReactionButton->click();
+    QCOMPARE(AsVector(Shown().ReactionTimes().Xs()), (std::vector<double>{1, 2}));
+    const QString trace = Form().traceView->toPlainText();
+    const std::vector<double> path = AsVector(Shown().Path().Ys());
 
-    Form().BitBtn1->click();
-    Form().BitBtn1->click();
+    Form().newSeriesButton->click();
+    Form().newSeriesButton->click();
 
-    QCOMPARE(Form().Reactions.ReactionNumber, 1);
-    QVERIFY(Form().Series2->Empty() && Form().Series4->Empty());
-    QCOMPARE(Form().Series3->Count(), std::size_t{1});
-    QCOMPARE(AsVector(Form().Series1->Ys()), path);
-    QCOMPARE(Form().MemoData->toPlainText(), trace);
+    QCOMPARE(Form().Session().Series().ReactionNumber, 1);
+    QVERIFY(Shown().ReactionTimes().Empty() && Shown().Means().Empty());
+    QCOMPARE(Shown().Marker().Count(), std::size_t{1});
+    QCOMPARE(AsVector(Shown().Path().Ys()), path);
+    QCOMPARE(Form().traceView->toPlainText(), trace);
   }
 
   // Each problem in its own box, in order; after each the edit concerned
@@ -421,7 +422,7 @@ class MainWindowTest : public QObject {
     SetTexts(texts);
     boxes_.CloseWith(Qt::Key(closeKey));
 
-    Form().ButtonBegin->click();
+    Form().startReactionButton->click();
 
     const std::vector<SeenBox> boxes = boxes_.Take();
     QCOMPARE(Texts(boxes), messages);
@@ -438,23 +439,23 @@ class MainWindowTest : public QObject {
     for (QLineEdit* edit : Form().findChildren<QLineEdit*>()) {
       if (edit != last) QVERIFY2(!edit->hasSelectedText(), qPrintable(edit->objectName()));
     }
-    QCOMPARE(Form().Reactions.ReactionNumber, recorded ? 2 : 1);
-    QCOMPARE(Form().Series3->Empty(), !recorded);
-    QCOMPARE(Form().Series1->Empty(), !recorded);
-    QCOMPARE(Form().MemoData->toPlainText().isEmpty(), !recorded);
+    QCOMPARE(Form().Session().Series().ReactionNumber, recorded ? 2 : 1);
+    QCOMPARE(Shown().Marker().Empty(), !recorded);
+    QCOMPARE(Shown().Path().Empty(), !recorded);
+    QCOMPARE(Form().traceView->toPlainText().isEmpty(), !recorded);
   }
 
   void failedClickKeepsTheSeries() {
-    Form().ButtonBegin->click();
+    Form().startReactionButton->click();
     SetTexts({"5", "1", "1", "0.5", "0.5", "0", "5"});
-    Form().ButtonBegin->click();
+    Form().startReactionButton->click();
 
     QCOMPARE(boxes_.Take().size(), std::size_t{2});
-    QCOMPARE(Form().Reactions.ReactionNumber, 2);
-    QCOMPARE(Form().Series2->Count(), std::size_t{1});
-    QCOMPARE(Form().Series4->Count(), std::size_t{1});
-    QVERIFY(Form().Series1->Empty() && Form().Series3->Empty());
-    QCOMPARE(Form().MemoData->toPlainText(), QString());
+    QCOMPARE(Form().Session().Series().ReactionNumber, 2);
+    QCOMPARE(Shown().ReactionTimes().Count(), std::size_t{1});
+    QCOMPARE(Shown().Means().Count(), std::size_t{1});
+    QVERIFY(Shown().Path().Empty() && Shown().Marker().Empty());
+    QCOMPARE(Form().traceView->toPlainText(), QString());
   }
 
   // An error inside a reaction: the error box, with a full stop where the
@@ -482,7 +483,7 @@ class MainWindowTest : public QObject {
     FailingDraws failing(error);
     Form().UseDraws(failing);
 
-    Form().ButtonBegin->click();
+    Form().startReactionButton->click();
 
     const std::vector<SeenBox> boxes = boxes_.Take();
     QCOMPARE(boxes.size(), std::size_t{1});
@@ -491,68 +492,68 @@ class MainWindowTest : public QObject {
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // The reaction stopped at its first draw, after its start point.
-    QCOMPARE(Form().Reactions.ReactionNumber, 1);
-    QCOMPARE(Form().Series1->Count(), std::size_t{1});
-    QVERIFY(Form().Series2->Empty() && Form().Series3->Empty());
+    QCOMPARE(Form().Session().Series().ReactionNumber, 1);
+    QCOMPARE(Shown().Path().Count(), std::size_t{1});
+    QVERIFY(Shown().ReactionTimes().Empty() && Shown().Marker().Empty());
 
     Form().UseDraws(draws_);
-    Form().ButtonBegin->click();
-    QCOMPARE(Form().Reactions.ReactionNumber, 2);
+    Form().startReactionButton->click();
+    QCOMPARE(Form().Session().Series().ReactionNumber, 2);
   }
 
   void overflowInAnEditEndsTheCheck() {
     SetTexts({"5", "1", "1", "1e400", "abc", "10", "5"});
-    Form().ButtonBegin->click();
+    Form().startReactionButton->click();
 
     const std::vector<SeenBox> boxes = boxes_.Take();
     QCOMPARE(Texts(boxes), QStringList{"Floating point overflow."});
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(Form().Parameters.C0Text, std::string());
-    QCOMPARE(Form().Reactions.ReactionNumber, 1);
+    QCOMPARE(Form().Session().Parameters().C0Text, std::string());
+    QCOMPARE(Form().Session().Series().ReactionNumber, 1);
     QCOMPARE(draws_.taken, 0);
   }
 
   void memoOnOff() {
-    QTest::mouseClick(Form().CheckBox1, Qt::LeftButton);
-    QVERIFY(!Form().CheckBox1->isChecked());
-    QVERIFY(!Form().MemoData->isVisible());
+    QTest::mouseClick(Form().showTraceCheckBox, Qt::LeftButton);
+    QVERIFY(!Form().showTraceCheckBox->isChecked());
+    QVERIFY(!Form().traceView->isVisible());
 
-    Form().ButtonBegin->click();
-    Form().CheckBox1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(Form().CheckBox1, Qt::Key_Space);
+    Form().startReactionButton->click();
+    Form().showTraceCheckBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form().showTraceCheckBox, Qt::Key_Space);
 
-    QVERIFY(Form().CheckBox1->isChecked());
-    QVERIFY(Form().MemoData->isVisible());
-    QCOMPARE(Lines(*Form().MemoData).size(), 3);
+    QVERIFY(Form().showTraceCheckBox->isChecked());
+    QVERIFY(Form().traceView->isVisible());
+    QCOMPARE(Lines(*Form().traceView).size(), 3);
   }
 
   // A reaction that does not complete before its trace fills the view.
   void fullTraceViewEndsTheReaction() {
     ConstantDraws constant;
     Form().UseDraws(constant);
-    Form().EditAcrit->setText("1e9");
+    Form().Edit(ParameterId::Acrit)->setText("1e9");
 
-    Form().ButtonBegin->click();
+    Form().startReactionButton->click();
 
     const std::vector<SeenBox> boxes = boxes_.Take();
     QCOMPARE(Texts(boxes), QStringList{"RichEdit line insertion error."});
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(Form().Reactions.ReactionNumber, 1);
-    QVERIFY(Form().Series2->Empty() && Form().Series3->Empty());
+    QCOMPARE(Form().Session().Series().ReactionNumber, 1);
+    QVERIFY(Shown().ReactionTimes().Empty() && Shown().Marker().Empty());
     // Every line that fitted is shown, and the step whose line did not fit
     // has left its point after the start point and the steps shown.
-    const QString text = Form().MemoData->toPlainText();
+    const QString text = Form().traceView->toPlainText();
     const auto lines = static_cast<std::size_t>(text.count('\n') + 1);
     QVERIFY(static_cast<std::size_t>(text.size()) + 1 <= kTraceViewCapacity);
     QVERIFY(static_cast<std::size_t>(text.size()) + 1 + 200 > kTraceViewCapacity);
-    QCOMPARE(Form().Series1->Count(), lines + 2);
-    QCOMPARE(Form().MemoData->textCursor().blockNumber(), static_cast<int>(lines) - 1);
+    QCOMPARE(Shown().Path().Count(), lines + 2);
+    QCOMPARE(Form().traceView->textCursor().blockNumber(), static_cast<int>(lines) - 1);
 
     Form().UseDraws(draws_);
-    Form().EditAcrit->setText("5");
-    Form().ButtonBegin->click();
-    QCOMPARE(Lines(*Form().MemoData).size(), 3);
-    QCOMPARE(Form().Reactions.ReactionNumber, 2);
+    Form().Edit(ParameterId::Acrit)->setText("5");
+    Form().startReactionButton->click();
+    QCOMPARE(Lines(*Form().traceView).size(), 3);
+    QCOMPARE(Form().Session().Series().ReactionNumber, 2);
   }
 
   // Run with a locale whose decimal separator is a comma (a CTest entry of
@@ -560,15 +561,15 @@ class MainWindowTest : public QObject {
   void startTextsUnderACommaSeparator() {
     if (QLocale::system().decimalPoint() != ",")
       QSKIP("the locale's decimal separator is no comma");
-    Form().ButtonBegin->click();
+    Form().startReactionButton->click();
     QCOMPARE(Texts(boxes_.Take()),
              (QStringList{"Ongeldige waarde: 0.5", "C1 less then or equal to 0",
                           "Ongeldige waarde: 0.5", "C0 less then or equal to 0"}));
 
     SetTexts({"5", "1", "1", "0,5", "0,5", "10", "5"});
-    Form().ButtonBegin->click();
-    QCOMPARE(Form().Reactions.ReactionNumber, 2);
-    QVERIFY(Lines(*Form().MemoData)[0].contains("Y-Begin=5,000"));
+    Form().startReactionButton->click();
+    QCOMPARE(Form().Session().Series().ReactionNumber, 2);
+    QVERIFY(Lines(*Form().traceView)[0].contains("Y-Begin=5,000"));
   }
 };
 

@@ -2,7 +2,7 @@
 
 #include "model/chart_ports.h"
 #include "model/errors.h"
-#include "ui/chart/redraw_flag.h"
+#include "chart/redraw_flag.h"
 
 namespace inhibition {
 
@@ -32,18 +32,28 @@ struct AxisFlags {
 class Axis : public AxisPort {
  public:
   Axis(double minimum, double maximum, AxisFlags flags, RedrawFlag& redraw)
-      : Minimum(minimum), Maximum(maximum), Flags(flags), redraw_(&redraw) {}
+      : Flags(flags), minimum_(minimum), maximum_(maximum), redraw_(&redraw) {}
 
   // Refused with AxisRangeError when above the current Maximum.
   void SetMinimum(double value) override;
   // Refused with AxisRangeError when below the current Minimum.
   void SetMaximum(double value) override;
 
-  double Minimum;
-  double Maximum;
+  // Both ends as given, unchecked and without marking the chart for redrawing:
+  // what the chart's own drawing and its mouse gestures do to an axis.
+  void Place(double minimum, double maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+  }
+
+  double Minimum() const { return minimum_; }
+  double Maximum() const { return maximum_; }
+
   AxisFlags Flags;
 
  private:
+  double minimum_;
+  double maximum_;
   RedrawFlag* redraw_;
 };
 

@@ -2,7 +2,7 @@
 // mouse gestures with the real mouse events; then the two charts in the main
 // window, driven by its buttons.
 
-#include "ui/chart_widget.h"
+#include "ui/interactive_chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/chart/line_reduction.h"
+#include "chart/line_reduction.h"
+#include "support/shown_series.h"
 #include "ui/main_window.h"
 
 namespace inhibition {
@@ -71,7 +72,7 @@ struct ShownChart {
   }
 
   std::unique_ptr<Chart> chart;
-  ChartWidget widget;
+  InteractiveChart widget;
 };
 
 std::unique_ptr<ShownChart> ReactionTimeChart() {
@@ -100,7 +101,7 @@ int CountPixels(const QImage& image, const QColor& colour) {
 
 }  // namespace
 
-class ChartWidgetTest : public QObject {
+class InteractiveChartTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -115,10 +116,10 @@ class ChartWidgetTest : public QObject {
 
     const Axis& bottom = shown->chart->BottomAxis();
     const Axis& left = shown->chart->LeftAxis();
-    QCOMPARE(bottom.Minimum, static_cast<double>(before.x.ToValue(from.x())));
-    QCOMPARE(bottom.Maximum, static_cast<double>(before.x.ToValue(to.x())));
-    QCOMPARE(left.Minimum, static_cast<double>(before.y.ToValue(to.y())));
-    QCOMPARE(left.Maximum, static_cast<double>(before.y.ToValue(from.y())));
+    QCOMPARE(bottom.Minimum(), static_cast<double>(before.x.ToValue(from.x())));
+    QCOMPARE(bottom.Maximum(), static_cast<double>(before.x.ToValue(to.x())));
+    QCOMPARE(left.Minimum(), static_cast<double>(before.y.ToValue(to.y())));
+    QCOMPARE(left.Maximum(), static_cast<double>(before.y.ToValue(from.y())));
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
   }
 
@@ -139,7 +140,7 @@ class ChartWidgetTest : public QObject {
     QVERIFY(whiteBefore - CountPixels(during, Qt::white) > 100);
     QVERIFY(AnyPixelNear(during, QPoint((from.x() + to.x()) / 2, from.y()), 1, kBlack));
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
-    QCOMPARE(shown->chart->BottomAxis().Maximum, 26.0);  // released at the press point
+    QCOMPARE(shown->chart->BottomAxis().Maximum(), 26.0);  // released at the press point
   }
 
   void leftDragElsewhereResetsAndAShortOneDoesNothing() {
@@ -148,22 +149,22 @@ class ChartWidgetTest : public QObject {
     const QPoint inside(area.left + 100, area.top + 60);
     shown->Drag(Qt::LeftButton, inside - QPoint(60, 40), inside);
     shown->Paint();
-    const double zoomedMaximum = shown->chart->BottomAxis().Maximum;
+    const double zoomedMaximum = shown->chart->BottomAxis().Maximum();
 
     shown->Drag(Qt::LeftButton, inside, inside + QPoint(16, 40));
-    QCOMPARE(shown->chart->BottomAxis().Maximum, zoomedMaximum);
+    QCOMPARE(shown->chart->BottomAxis().Maximum(), zoomedMaximum);
 
     shown->Drag(Qt::LeftButton, inside, inside + QPoint(-30, 30));
-    QCOMPARE(shown->chart->BottomAxis().Minimum, 0.0);
-    QCOMPARE(shown->chart->BottomAxis().Maximum, 26.0);
-    QCOMPARE(shown->chart->LeftAxis().Maximum, 25.0);
+    QCOMPARE(shown->chart->BottomAxis().Minimum(), 0.0);
+    QCOMPARE(shown->chart->BottomAxis().Maximum(), 26.0);
+    QCOMPARE(shown->chart->LeftAxis().Maximum(), 25.0);
   }
 
   void pressOnTheTitleStartsNothing() {
     auto shown = ReactionTimeChart();
     shown->Drag(Qt::LeftButton, QPoint(shown->widget.width() / 2, 2),
                 QPoint(shown->Area().right, shown->Area().bottom));
-    QCOMPARE(shown->chart->BottomAxis().Maximum, 26.0);
+    QCOMPARE(shown->chart->BottomAxis().Maximum(), 26.0);
     QVERIFY(shown->widget.Gestures().Saved().Empty());
   }
 
@@ -177,8 +178,8 @@ class ChartWidgetTest : public QObject {
 
     shown->Drag(Qt::RightButton, circle, circle - QPoint(30, 0));
 
-    QVERIFY(std::abs(shown->chart->BottomAxis().Minimum - 30 * perPixel) < 1e-9);
-    QCOMPARE(shown->chart->LeftAxis().Minimum, 0.0);
+    QVERIFY(std::abs(shown->chart->BottomAxis().Minimum() - 30 * perPixel) < 1e-9);
+    QCOMPARE(shown->chart->LeftAxis().Minimum(), 0.0);
     const QImage after = shown->Paint();
     QCOMPARE(after.pixelColor(circle - QPoint(30, 0)), kLightYellow);
     QVERIFY(after.pixelColor(circle) != kLightYellow);
@@ -190,12 +191,12 @@ class ChartWidgetTest : public QObject {
     const QPoint from(area.right - 10, area.top + 20);
     QTest::mousePress(&shown->widget, Qt::RightButton, Qt::NoModifier, from);
     QTest::mouseMove(&shown->widget, from + QPoint(10, 0));
-    const double atEdge = shown->chart->BottomAxis().Minimum;
+    const double atEdge = shown->chart->BottomAxis().Minimum();
     QTest::mouseMove(&shown->widget, from + QPoint(11, 0));
     QTest::mouseMove(&shown->widget, from - QPoint(50, 0));
     QTest::mouseRelease(&shown->widget, Qt::RightButton, Qt::NoModifier, from - QPoint(50, 0));
     QVERIFY(atEdge < 0);
-    QCOMPARE(shown->chart->BottomAxis().Minimum, atEdge);
+    QCOMPARE(shown->chart->BottomAxis().Minimum(), atEdge);
   }
 
   void reactionTimesShowAsCirclesOnABlueLineUnderTheRedMean() {
@@ -247,7 +248,7 @@ class ChartWidgetTest : public QObject {
     const QImage image = shown->Paint();
     shown->widget.grab().save(QCoreApplication::applicationDirPath() + "/inhibition_chart.png");
 
-    QCOMPARE(chart.LeftAxis().Minimum, -3.0);
+    QCOMPARE(chart.LeftAxis().Minimum(), -3.0);
     const QPoint lowest = shown->PixelOf(5.27, -3);
     QCOMPARE(lowest.y(), shown->Area().bottom - 5);  // widened by the marker margin
     QCOMPARE(image.pixelColor(lowest), kBlue);
@@ -348,23 +349,25 @@ class ChartsInWindowTest : public QObject {
  private:
   CyclicDraws draws_{0.03125, 0.25, 0.03125, 0.01};
   ErrorBoxCloser boxes_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
+
+  testing::ShownSeries Shown() { return testing::ShownSeries(*form_); }
 
   // "Start Reaction Time", then the paint that follows it.
   void Click() {
-    QTest::mouseClick(form_->ButtonBegin, Qt::LeftButton);
-    form_->Chart1->repaint();
-    form_->Chart2->repaint();
+    QTest::mouseClick(form_->startReactionButton, Qt::LeftButton);
+    form_->inhibitionChart->repaint();
+    form_->reactionTimeChart->repaint();
   }
 
   // The pixel in the window of a value pair of a chart.
-  QPoint WindowPixel(const ChartWidget& chart, double x, double y) const {
+  QPoint WindowPixel(const InteractiveChart& chart, double x, double y) const {
     return chart.mapTo(form_.get(), PixelOf(*chart.LatestMapping(), x, y));
   }
 
  private slots:
   void init() {
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<MainWindow>();
     form_->UseDraws(draws_);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -377,13 +380,13 @@ class ChartsInWindowTest : public QObject {
 
   void threeReactionsShowWhereTheDataSays() {
     for (int i = 0; i < 3; ++i) Click();
-    QCOMPARE(form_->Series2->Count(), std::size_t{3});
+    QCOMPARE(Shown().ReactionTimes().Count(), std::size_t{3});
     const QImage window = form_->grab().toImage();
     window.save(QCoreApplication::applicationDirPath() + "/window_after_three_reactions.png");
-    const ChartWidget& upper = *form_->Chart2;
-    const ChartWidget& lower = *form_->Chart1;
+    const InteractiveChart& upper = *form_->reactionTimeChart;
+    const InteractiveChart& lower = *form_->inhibitionChart;
 
-    const PointSeries& times = *form_->Series2;
+    const PointSeries& times = Shown().ReactionTimes();
     for (std::size_t i = 0; i < times.Count(); ++i) {
       const QPoint centre = WindowPixel(upper, times.Xs()[i], times.Ys()[i]);
       QCOMPARE(window.pixelColor(centre), kLightYellow);
@@ -393,7 +396,7 @@ class ChartsInWindowTest : public QObject {
         window, (WindowPixel(upper, 1, times.Ys()[0]) + WindowPixel(upper, 2, times.Ys()[1])) / 2,
         1, kBlue));
 
-    const PointSeries& means = *form_->Series4;
+    const PointSeries& means = Shown().Means();
     const QPoint meanFrom = WindowPixel(upper, 1, means.Ys()[0]);
     const QPoint meanTo = WindowPixel(upper, 3, means.Ys()[2]);
     QCOMPARE(meanFrom.y(), meanTo.y());
@@ -401,39 +404,39 @@ class ChartsInWindowTest : public QObject {
       QCOMPARE(window.pixelColor(x, meanFrom.y()), kRed);
     }
 
-    const PointSeries& marker = *form_->Series3;
+    const PointSeries& marker = Shown().Marker();
     const QPoint triangle = WindowPixel(lower, marker.Xs()[0], marker.Ys()[0]);
     QCOMPARE(window.pixelColor(triangle + QPoint(0, -2)), kYellow);
     QCOMPARE(window.pixelColor(triangle + QPoint(0, -4)), kBlack);
-    const PointSeries& path = *form_->Series1;
+    const PointSeries& path = Shown().Path();
     QCOMPARE(window.pixelColor(WindowPixel(lower, path.Xs()[0], path.Ys()[0])), kBlue);
   }
 
   void reactionNumbersScrolledBelowZeroFailTheNextReactionUntilAReset() {
     Click();
-    ChartWidget& upper = *form_->Chart2;
+    InteractiveChart& upper = *form_->reactionTimeChart;
     const Axis& numbers = upper.Data().BottomAxis();
     const PixelRect area = upper.LatestMapping()->area;
     const int row = (area.top + area.bottom) / 2;
     // Clear of the trace view, which covers the chart's top right corner.
-    const int right = std::min(area.right, form_->MemoData->x() - upper.x() - 2);
-    for (int drag = 0; drag < 5 && numbers.Maximum >= 0; ++drag) {
+    const int right = std::min(area.right, form_->traceView->x() - upper.x() - 2);
+    for (int drag = 0; drag < 5 && numbers.Maximum() >= 0; ++drag) {
       Drag(upper, Qt::RightButton, QPoint(area.left + 2, row), QPoint(right, row));
       upper.repaint();
     }
-    QVERIFY(numbers.Maximum < 0);
+    QVERIFY(numbers.Maximum() < 0);
 
     Click();
     QCOMPARE(boxes_.Take(), QStringList{"Axis Minimum Value must be <= Maximum."});
-    QCOMPARE(form_->Series2->Count(), std::size_t{1});
-    QCOMPARE(form_->Reactions.ReactionNumber, 2);
+    QCOMPARE(Shown().ReactionTimes().Count(), std::size_t{1});
+    QCOMPARE(form_->Session().Series().ReactionNumber, 2);
 
     Drag(upper, Qt::LeftButton, QPoint(area.left + 100, area.bottom - 2),
          QPoint(area.left + 50, area.top + 2));
-    QCOMPARE(numbers.Minimum, 0.0);
-    QCOMPARE(numbers.Maximum, 50.0);
+    QCOMPARE(numbers.Minimum(), 0.0);
+    QCOMPARE(numbers.Maximum(), 50.0);
     Click();
-    QCOMPARE(form_->Series2->Count(), std::size_t{2});
+    QCOMPARE(Shown().ReactionTimes().Count(), std::size_t{2});
   }
 };
 
@@ -441,10 +444,10 @@ class ChartsInWindowTest : public QObject {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  inhibition::ChartWidgetTest widget;
+  inhibition::InteractiveChartTest widget;
   inhibition::ChartsInWindowTest window;
   const int widgetFailures = QTest::qExec(&widget, argc, argv);
   return widgetFailures + QTest::qExec(&window, argc, argv);
 }
 
-#include "chart_widget_test.moc"
+#include "interactive_chart_test.moc"

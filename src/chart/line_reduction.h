@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/chart/plot_mapping.h"
-#include "ui/chart/point_series.h"
+#include "chart/plot_mapping.h"
+#include "chart/point_series.h"
 
 namespace inhibition {
 

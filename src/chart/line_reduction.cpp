@@ -1,4 +1,4 @@
-#include "ui/chart/line_reduction.h"
+#include "chart/line_reduction.h"
 
 #include <algorithm>
 #include <cstddef>

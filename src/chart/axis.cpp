@@ -1,23 +1,23 @@
-#include "ui/chart/axis.h"
+#include "chart/axis.h"
 
 namespace inhibition {
 
 void Axis::SetMinimum(double value) {
-  if (value > Maximum) {
+  if (value > maximum_) {
     throw AxisRangeError(kAxisMinimumRefusal);
   }
-  if (value != Minimum) {
-    Minimum = value;
+  if (value != minimum_) {
+    minimum_ = value;
     redraw_->Mark();
   }
 }
 
 void Axis::SetMaximum(double value) {
-  if (value < Minimum) {
+  if (value < minimum_) {
     throw AxisRangeError(kAxisMaximumRefusal);
   }
-  if (value != Maximum) {
-    Maximum = value;
+  if (value != maximum_) {
+    maximum_ = value;
     redraw_->Mark();
   }
 }

@@ -1,4 +1,4 @@
-#include "ui/chart/chart.h"
+#include "chart/chart.h"
 
 #include <algorithm>
 #include <optional>
@@ -38,8 +38,8 @@ void FollowData(Axis& axis, const std::vector<std::unique_ptr<PointSeries>>& ser
         data ? Extent{std::min(data->low, extent.low), std::max(data->high, extent.high)} : extent;
   }
   const Extent ends = data.value_or(Extent{0, 0});
-  if (axis.Flags.MinimumFollowsData()) axis.Minimum = ends.low;
-  if (axis.Flags.MaximumFollowsData()) axis.Maximum = ends.high;
+  axis.Place(axis.Flags.MinimumFollowsData() ? ends.low : axis.Minimum(),
+             axis.Flags.MaximumFollowsData() ? ends.high : axis.Maximum());
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "ui/chart/chart.h"
-#include "ui/chart/plot_mapping.h"
+#include "chart/chart.h"
+#include "chart/plot_mapping.h"
 
 namespace inhibition {
 

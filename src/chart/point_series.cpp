@@ -1,4 +1,4 @@
-#include "ui/chart/point_series.h"
+#include "chart/point_series.h"
 
 #include <algorithm>
 #include <iterator>

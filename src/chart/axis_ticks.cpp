@@ -1,4 +1,4 @@
-#include "ui/chart/axis_ticks.h"
+#include "chart/axis_ticks.h"
 
 #include <algorithm>
 #include <charconv>

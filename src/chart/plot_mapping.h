@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/chart/chart.h"
+#include "chart/chart.h"
 
 namespace inhibition {
 

@@ -4,9 +4,9 @@
 #include <functional>
 #include <optional>
 
-#include "ui/chart/chart.h"
-#include "ui/chart/chart_gestures.h"
-#include "ui/chart/plot_mapping.h"
+#include "chart/chart.h"
+#include "chart/chart_gestures.h"
+#include "chart/plot_mapping.h"
 
 namespace inhibition {
 
@@ -15,11 +15,11 @@ namespace inhibition {
 // the plot area, the left and bottom axis with labels, grid lines and titles,
 // then the series in order, each line with its markers over it, clipped to
 // the plot area. No legend.
-class ChartWidget : public QWidget {
+class InteractiveChart : public QWidget {
   Q_OBJECT
 
  public:
-  ChartWidget(Chart& chart, QWidget* parent = nullptr);
+  InteractiveChart(Chart& chart, QWidget* parent = nullptr);
 
   Chart& Data() { return chart_; }
 

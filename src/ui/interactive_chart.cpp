@@ -1,4 +1,4 @@
-#include "ui/chart_widget.h"
+#include "ui/interactive_chart.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ui/chart/axis_ticks.h"
-#include "ui/chart/line_reduction.h"
+#include "chart/axis_ticks.h"
+#include "chart/line_reduction.h"
 #include "ui/error_box.h"
 
 namespace inhibition {
@@ -179,16 +179,16 @@ PixelPoint PixelOf(const QMouseEvent* event) {
 
 }  // namespace
 
-ChartWidget::ChartWidget(Chart& chart, QWidget* parent)
+InteractiveChart::InteractiveChart(Chart& chart, QWidget* parent)
     : QWidget(parent), chart_(chart), gestures_(chart) {}
 
-void ChartWidget::RefreshIfChanged() {
+void InteractiveChart::RefreshIfChanged() {
   if (chart_.Redraw().Take()) {
     update();
   }
 }
 
-void ChartWidget::paintEvent(QPaintEvent*) {
+void InteractiveChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   chart_.ComputeAutomaticEnds();
@@ -204,15 +204,15 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   if (const auto band = gestures_.RubberBand()) DrawRubberBand(painter, *band);
 }
 
-void ChartWidget::mousePressEvent(QMouseEvent* event) {
+void InteractiveChart::mousePressEvent(QMouseEvent* event) {
   Guarded([&] { FollowGesture(gestures_.Press(ButtonOf(event->button()), PixelOf(event))); });
 }
 
-void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
+void InteractiveChart::mouseMoveEvent(QMouseEvent* event) {
   Guarded([&] { FollowGesture(gestures_.Move(PixelOf(event))); });
 }
 
-void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
+void InteractiveChart::mouseReleaseEvent(QMouseEvent* event) {
   Guarded([&] {
     FollowGesture(gestures_.Release(ButtonOf(event->button()), PixelOf(event)));
   });
@@ -220,14 +220,14 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 // A gesture's arithmetic can fail at extreme ranges: the error box says so
 // and the program goes on.
-void ChartWidget::Guarded(const std::function<void()>& handler) {
+void InteractiveChart::Guarded(const std::function<void()>& handler) {
   if (const auto error = CaughtError(handler)) {
     ShowErrorBox(this, *error);
   }
 }
 
 // The chart keeps the mouse while the left button draws the rubber band.
-void ChartWidget::FollowGesture(bool repaint) {
+void InteractiveChart::FollowGesture(bool repaint) {
   const bool zooming = gestures_.State() == GestureState::Zooming;
   if (zooming && isVisible() && mouseGrabber() != this) grabMouse();
   if (!zooming && mouseGrabber() == this) releaseMouse();

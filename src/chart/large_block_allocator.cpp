@@ -1,4 +1,4 @@
-#include "ui/chart/large_block_allocator.h"
+#include "chart/large_block_allocator.h"
 
 #include <sys/mman.h>
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/chart_ports.h"
-#include "ui/chart/large_block_allocator.h"
-#include "ui/chart/redraw_flag.h"
+#include "chart/large_block_allocator.h"
+#include "chart/redraw_flag.h"
 
 namespace inhibition {
 

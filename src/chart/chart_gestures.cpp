@@ -1,4 +1,4 @@
-#include "ui/chart/chart_gestures.h"
+#include "chart/chart_gestures.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,31 +12,30 @@ namespace {
 constexpr int kDragThreshold = 16;
 constexpr long double kNarrowestRange = 0.001L;
 
-AxisSnapshot SnapshotOf(const Axis& axis) { return {axis.Flags, axis.Minimum, axis.Maximum}; }
+AxisSnapshot SnapshotOf(const Axis& axis) { return {axis.Flags, axis.Minimum(), axis.Maximum()}; }
 
 void PutBack(Axis& axis, const AxisSnapshot& snapshot) {
   axis.Flags = snapshot.flags;
-  axis.Minimum = snapshot.minimum;
-  axis.Maximum = snapshot.maximum;
+  axis.Place(snapshot.minimum, snapshot.maximum);
 }
 
 // A range that a gesture gives: its ends no longer follow the data.
 void SetRange(Axis& axis, long double low, long double high) {
   ClearFloatingPointFlags();
-  axis.Minimum = Stored(low);
-  axis.Maximum = Stored(high);
+  const double minimum = Stored(low);
+  axis.Place(minimum, Stored(high));
   axis.Flags = {};
 }
 
 // A zoomed range narrower than the narrowest is widened upwards.
 void ZoomTo(Axis& axis, long double low, long double high) {
   SetRange(axis, low, high);
-  if (static_cast<long double>(axis.Maximum) - axis.Minimum < kNarrowestRange) {
-    axis.Maximum = Stored(axis.Maximum + kNarrowestRange);
+  if (static_cast<long double>(axis.Maximum()) - axis.Minimum() < kNarrowestRange) {
+    axis.Place(axis.Minimum(), Stored(axis.Maximum() + kNarrowestRange));
   }
 }
 
-void Shift(Axis& axis, long double by) { SetRange(axis, axis.Minimum + by, axis.Maximum + by); }
+void Shift(Axis& axis, long double by) { SetRange(axis, axis.Minimum() + by, axis.Maximum() + by); }
 
 PixelRect Between(PixelPoint a, PixelPoint b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};

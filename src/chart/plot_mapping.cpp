@@ -1,4 +1,4 @@
-#include "ui/chart/plot_mapping.h"
+#include "chart/plot_mapping.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@ namespace {
 
 // lowPixel and highPixel are the pixels of the plot area's edges.
 AxisScale ScaleOf(const Axis& axis, int lowPixel, int highPixel, int margin) {
-  long double low = std::min(axis.Minimum, axis.Maximum);
-  long double high = std::max(axis.Minimum, axis.Maximum);
+  long double low = std::min(axis.Minimum(), axis.Maximum());
+  long double high = std::max(axis.Minimum(), axis.Maximum());
   if (low == high) {
     low -= 0.5L;
     high += 0.5L;

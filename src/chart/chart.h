@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/chart/axis.h"
-#include "ui/chart/point_series.h"
-#include "ui/chart/redraw_flag.h"
+#include "chart/axis.h"
+#include "chart/point_series.h"
+#include "chart/redraw_flag.h"
 
 namespace inhibition {
 

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the tool lends a reaction session in place of the window's edits,
+// message boxes and trace view.
+
+#include <array>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "model/parameters.h"
+#include "model/trace_sink.h"
+
+namespace inhibition::cli {
+
+// The parameter texts given on the command line; a parameter not given reads
+// the start text of its edit.
+class ParameterTexts : public ParameterInput {
+ public:
+  void Set(ParameterId id, std::string text) { given_[static_cast<int>(id)] = std::move(text); }
+  std::string Text(ParameterId id) const override;
+
+ private:
+  std::array<std::optional<std::string>, kParameterOrder.size()> given_;
+};
+
+// Prints each message on a line of its own, as the window shows it in a box.
+class StreamReporter : public MessageReporter {
+ public:
+  explicit StreamReporter(std::ostream& out) : out_(out) {}
+  void Report(const std::string& message, ParameterId) override { out_ << message << '\n'; }
+
+ private:
+  std::ostream& out_;
+};
+
+// Drops messages. The tool checks the texts once with a StreamReporter before
+// it runs any reaction; the check at each reaction reads the same texts and
+// would only repeat those messages.
+class RepeatedMessages : public MessageReporter {
+ public:
+  void Report(const std::string&, ParameterId) override {}
+};
+
+// The trace view as text: the lines of the latest reaction, each ended by a
+// line break.
+class TraceText : public TraceSink {
+ public:
+  void Clear() override { text_.clear(); }
+  void AppendLine(std::string_view line) override;
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace inhibition::cli

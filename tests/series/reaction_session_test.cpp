@@ -1,0 +1,75 @@
+#include "series/reaction_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "chart/axis.h"
+#include "support/reaction_rig.h"
+
+namespace inhibition {
+namespace {
+
+using testing::Contents;
+using testing::Points;
+using testing::ReactionRig;
+
+TEST(ReactionSession, ARefusedAxisEndStopsTheReactionAfterTheSettingsBeforeIt) {
+  ReactionRig rig;
+  rig.reactionNumberAxis.Place(-10, -5);  // scrolled wholly below 0
+  EXPECT_THROW(rig.Click(), AxisRangeError);
+  EXPECT_EQ(rig.timeAxis.Maximum(), 20);
+  EXPECT_EQ(rig.inhibitionAxis.Maximum(), 10);
+  EXPECT_EQ(rig.reactionTimeAxis.Maximum(), 25);
+  EXPECT_TRUE(rig.path.Empty());
+  EXPECT_EQ(rig.draws.taken, 0);
+}
+
+// After M was lowered below the level a series carries, W steps run backwards
+// in time until D steps bring the level under M.
+TEST(ReactionSession, AStartAboveMInsertsPointsAtSmallerTimes) {
+  ReactionRig rig;
+  rig.session.ContinueFrom(7.5);
+  rig.texts.Set(ParameterId::M, "6");
+  rig.draws.Add(0.125);  // W: P = 0.125^(1/3) = 0.5, WTerm = -0.75
+  for (int pass = 0; pass < 20; ++pass) {
+    rig.draws.Add(0.25);
+    rig.draws.Add(0);
+  }
+  ASSERT_TRUE(rig.Click());
+  const Points path = Contents(rig.path);
+  EXPECT_EQ(path[0], std::make_pair(-0.75, 6.75));
+  EXPECT_EQ(path[1], std::make_pair(0.0, 7.5));
+  EXPECT_TRUE(std::is_sorted(rig.path.Xs().begin(), rig.path.Xs().end()));
+  EXPECT_GE(rig.state.Asom, 5);
+  EXPECT_EQ(rig.path.Count(), 2u * rig.state.N + 1);
+  EXPECT_EQ(rig.session.StartLevel(), 7.5);
+}
+
+// A session that keeps only the start of each path records the same
+// reactions, in memory that does not grow with them.
+TEST(ReactionSession, KeepingOnlyStartsGivesTheSameReactions) {
+  ReactionRig all;
+  testing::TypedTexts texts;
+  testing::RecordingReporter reporter;
+  ReactionSession startOnly(
+      {.input = texts, .reporter = reporter, .keeping = PointKeeping::StartOnly});
+  MersenneUniformSource first(7);
+  MersenneUniformSource second(7);
+  all.session.UseDraws(first);
+  startOnly.UseDraws(second);
+  for (int click = 0; click < 3; ++click) {
+    ASSERT_TRUE(all.Click());
+    ASSERT_TRUE(startOnly.StartReaction());
+    EXPECT_EQ(startOnly.State().XValue, all.state.XValue);
+    EXPECT_EQ(startOnly.StartLevel(), all.session.StartLevel());
+    EXPECT_EQ(startOnly.Series().ReactionPoint.y, all.reactionTimes.Ys().back());
+  }
+  EXPECT_TRUE(startOnly.InhibitionChart().Series(0).Empty());
+  EXPECT_TRUE(startOnly.ReactionTimeChart().Series(0).Empty());
+  EXPECT_EQ(all.reactionTimes.Count(), 3u);
+}
+
+}  // namespace
+}  // namespace inhibition

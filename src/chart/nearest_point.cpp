@@ -6,8 +6,8 @@
 
 namespace inhibition {
 
-std::optional<std::size_t> NearestPoint(const PointSeries& series, const PlotMapping& mapping,
-                                        PixelPoint at, int reach) {
+std::optional<DrawnPoint> NearestPoint(const PointSeries& series, const PlotMapping& mapping,
+                                       PixelPoint at, int reach) {
   const PointSeries::Values& xs = series.Xs();
   const PointSeries::Values& ys = series.Ys();
   const PixelRect& area = mapping.area;
@@ -18,7 +18,7 @@ std::optional<std::size_t> NearestPoint(const PointSeries& series, const PlotMap
   const auto first = std::lower_bound(xs.begin(), xs.end(), lowest,
                                       [](double x, long double value) { return x < value; });
   const double reachSquared = static_cast<double>(reach) * reach;
-  std::optional<std::size_t> nearest;
+  std::optional<DrawnPoint> nearest;
   double nearestSquared = 0;
   for (auto i = static_cast<std::size_t>(first - xs.begin()); i < xs.size() && xs[i] <= highest;
        ++i) {
@@ -27,7 +27,7 @@ std::optional<std::size_t> NearestPoint(const PointSeries& series, const PlotMap
     if (x < area.left || x > area.right || y < area.top || y > area.bottom) continue;
     const double squared = (x - at.x) * (x - at.x) + (y - at.y) * (y - at.y);
     if (squared <= reachSquared && (!nearest || squared < nearestSquared)) {
-      nearest = i;
+      nearest = DrawnPoint{i, {static_cast<int>(x), static_cast<int>(y)}};
       nearestSquared = squared;
     }
   }

@@ -25,7 +25,7 @@ struct NearCase {
   const char* name;
   std::vector<std::pair<double, double>> points;
   PixelPoint pointer;
-  std::optional<std::size_t> nearest;
+  std::optional<DrawnPoint> nearest;
 };
 
 class Nearest : public ::testing::TestWithParam<NearCase> {};
@@ -41,13 +41,13 @@ TEST_P(Nearest, IsTheClosestDrawnPointWithinReach) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Nearest,
     ::testing::Values(
-        NearCase{"OnThePoint", {{5, 10}}, {100, 174}, 0},
-        NearCase{"AtTheReach", {{5, 10}}, {104, 174}, 0},
+        NearCase{"OnThePoint", {{5, 10}}, {100, 174}, DrawnPoint{0, {100, 174}}},
+        NearCase{"AtTheReach", {{5, 10}}, {104, 174}, DrawnPoint{0, {100, 174}}},
         NearCase{"PastTheReach", {{5, 10}}, {105, 174}, std::nullopt},
         NearCase{"DiagonallyPastTheReach", {{5, 10}}, {103, 177}, std::nullopt},
-        NearCase{"TheCloserOfTwo", {{5, 10}, {5.6, 10}}, {104, 174}, 1},
-        NearCase{"TheFirstOfTwoAsClose", {{5, 10}, {5.6, 10}}, {103, 174}, 0},
-        NearCase{"SnappedAsDrawn", {{5.04, 10}}, {100, 174}, 0},
+        NearCase{"TheCloserOfTwo", {{5, 10}, {5.6, 10}}, {104, 174}, DrawnPoint{1, {106, 174}}},
+        NearCase{"TheFirstOfTwoAsClose", {{5, 10}, {5.6, 10}}, {103, 174}, DrawnPoint{0, {100, 174}}},
+        NearCase{"SnappedAsDrawn", {{5.04, 10.04}}, {100, 174}, DrawnPoint{0, {100, 174}}},
         NearCase{"OnlyInsideThePlotArea", {{26.6, 10}}, {314, 174}, std::nullopt},
         NearCase{"EmptySeries", {}, {100, 174}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -82,7 +82,8 @@ TEST(Nearest, AgreesWithAScanOfEveryPoint) {
   for (int x = kArea.left; x <= kArea.right; x += 7) {
     for (int y = kArea.top; y <= kArea.bottom; y += 13) {
       const auto nearest = NearestPoint(path, mapping, {x, y}, kReach);
-      ASSERT_EQ(nearest, scan({x, y})) << x << ", " << y;
+      ASSERT_EQ(nearest ? std::optional(nearest->index) : std::nullopt, scan({x, y}))
+          << x << ", " << y;
       found += nearest.has_value();
     }
   }

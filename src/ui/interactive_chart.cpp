@@ -327,7 +327,8 @@ void InteractiveChart::ResetZoom() {
   update();
 }
 
-// Drawn as for the screen, at its resolution, so text takes the same room.
+// Drawn as for the screen, at its resolution, so text takes the same room,
+// and naming the font family the screen shows rather than the first wished.
 QByteArray InteractiveChart::Svg() {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -337,8 +338,10 @@ QByteArray InteractiveChart::Svg() {
   svg.setViewBox(rect());
   svg.setResolution(logicalDpiX());
   svg.setTitle(Text(chart_.Title()));
+  QFont shown = font();
+  shown.setFamilies({QFontInfo(shown).family()});
   QPainter painter(&svg);
-  painter.setFont(font());
+  painter.setFont(shown);
   Draw(painter);
   painter.end();
   return bytes;

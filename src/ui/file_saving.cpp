@@ -9,9 +9,7 @@
 namespace inhibition {
 namespace {
 
-QString NameFilter(const FileFormat& format) {
-  return format.name + " (*." + format.suffix + ")";
-}
+QString NameFilter(const FileFormat& format) { return format.name + " (*." + format.suffix + ")"; }
 
 }  // namespace
 
@@ -36,9 +34,9 @@ QString ChooseFileByDialog(QWidget* parent, const QString& caption, const QStrin
 void SaveWhole(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    throw ApplicationError(
-        QString("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString())
-            .toStdString());
+    throw ApplicationError(QString("Cannot save \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(path), file.errorString())
+                               .toStdString());
   }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -20,9 +19,9 @@ struct FileFormat {
 // Asks where to save a file in one of the formats, suggesting a name; returns
 // the chosen path, or an empty text when the user cancels. The charts ask the
 // file dialog; tests answer with a path of their own.
-using SaveFileChooser = std::function<QString(QWidget* parent, const QString& caption,
-                                              const QString& suggestedName,
-                                              const std::vector<FileFormat>& formats)>;
+using SaveFileChooser =
+    std::function<QString(QWidget* parent, const QString& caption, const QString& suggestedName,
+                          const std::vector<FileFormat>& formats)>;
 
 // Qt's modal save dialog, which asks before overwriting a file. A name typed
 // without a suffix gets the suffix of the format chosen.

@@ -29,17 +29,18 @@ TEST_P(PointTexts, UseTheTraceNumbersWithTheSeparator) {
   EXPECT_EQ(c.readout->pointText(c.x, c.y, c.separator), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PointTexts,
-    ::testing::Values(
-        TextCase{"Reaction", &kReactionTimeReadout, 7, 12.3456, ".", "Reaction 7: 12.346"},
-        TextCase{"ReactionComma", &kReactionTimeReadout, 7, 12.3456, ",", "Reaction 7: 12,346"},
-        TextCase{"ReactionHalfRoundsUp", &kReactionTimeReadout, 12, 0.0625, ".",
-                 "Reaction 12: 0.063"},
-        TextCase{"Inhibition", &kInhibitionReadout, 5.2731, 4.7269, ".", "t = 5.273, Y = 4.727"},
-        TextCase{"InhibitionComma", &kInhibitionReadout, 5.2731, -4.7269, ",",
-                 "t = 5,273, Y = -4,727"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PointTexts,
+                         ::testing::Values(TextCase{"Reaction", &kReactionTimeReadout, 7, 12.3456,
+                                                    ".", "Reaction 7: 12.346"},
+                                           TextCase{"ReactionComma", &kReactionTimeReadout, 7,
+                                                    12.3456, ",", "Reaction 7: 12,346"},
+                                           TextCase{"ReactionHalfRoundsUp", &kReactionTimeReadout,
+                                                    12, 0.0625, ".", "Reaction 12: 0.063"},
+                                           TextCase{"Inhibition", &kInhibitionReadout, 5.2731,
+                                                    4.7269, ".", "t = 5.273, Y = 4.727"},
+                                           TextCase{"InhibitionComma", &kInhibitionReadout, 5.2731,
+                                                    -4.7269, ",", "t = 5,273, Y = -4,727"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Readouts, NameTheReactionTimesAndThePath) {
   EXPECT_EQ(MakeReactionTimeChart()->Readout().namedSeries, 0u);  // not the mean

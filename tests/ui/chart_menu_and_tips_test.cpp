@@ -3,12 +3,6 @@
 // a save that fails, the tooltips that name points, axis labels and tips with
 // the locale's decimal separator, and Ctrl+C left to the edits.
 
-#include <charconv>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -25,6 +19,11 @@
 #include <QToolTip>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "model/trace_line.h"
 #include "support/chart_pixels.h"
@@ -40,8 +39,7 @@ using testing::CyclicDraws;
 using testing::ErrorBoxCloser;
 
 const QColor kRed(255, 0, 0);
-const QStringList kMenuTexts = {"Copy Image", "Save Image As…", "Save Data As…", "",
-                                "Reset Zoom"};
+const QStringList kMenuTexts = {"Copy Image", "Save Image As…", "Save Data As…", "", "Reset Zoom"};
 
 // The pixel of a value pair as the latest painting of a chart placed it.
 QPoint PixelOf(const InteractiveChart& chart, double x, double y) {
@@ -271,7 +269,8 @@ class ChartMenuAndTipsTest : public QObject {
     const QImage copied = QGuiApplication::clipboard()->image();
     const QImage shown = form_->reactionTimeChart->grab().toImage();
     QCOMPARE(copied.size(), form_->reactionTimeChart->size());
-    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
+             shown.convertToFormat(QImage::Format_RGB32));
     VerifyRedMeanLine(copied);
   }
 
@@ -392,8 +391,9 @@ class ChartMenuAndTipsTest : public QObject {
 
     for (const char* action : {"Save Data As…", "Save Image As…"}) {
       Choose(upper, action);
-      QCOMPARE(boxes_.Take(), QStringList{QString("Cannot save \"%1\": %2.")
-                                              .arg(QDir::toNativeSeparators(path), reason)});
+      QCOMPARE(boxes_.Take(),
+               QStringList{
+                   QString("Cannot save \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason)});
     }
 
     QVERIFY(!QFile::exists(path));

@@ -8,16 +8,21 @@ namespace inhibition {
 
 namespace {
 
-std::string FixedText(double value, int decimals) {
+std::string FixedText(double value, int decimals, std::string_view decimalSeparator) {
   char text[400];
   const auto end =
       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return std::string(text, end.ptr);
+  std::string fixed(text, end.ptr);
+  if (const auto point = fixed.find('.'); point != std::string::npos) {
+    fixed.replace(point, 1, decimalSeparator);
+  }
+  return fixed;
 }
 
 }  // namespace
 
-std::vector<AxisTick> AxisTicks(double low, double high, double pixelLength, double minSpacing) {
+std::vector<AxisTick> AxisTicks(double low, double high, double pixelLength, double minSpacing,
+                                std::string_view decimalSeparator) {
   if (!(high > low) || !(pixelLength > 0) || !(minSpacing > 0)) return {};
   const double smallest = (high - low) * minSpacing / pixelLength;
   if (!std::isnormal(smallest)) return {};
@@ -38,7 +43,7 @@ std::vector<AxisTick> AxisTicks(double low, double high, double pixelLength, dou
   std::vector<AxisTick> ticks;
   for (int i = 0; i < count; ++i) {
     const double value = (first + i) * step + 0.0;  // no negative zero
-    ticks.push_back({value, FixedText(value, decimals)});
+    ticks.push_back({value, FixedText(value, decimals, decimalSeparator)});
   }
   return ticks;
 }

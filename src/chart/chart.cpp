@@ -6,13 +6,15 @@
 
 namespace inhibition {
 
-Chart::Chart(std::string title, AxisSetup bottom, AxisSetup left, std::vector<SeriesStyle> styles)
+Chart::Chart(std::string title, AxisSetup bottom, AxisSetup left, std::vector<SeriesStyle> styles,
+             ChartReadout readout)
     : title_(std::move(title)),
       bottomTitle_(std::move(bottom.title)),
       leftTitle_(std::move(left.title)),
       bottom_(bottom.minimum, bottom.maximum, bottom.flags, redraw_),
       left_(left.minimum, left.maximum, left.flags, redraw_),
-      styles_(std::move(styles)) {
+      styles_(std::move(styles)),
+      readout_(readout) {
   for (const SeriesStyle& style : styles_) {
     series_.push_back(std::make_unique<PointSeries>(style.colour, redraw_));
   }
@@ -60,14 +62,16 @@ std::unique_ptr<Chart> MakeReactionTimeChart() {
   return std::make_unique<Chart>(
       "Reaction Time Plot", AxisSetup{"Reaction number", 0, 26, {}},
       AxisSetup{"Reaction time", 0, 25, {}},
-      std::vector<SeriesStyle>{{kBlue, MarkerShape::Circle, 3, kLightYellow}, {kRed}});
+      std::vector<SeriesStyle>{{kBlue, MarkerShape::Circle, 3, kLightYellow}, {kRed}},
+      kReactionTimeReadout);
 }
 
 std::unique_ptr<Chart> MakeInhibitionChart() {
   return std::make_unique<Chart>(
       "Inhibition Plot", AxisSetup{"Time", 0, 25, {}},
       AxisSetup{"Inhibition", 0, 1000, {.AutomaticMinimum = true}},
-      std::vector<SeriesStyle>{{kBlue}, {kYellow, MarkerShape::DownTriangle, 4, kYellow}});
+      std::vector<SeriesStyle>{{kBlue}, {kYellow, MarkerShape::DownTriangle, 4, kYellow}},
+      kInhibitionReadout);
 }
 
 }  // namespace inhibition

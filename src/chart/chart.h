@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart/axis.h"
+#include "chart/chart_readout.h"
 #include "chart/point_series.h"
 #include "chart/redraw_flag.h"
 
@@ -29,11 +30,13 @@ struct AxisSetup {
   AxisFlags flags;
 };
 
-// A chart's data: title, bottom and left axis, and its series in drawing
-// order. Every change marks the chart for redrawing; nothing here draws.
+// A chart's data: title, bottom and left axis, its series in drawing order,
+// and what it gives beyond its picture. Every change marks the chart for
+// redrawing; nothing here draws.
 class Chart {
  public:
-  Chart(std::string title, AxisSetup bottom, AxisSetup left, std::vector<SeriesStyle> styles);
+  Chart(std::string title, AxisSetup bottom, AxisSetup left, std::vector<SeriesStyle> styles,
+        ChartReadout readout = {});
   Chart(const Chart&) = delete;
   Chart& operator=(const Chart&) = delete;
 
@@ -49,6 +52,7 @@ class Chart {
   PointSeries& Series(std::size_t index) { return *series_[index]; }
   const PointSeries& Series(std::size_t index) const { return *series_[index]; }
   const SeriesStyle& Style(std::size_t index) const { return styles_[index]; }
+  const ChartReadout& Readout() const { return readout_; }
 
   RedrawFlag& Redraw() { return redraw_; }
 
@@ -66,14 +70,15 @@ class Chart {
   Axis left_;
   std::vector<SeriesStyle> styles_;
   std::vector<std::unique_ptr<PointSeries>> series_;
+  ChartReadout readout_;
 };
 
 // The upper chart, "Reaction Time Plot": Series2 (reaction times, blue with
-// circles) then Series4 (stationary mean, red).
+// circles) then Series4 (stationary mean, red); read by kReactionTimeReadout.
 std::unique_ptr<Chart> MakeReactionTimeChart();
 // The lower chart, "Inhibition Plot": Series1 (inhibition path, blue) then
 // Series3 (reaction-time marker, yellow down-pointing triangle). The lower end
-// of its left axis follows the data.
+// of its left axis follows the data. Read by kInhibitionReadout.
 std::unique_ptr<Chart> MakeInhibitionChart();
 
 }  // namespace inhibition

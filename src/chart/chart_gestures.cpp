@@ -61,6 +61,26 @@ DragOutcome DecideDrag(PixelPoint press, PixelPoint release) {
   return dx > 0 && dy > 0 ? DragOutcome::Zoom : DragOutcome::Reset;
 }
 
+void ClickTracker::Press(MouseButton button, PixelPoint at) {
+  if (pressed_) {
+    still_ = false;  // a second button: no click
+    return;
+  }
+  pressed_ = button;
+  at_ = at;
+  still_ = true;
+}
+
+void ClickTracker::Move(PixelPoint to) {
+  if (to != at_) still_ = false;
+}
+
+bool ClickTracker::Release(MouseButton button, PixelPoint at) {
+  if (pressed_ != button) return false;
+  pressed_.reset();
+  return still_ && at == at_;
+}
+
 bool ChartGestures::Press(MouseButton button, PixelPoint at) {
   if (state_ != GestureState::Idle || button == MouseButton::Other || !StartsGesture(at)) {
     return false;

@@ -43,6 +43,22 @@ enum class DragOutcome { Nothing, Zoom, Reset };
 // one towards the lower right, a reset for any other.
 DragOutcome DecideDrag(PixelPoint press, PixelPoint release);
 
+// Tells a click from a drag: a click is a button released where it was
+// pressed, with the pointer nowhere else and no other button pressed in
+// between.
+class ClickTracker {
+ public:
+  void Press(MouseButton button, PixelPoint at);
+  void Move(PixelPoint to);
+  // Whether releasing the button ends a click of it.
+  bool Release(MouseButton button, PixelPoint at);
+
+ private:
+  std::optional<MouseButton> pressed_;
+  PixelPoint at_;
+  bool still_ = false;
+};
+
 // A chart's mouse gestures: a left drag zooms or resets, a right drag scrolls
 // the content along with the pointer. Pixels are mapped to values as the
 // latest drawing mapped them; before the first drawing no gesture starts.
@@ -62,6 +78,9 @@ class ChartGestures {
   bool Press(MouseButton button, PixelPoint at);
   bool Move(PixelPoint to);
   bool Release(MouseButton button, PixelPoint at);
+
+  // What a reset drag does, without the drag.
+  void ResetScales() { saved_.Restore(*chart_); }
 
   GestureState State() const { return state_; }
   // While zooming: the rectangle between the press point and the pointer.

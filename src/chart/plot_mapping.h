@@ -41,6 +41,8 @@ class AxisScale {
   long double ToValue(double pixel) const {
     return lowValue_ + (pixel - lowPixel_) / pixelsPerValue_;
   }
+  // Negative where values grow against the pixels, as rows count downwards.
+  double PixelsPerValue() const { return static_cast<double>(pixelsPerValue_); }
 
  private:
   long double lowValue_;

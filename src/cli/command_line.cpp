@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/plain_numbers.h"
+#include "model/plain_numbers.h"
 #include "cli/progress_bar.h"
 #include "cli/replay.h"
 #include "cli/series_runner.h"

@@ -1,6 +1,6 @@
 #include "cli/csv_rows.h"
 
-#include "cli/plain_numbers.h"
+#include "model/plain_numbers.h"
 
 namespace inhibition::cli {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "cli/plain_numbers.h"
+#include "model/plain_numbers.h"
 
 namespace inhibition::cli {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "cli/plain_numbers.h"
+#include "model/plain_numbers.h"
 #include "cli/session_ports.h"
 #include "model/error_box_text.h"
 #include "series/reaction_session.h"

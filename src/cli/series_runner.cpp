@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/csv_rows.h"
-#include "cli/plain_numbers.h"
+#include "model/plain_numbers.h"
 #include "cli/session_ports.h"
 #include "model/error_box_text.h"
 #include "series/reaction_session.h"

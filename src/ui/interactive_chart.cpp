@@ -1,13 +1,24 @@
 #include "ui/interactive_chart.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSvgGenerator>
+#include <QToolTip>
 
 #include "chart/axis_ticks.h"
 #include "chart/line_reduction.h"
+#include "chart/nearest_point.h"
+#include "model/errors.h"
+#include "ui/decimal_separator.h"
 #include "ui/error_box.h"
 
 namespace inhibition {
@@ -44,31 +55,33 @@ int WidestLabel(const std::vector<AxisTick>& ticks, const QFontMetrics& metrics)
 }
 
 // Bottom labels a line's height apart at least, however wide they come out.
-std::vector<AxisTick> BottomTicks(const PlotMapping& mapping, const QFontMetrics& metrics) {
+std::vector<AxisTick> BottomTicks(const PlotMapping& mapping, const QFontMetrics& metrics,
+                                  const std::string& separator) {
   const PixelRect& area = mapping.area;
   const double low = static_cast<double>(mapping.x.ToValue(area.left));
   const double high = static_cast<double>(mapping.x.ToValue(area.right));
   const int length = area.right - area.left;
   const int guess = metrics.horizontalAdvance(QStringLiteral("0000")) + metrics.height();
-  std::vector<AxisTick> ticks = AxisTicks(low, high, length, guess);
+  std::vector<AxisTick> ticks = AxisTicks(low, high, length, guess, separator);
   const int needed = WidestLabel(ticks, metrics) + metrics.height();
-  return needed > guess ? AxisTicks(low, high, length, needed) : ticks;
+  return needed > guess ? AxisTicks(low, high, length, needed, separator) : ticks;
 }
 
 // The plot area takes what the title, the labels and the axis titles leave.
 // The left labels depend only on the height, so they come first and set the
 // left margin.
 Frame LayOut(const Chart& chart, const QSize& size, const QFontMetrics& metrics) {
+  const std::string separator = DecimalSeparator();
   const int line = metrics.height();
   const int top = kGap + line + kGap;
   const int bottom = size.height() - 1 - (kGap + line + kGap + line + kTickLength + 1);
   const PlotMapping heightOnly = MapPlot(chart, {0, top, 1, bottom});
   std::vector<AxisTick> leftTicks =
       AxisTicks(static_cast<double>(heightOnly.y.ToValue(bottom)),
-                static_cast<double>(heightOnly.y.ToValue(top)), bottom - top, 2 * line);
+                static_cast<double>(heightOnly.y.ToValue(top)), bottom - top, 2 * line, separator);
   const int left = kGap + line + kGap + WidestLabel(leftTicks, metrics) + kGap + kTickLength + 1;
   const PlotMapping mapping = MapPlot(chart, {left, top, size.width() - 1 - kRightMargin, bottom});
-  return Frame{mapping, BottomTicks(mapping, metrics), std::move(leftTicks)};
+  return Frame{mapping, BottomTicks(mapping, metrics, separator), std::move(leftTicks)};
 }
 
 void DrawTitles(QPainter& painter, const Chart& chart, const Frame& frame, const QSize& size) {
@@ -177,10 +190,23 @@ PixelPoint PixelOf(const QMouseEvent* event) {
   return {at.x(), at.y()};
 }
 
+const std::vector<FileFormat> kImageFormats = {{"PNG image", "png"}, {"SVG image", "svg"}};
+const std::vector<FileFormat> kDataFormats = {{"CSV file", "csv"}};
+
+QByteArray Png(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) throw ApplicationError("The picture could not be made a PNG");
+  return bytes;
+}
+
 }  // namespace
 
 InteractiveChart::InteractiveChart(Chart& chart, QWidget* parent)
-    : QWidget(parent), chart_(chart), gestures_(chart) {}
+    : QWidget(parent), chart_(chart), gestures_(chart) {
+  CreateMenu();
+}
 
 void InteractiveChart::RefreshIfChanged() {
   if (chart_.Redraw().Take()) {
@@ -190,10 +216,16 @@ void InteractiveChart::RefreshIfChanged() {
 
 void InteractiveChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  gestures_.Drawn(Draw(painter));
+  if (const auto band = gestures_.RubberBand()) DrawRubberBand(painter, *band);
+}
+
+// Draws the chart over the widget's rectangle with the painter's font;
+// returns how it placed values.
+PlotMapping InteractiveChart::Draw(QPainter& painter) {
   painter.fillRect(rect(), Qt::white);
   chart_.ComputeAutomaticEnds();
   const Frame frame = LayOut(chart_, size(), painter.fontMetrics());
-  gestures_.Drawn(frame.mapping);
   DrawTitles(painter, chart_, frame, size());
   DrawAxes(painter, frame);
   painter.setClipRect(ToQRect(frame.mapping.area));
@@ -201,21 +233,31 @@ void InteractiveChart::paintEvent(QPaintEvent*) {
     DrawSeries(painter, chart_.Series(i), chart_.Style(i), frame.mapping);
   }
   painter.setClipping(false);
-  if (const auto band = gestures_.RubberBand()) DrawRubberBand(painter, *band);
+  return frame.mapping;
+}
+
+bool InteractiveChart::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  ShowPointTip(*static_cast<QHelpEvent*>(event));
+  return true;
 }
 
 void InteractiveChart::mousePressEvent(QMouseEvent* event) {
+  clicks_.Press(ButtonOf(event->button()), PixelOf(event));
   Guarded([&] { FollowGesture(gestures_.Press(ButtonOf(event->button()), PixelOf(event))); });
 }
 
 void InteractiveChart::mouseMoveEvent(QMouseEvent* event) {
+  clicks_.Move(PixelOf(event));
   Guarded([&] { FollowGesture(gestures_.Move(PixelOf(event))); });
 }
 
+// A right click also ends the scroll that its press began, without a shift.
 void InteractiveChart::mouseReleaseEvent(QMouseEvent* event) {
-  Guarded([&] {
-    FollowGesture(gestures_.Release(ButtonOf(event->button()), PixelOf(event)));
-  });
+  const MouseButton button = ButtonOf(event->button());
+  const bool rightClick = clicks_.Release(button, PixelOf(event)) && button == MouseButton::Right;
+  Guarded([&] { FollowGesture(gestures_.Release(button, PixelOf(event))); });
+  if (rightClick) OpenMenu(event->globalPosition().toPoint());
 }
 
 // A gesture's arithmetic can fail at extreme ranges: the error box says so
@@ -232,6 +274,96 @@ void InteractiveChart::FollowGesture(bool repaint) {
   if (zooming && isVisible() && mouseGrabber() != this) grabMouse();
   if (!zooming && mouseGrabber() == this) releaseMouse();
   if (repaint) update();
+}
+
+// The actions carry no shortcut: Ctrl+C and Ctrl+S stay with the edits and
+// the trace view.
+void InteractiveChart::CreateMenu() {
+  menu_ = new QMenu(this);
+  const auto add = [this](const char* text, void (InteractiveChart::*action)()) {
+    return menu_->addAction(QString::fromUtf8(text), this,
+                            [this, action] { Guarded([this, action] { (this->*action)(); }); });
+  };
+  add("Copy Image", &InteractiveChart::CopyImage);
+  add("Save Image As…", &InteractiveChart::SaveImage);
+  add("Save Data As…", &InteractiveChart::SaveData)
+      ->setEnabled(chart_.Readout().dataCsv != nullptr);
+  menu_->addSeparator();
+  resetZoom_ = add("Reset Zoom", &InteractiveChart::ResetZoom);
+}
+
+// Reset Zoom is offered while there are scales to go back to.
+void InteractiveChart::OpenMenu(const QPoint& globalPosition) {
+  resetZoom_->setEnabled(!gestures_.Saved().Empty());
+  menu_->popup(globalPosition);
+}
+
+QImage InteractiveChart::Picture() {
+  QImage picture(size(), QImage::Format_RGB32);
+  QPainter painter(&picture);
+  painter.setFont(font());
+  Draw(painter);
+  return picture;
+}
+
+void InteractiveChart::CopyImage() { QGuiApplication::clipboard()->setImage(Picture()); }
+
+// PNG unless the name ends in ".svg".
+void InteractiveChart::SaveImage() {
+  const QString path = chooseFile_(this, "Save Image As", Text(chart_.Title()), kImageFormats);
+  if (path.isEmpty()) return;
+  SaveWhole(path, path.endsWith(".svg", Qt::CaseInsensitive) ? Svg() : Png(Picture()));
+}
+
+void InteractiveChart::SaveData() {
+  const QString path = chooseFile_(this, "Save Data As", Text(chart_.Title()), kDataFormats);
+  if (path.isEmpty()) return;
+  const std::string csv = chart_.Readout().dataCsv(chart_);
+  SaveWhole(path, QByteArray::fromRawData(csv.data(), static_cast<qsizetype>(csv.size())));
+}
+
+void InteractiveChart::ResetZoom() {
+  gestures_.ResetScales();
+  update();
+}
+
+// Drawn as for the screen, at its resolution, so text takes the same room,
+// and naming the font family the screen shows rather than the first wished.
+QByteArray InteractiveChart::Svg() {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setSize(size());
+  svg.setViewBox(rect());
+  svg.setResolution(logicalDpiX());
+  svg.setTitle(Text(chart_.Title()));
+  QFont shown = font();
+  shown.setFamilies({QFontInfo(shown).family()});
+  QPainter painter(&svg);
+  painter.setFont(shown);
+  Draw(painter);
+  painter.end();
+  return bytes;
+}
+
+// The tip stays while the pointer is within reach of the point it names.
+void InteractiveChart::ShowPointTip(const QHelpEvent& help) {
+  const ChartReadout& readout = chart_.Readout();
+  const std::optional<PlotMapping>& mapping = LatestMapping();
+  if (readout.pointText != nullptr && mapping) {
+    const PointSeries& series = chart_.Series(readout.namedSeries);
+    const PixelPoint at{help.pos().x(), help.pos().y()};
+    if (const auto point = NearestPoint(series, *mapping, at, kPointReach)) {
+      const std::string text = readout.pointText(series.Xs()[point->index],
+                                                 series.Ys()[point->index], DecimalSeparator());
+      const QPoint pixel(point->pixel.x, point->pixel.y);
+      const QPoint reach(kPointReach, kPointReach);
+      QToolTip::showText(help.globalPos(), Text(text), this, QRect(pixel - reach, pixel + reach));
+      return;
+    }
+  }
+  QToolTip::hideText();
 }
 
 }  // namespace inhibition

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -7,18 +8,34 @@
 #include "chart/chart.h"
 #include "chart/chart_gestures.h"
 #include "chart/plot_mapping.h"
+#include "ui/file_saving.h"
+
+class QAction;
+class QHelpEvent;
+class QMenu;
+class QPainter;
 
 namespace inhibition {
 
 // Paints a Chart and turns mouse input into its zoom, reset and scroll
 // gestures. Paints only in the paint cycle: flat, on white, the title above
-// the plot area, the left and bottom axis with labels, grid lines and titles,
-// then the series in order, each line with its markers over it, clipped to
-// the plot area. No legend.
+// the plot area, the left and bottom axis with labels (with the locale's
+// decimal separator), grid lines and titles, then the series in order, each
+// line with its markers over it, clipped to the plot area. No legend.
+//
+// Beyond the gestures: a right click (released where it was pressed, no drag)
+// opens a menu to copy the picture, save it as PNG or SVG, save the chart's
+// data as CSV, or reset the scales; and resting the pointer near a point of
+// the series that the chart's readout names shows that point's text in a
+// tooltip. Neither draws anything on the chart, and no keyboard shortcut
+// belongs to them.
 class InteractiveChart : public QWidget {
   Q_OBJECT
 
  public:
+  // How far from a point, in pixels, the pointer still names it.
+  static constexpr int kPointReach = 4;
+
   InteractiveChart(Chart& chart, QWidget* parent = nullptr);
 
   Chart& Data() { return chart_; }
@@ -30,18 +47,38 @@ class InteractiveChart : public QWidget {
   // How the latest painting placed values; none before the first.
   const std::optional<PlotMapping>& LatestMapping() const { return gestures_.LatestMapping(); }
 
+  // The chart as the screen shows it, at the widget's size.
+  QImage Picture();
+  // Where the save actions ask for a file: the file dialog unless replaced.
+  void UseFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
+
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  PlotMapping Draw(QPainter& painter);
   void FollowGesture(bool repaint);
   void Guarded(const std::function<void()>& handler);
 
+  void CreateMenu();
+  void OpenMenu(const QPoint& globalPosition);
+  void CopyImage();
+  void SaveImage();
+  void SaveData();
+  void ResetZoom();
+  QByteArray Svg();
+  void ShowPointTip(const QHelpEvent& help);
+
   Chart& chart_;
   ChartGestures gestures_;
+  ClickTracker clicks_;
+  QMenu* menu_ = nullptr;
+  QAction* resetZoom_ = nullptr;
+  SaveFileChooser chooseFile_ = ChooseFileByDialog;
 };
 
 }  // namespace inhibition

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <limits>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/decimal_separator.h"
 #include "ui/error_box.h"
 
 namespace inhibition {
@@ -37,12 +37,6 @@ QFont WindowFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(7.5);
   return font;
-}
-
-// The decimal separator of the user's locale, read afresh each time.
-std::string DecimalSeparator() {
-  const std::string separator = QLocale::system().decimalPoint().toStdString();
-  return separator.empty() ? "." : separator;
 }
 
 }  // namespace

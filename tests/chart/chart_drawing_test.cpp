@@ -171,5 +171,12 @@ TEST(Ticks, StayWithinThePixelsWhereTheStepIsBelowTheValuesPrecision) {
   EXPECT_LE(AxisTicks(1e17, 1e17 + 1e4, 100, 20).size(), 6u);
 }
 
+TEST(Ticks, LabelsTakeTheGivenDecimalSeparator) {
+  std::vector<std::string> labels;
+  for (const AxisTick& tick : AxisTicks(-0.25, 0.25, 100, 40, ",")) labels.push_back(tick.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"-0,2", "0,0", "0,2"}));
+  EXPECT_EQ(AxisTicks(0, 100, 100, 40, ",").back().label, "100");
+}
+
 }  // namespace
 }  // namespace inhibition

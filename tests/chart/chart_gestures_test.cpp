@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace inhibition {
 namespace {
@@ -247,6 +248,64 @@ TEST_F(InhibitionGestures, SidewaysScrollLeavesTheLowerEndFollowingTheData) {
 
   EXPECT_EQ(chart_->BottomAxis().Flags, AxisFlags{});
   EXPECT_EQ(chart_->LeftAxis().Flags, (AxisFlags{.AutomaticMinimum = true}));
+}
+
+TEST_F(InhibitionGestures, ResetScalesDoesWhatAResetDragDoes) {
+  const Ranges original = RangesOf(*chart_);
+  gestures_.ResetScales();  // nothing saved: nothing changes
+  EXPECT_EQ(RangesOf(*chart_), original);
+
+  LeftDrag({60, 30}, {300, 260});
+  gestures_.Press(MouseButton::Right, {200, 150});
+  gestures_.Move({180, 170});
+  gestures_.Release(MouseButton::Right, {180, 170});
+  gestures_.ResetScales();
+
+  EXPECT_EQ(RangesOf(*chart_), original);
+  EXPECT_TRUE(gestures_.Saved().Empty());
+}
+
+// A right click opens a chart's menu; a right drag scrolls it.
+struct ClickCase {
+  const char* name;
+  std::vector<PixelPoint> moves;
+  PixelPoint release;
+  bool click;
+};
+
+class RightClicks : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(RightClicks, AreReleasedWhereTheyWerePressedWithoutMovingAway) {
+  const PixelPoint press{200, 100};
+  ClickTracker clicks;
+  clicks.Press(MouseButton::Right, press);
+  for (const PixelPoint to : GetParam().moves) clicks.Move(to);
+  EXPECT_EQ(clicks.Release(MouseButton::Right, GetParam().release), GetParam().click);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RightClicks,
+    ::testing::Values(ClickCase{"Still", {}, {200, 100}, true},
+                      ClickCase{"MoveToTheSamePixel", {{200, 100}}, {200, 100}, true},
+                      ClickCase{"ReleasedAPixelAway", {}, {201, 100}, false},
+                      ClickCase{"DraggedAwayAndBack", {{230, 100}, {200, 100}}, {200, 100}, false},
+                      ClickCase{"DraggedAway", {{170, 100}}, {170, 100}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClickTracker, CountsOnlyTheButtonPressedFirstAndNoChord) {
+  ClickTracker clicks;
+  clicks.Press(MouseButton::Right, {10, 10});
+  EXPECT_FALSE(clicks.Release(MouseButton::Left, {10, 10}));  // never pressed
+  EXPECT_TRUE(clicks.Release(MouseButton::Right, {10, 10}));
+  EXPECT_FALSE(clicks.Release(MouseButton::Right, {10, 10}));  // already released
+
+  clicks.Press(MouseButton::Right, {10, 10});
+  clicks.Press(MouseButton::Left, {10, 10});
+  EXPECT_FALSE(clicks.Release(MouseButton::Left, {10, 10}));
+  EXPECT_FALSE(clicks.Release(MouseButton::Right, {10, 10}));
+
+  clicks.Press(MouseButton::Right, {10, 10});  // a fresh click after the chord
+  EXPECT_TRUE(clicks.Release(MouseButton::Right, {10, 10}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "cli/cli_rig.h"
 #include "cli/session_ports.h"
-#include "cli/plain_numbers.h"
+#include "model/plain_numbers.h"
 
 namespace inhibition::cli {
 namespace {

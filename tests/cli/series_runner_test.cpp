@@ -10,7 +10,7 @@
 #include "cli/cli_rig.h"
 #include "cli/csv_rows.h"
 #include "cli/session_ports.h"
-#include "cli/plain_numbers.h"
+#include "model/plain_numbers.h"
 #include "support/reaction_rig.h"
 
 namespace inhibition::cli {

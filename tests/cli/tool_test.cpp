@@ -13,7 +13,7 @@
 #include "cli/cli_rig.h"
 #include "cli/command_line.h"
 #include "cli/csv_rows.h"
-#include "cli/plain_numbers.h"
+#include "model/plain_numbers.h"
 
 namespace inhibition::cli {
 namespace {

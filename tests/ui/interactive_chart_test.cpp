@@ -14,15 +14,15 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "chart/line_reduction.h"
+#include "support/chart_pixels.h"
 #include "support/shown_series.h"
+#include "support/window_probes.h"
 #include "ui/main_window.h"
 
 namespace inhibition {
@@ -34,11 +34,7 @@ const QColor kYellow(255, 255, 0);
 const QColor kLightYellow(255, 255, 128);
 const QColor kBlack(0, 0, 0);
 
-// The pixel of a value pair as the latest painting of a chart placed it.
-QPoint PixelOf(const PlotMapping& mapping, double x, double y) {
-  return QPoint(static_cast<int>(SnapToPixel(mapping.x.ToPixel(x))),
-                static_cast<int>(SnapToPixel(mapping.y.ToPixel(y))));
-}
+using testing::PixelOf;
 
 void Drag(QWidget& widget, Qt::MouseButton button, QPoint from, QPoint to) {
   QTest::mousePress(&widget, button, Qt::NoModifier, from);
@@ -308,36 +304,8 @@ class InteractiveChartTest : public QObject {
 
 namespace {
 
-// Draws in a fixed cycle. With the start parameters the reactions of a series
-// then take 7.77, 16.98 and 14.21, well apart from the stationary mean 10.
-class CyclicDraws : public UniformSource {
- public:
-  CyclicDraws(std::initializer_list<double> draws) : draws_(draws) {}
-  double NextUniform() override { return draws_[next_++ % draws_.size()]; }
-
- private:
-  std::vector<double> draws_;
-  std::size_t next_ = 0;
-};
-
-// Closes every error box as soon as it shows, and keeps its text.
-class ErrorBoxCloser {
- public:
-  ErrorBoxCloser() {
-    timer_.callOnTimeout([this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr || !box->isVisible()) return;
-      texts_ << box->text();
-      box->accept();
-    });
-    timer_.start(5);
-  }
-  QStringList Take() { return std::exchange(texts_, {}); }
-
- private:
-  QStringList texts_;
-  QTimer timer_;
-};
+using testing::CyclicDraws;
+using testing::ErrorBoxCloser;
 
 }  // namespace
 

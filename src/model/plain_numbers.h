@@ -1,15 +1,16 @@
 #pragma once
 
-// Numbers in the data the tool reads and writes (CSV rows, inhibition paths,
-// draws, start levels): always with ".", whatever the locale, and written
-// with just enough digits to read back as the same double.
+// Numbers in the data that the command-line tool and the window read and
+// write (CSV rows, inhibition paths, draws, start levels): always with ".",
+// whatever the locale, and written with just enough digits to read back as
+// the same double.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace inhibition::cli {
+namespace inhibition {
 
 void AppendRoundTrip(std::string& out, double value);
 std::string RoundTrip(double value);
@@ -24,4 +25,4 @@ std::optional<double> ParseNumber(std::string_view text);
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t least,
                                         std::uint64_t most);
 
-}  // namespace inhibition::cli
+}  // namespace inhibition

@@ -1,10 +1,10 @@
-#include "cli/plain_numbers.h"
+#include "model/plain_numbers.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 
-namespace inhibition::cli {
+namespace inhibition {
 namespace {
 
 template <typename Number>
@@ -68,4 +68,4 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t lea
   return value;
 }
 
-}  // namespace inhibition::cli
+}  // namespace inhibition

@@ -42,6 +42,7 @@ class UsageError : public std::runtime_error {
 // the help alone.
 Options ParseOptions(std::span<const std::string> arguments);
 
-std::string_view HelpText();
+// The help of every command, generated from the options' descriptions.
+std::string HelpText();
 
 }  // namespace inhibition::cli

@@ -9,12 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "cli/distribution_summary.h"
 #include "cli/options.h"
 #include "cli/plain_numbers.h"
 #include "cli/progress_bar.h"
 #include "cli/replay.h"
 #include "cli/series_runner.h"
 #include "cli/session_ports.h"
+#include "cli/summarize.h"
 #include "model/error_box_text.h"
 #include "model/errors.h"
 #include "series/reaction_session.h"
@@ -58,24 +60,23 @@ void Conclude(std::ostream& out, const char* what) {
 
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-void WriteSummary(std::ostream& err, const ReactionTimeSummary& summary, std::uint32_t seed) {
-  err << "reactions: " << summary.count << '\n';
-  if (summary.count > 0) {
-    err << "mean reaction time: " << RoundTrip(summary.mean) << '\n'
-        << "standard deviation: " << RoundTrip(summary.StandardDeviation()) << '\n'
-        << "minimum: " << RoundTrip(summary.minimum) << '\n'
-        << "maximum: " << RoundTrip(summary.maximum) << '\n'
-        << "stationary mean: " << RoundTrip(summary.stationaryMean) << '\n';
-  }
-  err << "seed: " << seed << '\n';
+void WriteSummaryCsv(std::ostream& out, const DistributionSummary& summary) {
+  std::string text(kSummaryCsvHeader);
+  text += '\n';
+  AppendSummaryFields(text, summary);
+  text += '\n';
+  out << text;
+  Conclude(out, "summary");
 }
 
 int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
   std::ofstream outputFile;
   std::ofstream traceFile;
+  std::ofstream summaryFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   if (options.tracePath) traceFile = OpenForWriting(*options.tracePath);
+  if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
   std::ostream& csv = options.outputPath ? outputFile : console.out;
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const SeriesRunSettings settings{options.seriesCount, options.reactionsPerSeries,
@@ -87,12 +88,15 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                                  static_cast<std::uint64_t>(settings.reactionsPerSeries));
     outputs.progress = [&bar](std::uint64_t done) { bar->Show(done); };
   }
-  const SeriesRunResult result =
-      RunSeries(options.parameterTexts, decimalSeparator, settings, outputs);
+  SeriesRunResult result = RunSeries(options.parameterTexts, decimalSeparator, settings, outputs);
   Conclude(csv, "CSV");
   if (options.tracePath) Conclude(traceFile, "trace");
   bar.reset();
-  WriteSummary(console.err, result.summary, seed);
+  const DistributionSummary summary =
+      Summarize(std::move(result.reactionTimes), result.summary.stationaryMean);
+  WriteSummaryLines(console.err, summary);
+  console.err << "seed: " << seed << '\n';
+  if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
   if (result.failure) {
     console.err << "series " << result.failure->seriesIndex + std::uint64_t{1} << ", reaction "
                 << result.failure->reaction << ": " << result.failure->message << '\n';
@@ -131,6 +135,41 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   return kExitOk;
 }
 
+int RunSummarizeCommand(const Options& options, const Console& console) {
+  ReadRows rows;
+  for (const std::string& path : options.rowsPaths) {
+    if (path == "-") {
+      ReadSeriesRows(console.in, "standard input", rows);
+      continue;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+      throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
+    }
+    ReadSeriesRows(file, path, rows);
+  }
+  std::ofstream summaryFile;
+  if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
+  const DistributionSummary summary = Summarize(std::move(rows.reactionTimes), rows.stationaryMean);
+  WriteSummaryLines(console.out, summary);
+  Conclude(console.out, "summary");
+  if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
+  return kExitOk;
+}
+
+int RunCommand(const Options& options, std::string_view decimalSeparator,
+               const Console& console) {
+  switch (options.command) {
+    case Command::Series:
+      return RunSeriesCommand(options, decimalSeparator, console);
+    case Command::Replay:
+      return RunReplayCommand(options, decimalSeparator, console);
+    case Command::Summarize:
+      return RunSummarizeCommand(options, console);
+  }
+  return kExitUsage;
+}
+
 }  // namespace
 
 int RunCommandLine(std::span<const std::string> arguments, const Console& console) {
@@ -147,17 +186,19 @@ int RunCommandLine(std::span<const std::string> arguments, const Console& consol
   }
   const std::string decimalSeparator =
       options.decimalSeparator.value_or(console.localeDecimalSeparator);
-  if (!ParametersPass(options, decimalSeparator, console.err)) {
+  if (options.command != Command::Summarize &&
+      !ParametersPass(options, decimalSeparator, console.err)) {
     return kExitUsage;
   }
   try {
-    return options.command == Command::Series
-               ? RunSeriesCommand(options, decimalSeparator, console)
-               : RunReplayCommand(options, decimalSeparator, console);
+    return RunCommand(options, decimalSeparator, console);
   } catch (const UsageError& error) {
     console.err << kProgram << error.what() << '\n';
     return kExitUsage;
   } catch (const DrawsError& error) {
+    console.err << kProgram << error.what() << '\n';
+    return kExitUsage;
+  } catch (const RowsError& error) {
     console.err << kProgram << error.what() << '\n';
     return kExitUsage;
   } catch (const OutputError& error) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "cli/distribution_summary.h"
 #include "cli/plain_numbers.h"
 
 namespace inhibition::cli {
@@ -118,10 +119,20 @@ void AddOutputOption(CLI::App& command, Options& options) {
       ->type_name("FILE");
 }
 
+void AddSummaryOption(CLI::App& command, Options& options) {
+  command
+      .add_option("--summary", options.summaryPath,
+                  Described("Also writes the summary to FILE as CSV: a header line, then one "
+                            "row of the fields " +
+                            std::string(kSummaryCsvHeader)))
+      ->type_name("FILE");
+}
+
 void AddSeriesCommand(CLI::App& app, Options& options) {
   CLI::App& series = *app.add_subcommand("series", CommandDescribed(R"(Runs S independent series of N chained reactions, each series as "Begin new RT series" followed by N clicks of "Start Reaction Time": its first reaction starts at y0, each later one where the previous one completed. Writes CSV, one row per reaction:
   series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean
-Numbers use "." and read back exactly. A summary goes to standard error: the number of reactions, the mean, standard deviation, minimum and maximum of their reaction times, the stationary mean and the seed.)"));
+Numbers use "." and read back exactly. A summary goes to standard error: the number of reactions, the mean, standard deviation, minimum, quantiles 0.1, 0.3, 0.5, 0.7 and 0.9 (linear between order statistics, as numpy's and R's default) and maximum of their reaction times, the stationary mean and the seed.
+Memory: the exact quantiles keep every reaction time of the run, 8 bytes a reaction (S x N x 8 bytes), besides at most 32 MiB of rows held for writing.)"));
   AddParameterOptions(series, options);
   series.add_option("--series", options.seriesCount, Described("Number of series (default 1)"))
       ->type_name("S")
@@ -149,6 +160,7 @@ Numbers use "." and read back exactly. A summary goes to standard error: the num
                   Described("Also writes the trace lines of every reaction to FILE, each reaction after a "
                   "line \"# series S, reaction R\""))
       ->type_name("FILE");
+  AddSummaryOption(series, options);
   AddOutputOption(series, options);
 }
 
@@ -179,6 +191,13 @@ void AddReplayCommand(CLI::App& app, Options& options) {
   AddOutputOption(replay, options);
 }
 
+void AddSummarizeCommand(CLI::App& app, Options& options) {
+  CLI::App& summarize = *app.add_subcommand("summarize", CommandDescribed(R"(Reads CSV rows written by series, from the files in their order, and prints their summary as series does, without the seed: the rows of runs made apart, such as the shards of one run, are summarised together. Header lines and blank lines are passed over; any other line that is not such a row is refused with its file and line number. Memory: 8 bytes a row.)"));
+  summarize.add_option("FILE", options.rowsPaths, Described("Files of rows, \"-\" for standard input"))
+      ->required();
+  AddSummaryOption(summarize, options);
+}
+
 constexpr std::string_view kFooter = R"(The parameter options take the text of that parameter's edit in the window. Each text goes through the window's conversion and check, from the values the window starts with (a1 = 1, the others 0): a text that is not a number keeps that value. The window's messages are printed to standard error, one a line, in the window's order and words.
 
 Options follow their command and take their value as the next argument or after "=" (--A=5).
@@ -191,8 +210,8 @@ Exit status:
      zero" or "Floating point overflow"), the draws ran out, or an output
      could not be written; the rows written before it stay, and series says
      which reaction failed
-  2  a usage error, unreadable draws, or parameters that fail the check
-     (nothing is written))";
+  2  a usage error, unreadable draws or rows, or parameters that fail the
+     check (nothing is written))";
 
 // The whole command line, bound to `options`.
 std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
@@ -206,6 +225,7 @@ std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
   app->allow_extras();
   AddSeriesCommand(*app, options);
   AddReplayCommand(*app, options);
+  AddSummarizeCommand(*app, options);
   for (CLI::App* command : app->get_subcommands({})) {
     command->allow_extras();
   }
@@ -236,18 +256,26 @@ void RefuseLeftovers(const CLI::App& command) {
   }
 }
 
+constexpr std::pair<std::string_view, Command> kCommands[] = {
+    {"series", Command::Series}, {"replay", Command::Replay}, {"summarize", Command::Summarize}};
+constexpr std::string_view kCommandList = "series, replay or summarize";
+
 Command ParsedCommand(const CLI::App& app) {
   const std::vector<CLI::App*> parsed = app.get_subcommands();
-  if (parsed.empty()) {
-    const std::vector<std::string> left = app.remaining();
-    if (left.empty()) throw UsageError("missing command: series or replay");
-    throw UsageError(left.front().starts_with("-")
-                         ? "the command (series or replay) comes first"
-                         : "unknown command " + Quoted(left.front()));
+  const std::vector<std::string> left = app.remaining();
+  if (parsed.empty() && left.empty()) {
+    throw UsageError("missing command: " + std::string(kCommandList));
   }
-  if (!app.remaining().empty()) throw UsageError("the command (series or replay) comes first");
+  if (parsed.empty() && !left.front().starts_with("-")) {
+    throw UsageError("unknown command " + Quoted(left.front()));
+  }
+  if (!left.empty()) {
+    throw UsageError("the command (" + std::string(kCommandList) + ") comes first");
+  }
   RefuseLeftovers(*parsed.front());
-  return parsed.front()->get_name() == "series" ? Command::Series : Command::Replay;
+  return std::find_if(std::begin(kCommands), std::end(kCommands), [&](const auto& command) {
+           return command.first == parsed.front()->get_name();
+         })->second;
 }
 
 }  // namespace

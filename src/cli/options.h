@@ -8,12 +8,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/session_ports.h"
 
 namespace inhibition::cli {
 
-enum class Command { Series, Replay };
+enum class Command { Series, Replay, Summarize };
 
 struct Options {
   Command command = Command::Series;
@@ -27,9 +28,12 @@ struct Options {
   std::optional<std::uint32_t> seed;  // none: from the clock
   std::optional<unsigned> jobs;       // none: one per core
   std::optional<std::string> tracePath;
+  std::optional<std::string> summaryPath;  // series, summarize: the summary as CSV
   // replay
   std::string drawsPath;             // "-": standard input
   std::optional<double> startLevel;  // none: from y0
+  // summarize
+  std::vector<std::string> rowsPaths;  // "-": standard input
 };
 
 // A command line that cannot be run; what() is one line.

@@ -27,6 +27,7 @@ struct SeriesChunk {
   std::string rows;   // CSV rows
   std::string trace;  // trace lines, empty without a trace
   ReactionTimeSummary summary;
+  std::vector<double> reactionTimes;  // of the rows, in their order
 };
 
 // Hands the chunks of many series, made by several workers at once, to one

@@ -103,6 +103,7 @@ class SeriesWorker {
                                            .passes = session_.State().N,
                                            .stationaryMean = recorded.MeanPoint.y});
       chunk.summary.Add(recorded.ReactionPoint.y, recorded.MeanPoint.y);
+      chunk.reactionTimes.push_back(recorded.ReactionPoint.y);
     }
     return failure;
   }
@@ -124,7 +125,7 @@ void Write(std::ostream& out, std::string_view text, const char* what) {
 // Writes the chunks of one series as they come; returns how it finished.
 std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32_t series,
                                            const SeriesOutputs& outputs,
-                                           ReactionTimeSummary& summary) {
+                                           SeriesRunResult& result) {
   for (;;) {
     SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
     for (const SeriesChunk& chunk : taken.chunks) {
@@ -132,10 +133,12 @@ std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32
       if (outputs.trace != nullptr) {
         Write(*outputs.trace, chunk.trace, "trace");
       }
-      summary.Merge(chunk.summary);
+      result.summary.Merge(chunk.summary);
+      result.reactionTimes.insert(result.reactionTimes.end(), chunk.reactionTimes.begin(),
+                                  chunk.reactionTimes.end());
     }
     if (outputs.progress) {
-      outputs.progress(summary.count);
+      outputs.progress(result.summary.count);
     }
     if (taken.finished) {
       return std::move(taken.failure);
@@ -182,9 +185,12 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
       SeriesWorker(texts, decimalSeparator, settings, outputs.trace != nullptr, pipeline).Run();
     });
   }
+  // Reserved at once, so that they take 8 bytes a reaction however long the run.
+  result.reactionTimes.reserve(std::size_t{settings.seriesCount} *
+                               static_cast<std::size_t>(settings.reactionsPerSeries));
   Write(outputs.csv, kCsvHeader, "CSV");
   for (std::uint32_t series = 0; series < settings.seriesCount && !result.failure; ++series) {
-    result.failure = WriteSeries(pipeline, series, outputs, result.summary);
+    result.failure = WriteSeries(pipeline, series, outputs, result);
   }
   return result;
 }

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "cli/run_summary.h"
 #include "cli/series_pipeline.h"
@@ -45,6 +46,7 @@ struct SeriesOutputs {
 
 struct SeriesRunResult {
   ReactionTimeSummary summary;             // of the rows written
+  std::vector<double> reactionTimes;       // of the rows written, in their order
   std::optional<ReactionFailure> failure;  // the first in series order
 };
 

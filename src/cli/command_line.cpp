@@ -79,10 +79,16 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
   std::ostream& csv = options.outputPath ? outputFile : console.out;
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
-  const SeriesRunSettings settings{options.seriesCount, options.reactionsPerSeries,
-                                   options.jobs.value_or(DefaultJobs()), SeededDraws(seed)};
+  const ShardBlock block = BlockOf(options.seriesCount, options.shard);
+  const SeriesRunSettings settings{.seriesCount = block.size,
+                                   .reactionsPerSeries = options.reactionsPerSeries,
+                                   .jobs = options.jobs.value_or(DefaultJobs()),
+                                   .draws = SeededDraws(seed),
+                                   .firstSeries = block.first};
   std::optional<ProgressBar> bar;
-  SeriesOutputs outputs{csv, options.tracePath ? &traceFile : nullptr, {}};
+  SeriesOutputs outputs{.csv = csv,
+                        .trace = options.tracePath ? &traceFile : nullptr,
+                        .withHeader = options.shard.index == 1};
   if (console.errIsTerminal) {
     bar.emplace(console.err, std::uint64_t{settings.seriesCount} *
                                  static_cast<std::uint64_t>(settings.reactionsPerSeries));

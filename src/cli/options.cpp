@@ -128,6 +128,29 @@ void AddSummaryOption(CLI::App& command, Options& options) {
       ->type_name("FILE");
 }
 
+// --shard I/N; it needs the seed, which every shard must share.
+void AddShardOption(CLI::App& command, Options& options, CLI::Option* seed,
+                    std::string_view items) {
+  command
+      .add_option_function<std::string>(
+          "--shard",
+          [&options](const std::string& text) {
+            const std::optional<Shard> shard = ParseShard(text);
+            if (!shard) {
+              throw CLI::ValidationError(
+                  "--shard", "needs I/N, whole numbers with 1 <= I <= N such as 2/8, not " +
+                                 Quoted(text));
+            }
+            options.shard = *shard;
+          },
+          Described("Runs block I of N contiguous blocks of the " + std::string(items) +
+                    ", with the seeds that the whole run gives them; only shard 1 writes the "
+                    "header. The outputs of shards 1 to N, concatenated in order, are the "
+                    "whole run's. Needs --seed"))
+      ->type_name("I/N")
+      ->needs(seed);
+}
+
 void AddSeriesCommand(CLI::App& app, Options& options) {
   CLI::App& series = *app.add_subcommand("series", CommandDescribed(R"(Runs S independent series of N chained reactions, each series as "Begin new RT series" followed by N clicks of "Start Reaction Time": its first reaction starts at y0, each later one where the previous one completed. Writes CSV, one row per reaction:
   series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean
@@ -141,7 +164,8 @@ Memory: the exact quantiles keep every reaction time of the run, 8 bytes a react
                     Described("Reactions per series (default 100)"))
       ->type_name("N")
       ->check(WholeNumber<std::int32_t>(1));
-  series
+  CLI::Option* seed =
+      series
       .add_option("--seed", options.seed,
                   Described("Seed of the run, from 0 to 4294967295: the same seed gives the same output "
                   "whatever --jobs is. The first series draws what the window draws when seeded "
@@ -149,6 +173,7 @@ Memory: the exact quantiles keep every reaction time of the run, 8 bytes a react
                   "Default: the time of day in milliseconds, as the window; the summary shows it"))
       ->type_name("N")
       ->check(WholeNumber<std::uint32_t>(0));
+  AddShardOption(series, options, seed, "series");
   series
       .add_option("--jobs", options.jobs,
                   Described("Series run at once, each on its own thread (default: one per core). The "

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/session_ports.h"
+#include "cli/shard.h"
 
 namespace inhibition::cli {
 
@@ -29,6 +30,7 @@ struct Options {
   std::optional<unsigned> jobs;       // none: one per core
   std::optional<std::string> tracePath;
   std::optional<std::string> summaryPath;  // series, summarize: the summary as CSV
+  Shard shard;                             // series: the block of the run to run
   // replay
   std::string drawsPath;             // "-": standard input
   std::optional<double> startLevel;  // none: from y0

@@ -39,7 +39,7 @@ void SeriesPipeline::Finish(std::uint32_t series, std::optional<ReactionFailure>
   std::lock_guard lock(mutex_);
   Slot& slot = slots_[series];
   slot.finished = true;
-  if (failure) {
+  if (failure && afterFailure_ == AfterFailure::EndRun) {
     wantedBefore_ = std::min<std::uint64_t>(wantedBefore_, series + std::uint64_t{1});
     workersWake_.notify_all();
   }

@@ -30,15 +30,22 @@ struct SeriesChunk {
   std::vector<double> reactionTimes;  // of the rows, in their order
 };
 
+// What a failed series does to the series after it.
+enum class AfterFailure {
+  EndRun,  // they are not wanted
+  GoOn,    // they run: each tells its own outcome
+};
+
 // Hands the chunks of many series, made by several workers at once, to one
 // writer in series order. Workers claim series in order. Chunks of the series
 // being written pass at once; a worker that runs ahead of it waits while the
 // chunks held back exceed a limit, so memory stays bounded however long the
-// run. A failed series ends the run after it: later series are not wanted.
+// run. By default a failed series ends the run after it.
 class SeriesPipeline {
  public:
-  SeriesPipeline(std::uint32_t seriesCount, std::size_t heldBackLimit)
-      : wantedBefore_(seriesCount), limit_(heldBackLimit) {}
+  SeriesPipeline(std::uint32_t seriesCount, std::size_t heldBackLimit,
+                 AfterFailure afterFailure = AfterFailure::EndRun)
+      : wantedBefore_(seriesCount), limit_(heldBackLimit), afterFailure_(afterFailure) {}
 
   // Worker side. The next series to run; nullopt when none is wanted.
   std::optional<std::uint32_t> ClaimSeries();
@@ -79,6 +86,14 @@ class SeriesPipeline {
   std::uint64_t head_ = 0;      // the series being written
   std::size_t held_ = 0;        // bytes of the chunks not yet taken
   std::size_t limit_;
+  AfterFailure afterFailure_;
+};
+
+// Stops the pipeline's workers when the writer leaves, also by an exception,
+// so that they can be joined.
+struct StopOnExit {
+  SeriesPipeline& pipeline;
+  ~StopOnExit() { pipeline.Stop(); }
 };
 
 }  // namespace inhibition::cli

@@ -134,7 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"replay", "--draws", "-", "--seed", "1"},
                       std::vector<std::string>{"replay", "--draws", "-", "--start", "high"},
                       std::vector<std::string>{"replay", "--draws", "/no/such/dir/draws"},
-                      std::vector<std::string>{"series", "--output", "/no/such/dir/out.csv"}));
+                      std::vector<std::string>{"series", "--output", "/no/such/dir/out.csv"},
+                      std::vector<std::string>{"series", "--seed", "1", "--shard", "0/3"},
+                      std::vector<std::string>{"series", "--seed", "1", "--shard", "4/3"},
+                      std::vector<std::string>{"series", "--seed", "1", "--shard", "x/y"},
+                      std::vector<std::string>{"series", "--shard", "1/3"},
+                      std::vector<std::string>{"summarize"},
+                      std::vector<std::string>{"summarize", "-", "--seed", "1"}));
 
 TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
   const testing::Run run = RunTool({"replay", "--draws", "-"}, "0.25\n1.25\n");

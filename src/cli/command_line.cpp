@@ -4,19 +4,23 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "cli/distribution_summary.h"
+#include "cli/histogram_svg.h"
 #include "cli/options.h"
+#include "cli/parameter_check.h"
 #include "cli/plain_numbers.h"
 #include "cli/progress_bar.h"
 #include "cli/replay.h"
 #include "cli/series_runner.h"
 #include "cli/session_ports.h"
 #include "cli/summarize.h"
+#include "cli/sweep_runner.h"
 #include "model/error_box_text.h"
 #include "model/errors.h"
 #include "series/reaction_session.h"
@@ -26,22 +30,12 @@ namespace {
 
 constexpr std::string_view kProgram = "inhibition-sim: ";
 
-// The check that the first click runs, with the window's messages. A value
-// beyond the largest double fails it too: its error is printed in their turn.
-// The window's creation runs here first, so a separator under which it fails
-// stops the run before any worker repeats it.
+// The check that the first click runs, with the window's messages, before
+// any worker repeats it.
 bool ParametersPass(const Options& options, std::string_view decimalSeparator, std::ostream& err) {
-  StreamReporter reporter(err);
-  try {
-    ReactionSession session({.input = options.parameterTexts,
-                             .reporter = reporter,
-                             .keeping = PointKeeping::StartOnly},
-                            std::string(decimalSeparator));
-    return session.CheckParameters(reporter);
-  } catch (const ApplicationError& error) {
-    err << ErrorBoxWords(error) << '\n';
-    return false;
-  }
+  const CheckedTexts checked = CheckTexts(options.parameterTexts, decimalSeparator);
+  for (const std::string& message : checked.messages) err << message << '\n';
+  return checked.passed;
 }
 
 std::ofstream OpenForWriting(const std::string& path) {
@@ -58,6 +52,16 @@ void Conclude(std::ostream& out, const char* what) {
   }
 }
 
+std::filesystem::path MadeFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error || !std::filesystem::is_directory(path)) {
+    throw UsageError("cannot make the folder '" + path + "': " +
+                     (error ? error.message() : "not a folder"));
+  }
+  return path;
+}
+
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 void WriteSummaryCsv(std::ostream& out, const DistributionSummary& summary) {
@@ -69,6 +73,27 @@ void WriteSummaryCsv(std::ostream& out, const DistributionSummary& summary) {
   Conclude(out, "summary");
 }
 
+// The parameter texts, and the seed that the reactions drew with.
+std::string RunDescription(const ParameterInput& texts, std::uint32_t seed) {
+  std::string line;
+  for (const ParameterId id : kParameterOrder) {
+    line += std::string(ParameterLabel(id)) + "=" + texts.Text(id) + " ";
+  }
+  return line + "(seed " + std::to_string(seed) + ")";
+}
+
+void WriteHistogram(std::ostream& out, std::span<double> times, const DistributionSummary& summary,
+                    const std::string& title, const std::string& subtitle) {
+  WriteHistogramSvg(out,
+                    LayOutHistogram(times, summary.moments.stationaryMean, summary.moments.mean),
+                    title, subtitle);
+  Conclude(out, "histogram");
+}
+
+std::string TimesTitle(std::uint64_t count) {
+  return "Distribution of " + std::to_string(count) + " reaction times";
+}
+
 int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
   std::ofstream outputFile;
@@ -77,6 +102,8 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   if (options.tracePath) traceFile = OpenForWriting(*options.tracePath);
   if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
+  std::ofstream histogramFile;
+  if (options.histogramPath) histogramFile = OpenForWriting(*options.histogramPath);
   std::ostream& csv = options.outputPath ? outputFile : console.out;
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const ShardBlock block = BlockOf(options.seriesCount, options.shard);
@@ -99,10 +126,14 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   if (options.tracePath) Conclude(traceFile, "trace");
   bar.reset();
   const DistributionSummary summary =
-      Summarize(std::move(result.reactionTimes), result.summary.stationaryMean);
+      Summarize(result.reactionTimes, result.summary.stationaryMean);
   WriteSummaryLines(console.err, summary);
   console.err << "seed: " << seed << '\n';
   if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
+  if (options.histogramPath) {
+    WriteHistogram(histogramFile, result.reactionTimes, summary,
+                   TimesTitle(summary.moments.count), RunDescription(options.parameterTexts, seed));
+  }
   if (result.failure) {
     console.err << "series " << result.failure->seriesIndex + std::uint64_t{1} << ", reaction "
                 << result.failure->reaction << ": " << result.failure->message << '\n';
@@ -141,6 +172,48 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   return kExitOk;
 }
 
+int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
+                    const Console& console) {
+  const ParameterGrid grid(options.parameterTexts, decimalSeparator);
+  const ShardBlock points = BlockOf(grid.PointCount(), options.shard);
+  CheckSweepSize(points.size, options.seriesCount);
+  std::ofstream outputFile;
+  if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
+  std::ostream& csv = options.outputPath ? outputFile : console.out;
+  const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
+  const SweepSettings settings{.seriesPerPoint = options.seriesCount,
+                               .reactionsPerSeries = options.reactionsPerSeries,
+                               .jobs = options.jobs.value_or(DefaultJobs()),
+                               .seed = seed,
+                               .points = points};
+  SweepOutputs outputs{.csv = csv, .withHeader = options.shard.index == 1};
+  if (options.histogramsDir) {
+    const std::filesystem::path dir = MadeFolder(*options.histogramsDir);
+    const std::size_t digits = std::to_string(grid.PointCount()).size();
+    outputs.pointDone = [&grid, &settings, dir, digits](const PointOutcome& done) {
+      std::string number = std::to_string(done.point + 1);
+      number.insert(0, digits - number.size(), '0');
+      std::ofstream file = OpenForWriting((dir / ("point-" + number + ".svg")).string());
+      WriteHistogram(file, done.reactionTimes, done.summary,
+                     "Point " + std::to_string(done.point + 1) + ": " +
+                         TimesTitle(done.summary.moments.count),
+                     RunDescription(grid.Point(done.point), PointSeed(settings.seed, done.point)));
+    };
+  }
+  std::optional<ProgressBar> bar;
+  if (console.errIsTerminal) {
+    bar.emplace(console.err, points.size, ProgressBar::Clock::now(), "points");
+    outputs.progress = [&bar](std::uint64_t done) { bar->Show(done); };
+  }
+  const SweepResult result = RunSweep(grid, decimalSeparator, settings, outputs);
+  Conclude(csv, "CSV");
+  bar.reset();
+  console.err << "points: " << result.pointsWritten << '\n'
+              << "points that failed: " << result.pointsFailed << '\n'
+              << "seed: " << seed << '\n';
+  return result.pointsFailed == 0 ? kExitOk : kExitFailed;
+}
+
 int RunSummarizeCommand(const Options& options, const Console& console) {
   ReadRows rows;
   for (const std::string& path : options.rowsPaths) {
@@ -156,7 +229,7 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
   }
   std::ofstream summaryFile;
   if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
-  const DistributionSummary summary = Summarize(std::move(rows.reactionTimes), rows.stationaryMean);
+  const DistributionSummary summary = Summarize(rows.reactionTimes, rows.stationaryMean);
   WriteSummaryLines(console.out, summary);
   Conclude(console.out, "summary");
   if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
@@ -168,6 +241,8 @@ int RunCommand(const Options& options, std::string_view decimalSeparator,
   switch (options.command) {
     case Command::Series:
       return RunSeriesCommand(options, decimalSeparator, console);
+    case Command::Sweep:
+      return RunSweepCommand(options, decimalSeparator, console);
     case Command::Replay:
       return RunReplayCommand(options, decimalSeparator, console);
     case Command::Summarize:
@@ -192,8 +267,9 @@ int RunCommandLine(std::span<const std::string> arguments, const Console& consol
   }
   const std::string decimalSeparator =
       options.decimalSeparator.value_or(console.localeDecimalSeparator);
-  if (options.command != Command::Summarize &&
-      !ParametersPass(options, decimalSeparator, console.err)) {
+  // A sweep checks the texts of each of its points.
+  const bool checksTexts = options.command == Command::Series || options.command == Command::Replay;
+  if (checksTexts && !ParametersPass(options, decimalSeparator, console.err)) {
     return kExitUsage;
   }
   try {
@@ -205,6 +281,12 @@ int RunCommandLine(std::span<const std::string> arguments, const Console& consol
     console.err << kProgram << error.what() << '\n';
     return kExitUsage;
   } catch (const RowsError& error) {
+    console.err << kProgram << error.what() << '\n';
+    return kExitUsage;
+  } catch (const GridError& error) {
+    console.err << kProgram << error.what() << '\n';
+    return kExitUsage;
+  } catch (const SweepSizeError& error) {
     console.err << kProgram << error.what() << '\n';
     return kExitUsage;
   } catch (const OutputError& error) {

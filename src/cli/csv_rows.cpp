@@ -65,6 +65,19 @@ void AppendCsvRow(std::string& out, const ReactionRow& row) {
   out += '\n';
 }
 
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 ReactionRow ParseCsvRow(std::string_view line) {
   const std::vector<std::string_view> fields = SplitFields(line);
   if (fields.size() != kFieldCount) {

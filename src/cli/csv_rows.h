@@ -25,6 +25,10 @@ struct ReactionRow {
 // Appends the row with its line break; numbers read back exactly.
 void AppendCsvRow(std::string& out, const ReactionRow& row);
 
+// Appends a text as one CSV field: between double quotes, with its own
+// doubled, when it holds a comma, a double quote or a line break.
+void AppendCsvField(std::string& out, std::string_view text);
+
 // A line that is not a row as AppendCsvRow writes it; what() names the field.
 class CsvRowError : public std::runtime_error {
  public:

@@ -19,7 +19,7 @@ double Quantile(std::span<double> values, double level) {
   return static_cast<double>(low + (static_cast<long double>(high) - low) * fraction);
 }
 
-DistributionSummary Summarize(std::vector<double> times, double stationaryMean) {
+DistributionSummary Summarize(std::span<double> times, double stationaryMean) {
   DistributionSummary summary;
   for (const double time : times) summary.moments.Add(time, stationaryMean);
   if (!times.empty()) {

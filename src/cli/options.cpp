@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -19,8 +20,6 @@ constexpr unsigned kMostJobs = 1024;
 constexpr std::size_t kHelpWidth = 79;
 constexpr std::size_t kOptionColumn = 24;
 constexpr std::size_t kCommandIndent = 2;
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // Breaks each line that starts with a word into lines of at most `width`
 // characters, at blanks; lines that start with a blank stay as they are.
@@ -91,15 +90,19 @@ const CLI::Validator kSeparator(
 
 constexpr const char* kParameterGroup = "Model parameters";
 
-void AddParameterOptions(CLI::App& command, Options& options) {
+// `described` says what the option of a parameter takes, by its label and
+// start text.
+void AddParameterOptions(
+    CLI::App& command, Options& options,
+    const std::function<std::string(std::string_view label, std::string_view startText)>&
+        described) {
   for (const ParameterId id : kParameterOrder) {
     command
         .add_option_function<std::string>(
             "--" + std::string(ParameterLabel(id)),
             [&options, id](const std::string& text) { options.parameterTexts.Set(id, text); },
-            Described("The text of the " + std::string(ParameterLabel(id)) + " edit (start text " +
-                      std::string(ParameterStartText(id)) + ")"))
-        ->type_name("TEXT")
+            Described(described(ParameterLabel(id), ParameterStartText(id))))
+      ->type_name("TEXT")
         ->group(kParameterGroup);
   }
   command
@@ -151,47 +154,93 @@ void AddShardOption(CLI::App& command, Options& options, CLI::Option* seed,
       ->needs(seed);
 }
 
+const auto kOneText = [](std::string_view label, std::string_view startText) {
+  return "The text of the " + std::string(label) + " edit (start text " + std::string(startText) +
+         ")";
+};
+
+// The options that shape a run of series, of series and of sweep; `what`
+// names the items that --shard cuts into blocks.
+void AddRunOptions(CLI::App& command, Options& options, std::string_view seedText,
+                   std::string_view what) {
+  command
+      .add_option("--series", options.seriesCount,
+                  Described("Number of series" + std::string(what == "series" ? "" : " at each point") +
+                            " (default 1)"))
+      ->type_name("S")
+      ->check(WholeNumber<std::uint32_t>(1));
+  command
+      .add_option("--reactions", options.reactionsPerSeries,
+                  Described("Reactions per series (default 100)"))
+      ->type_name("N")
+      ->check(WholeNumber<std::int32_t>(1));
+  CLI::Option* seed = command.add_option("--seed", options.seed, Described(seedText))
+                          ->type_name("N")
+                          ->check(WholeNumber<std::uint32_t>(0));
+  AddShardOption(command, options, seed, what);
+  command
+      .add_option("--jobs", options.jobs,
+                  Described("Series run at once, each on its own thread (default: one per "
+                            "core). The output stays in order, the same whatever J is"))
+      ->type_name("J")
+      ->check(WholeNumber(1, kMostJobs));
+  AddOutputOption(command, options);
+}
+
 void AddSeriesCommand(CLI::App& app, Options& options) {
   CLI::App& series = *app.add_subcommand("series", CommandDescribed(R"(Runs S independent series of N chained reactions, each series as "Begin new RT series" followed by N clicks of "Start Reaction Time": its first reaction starts at y0, each later one where the previous one completed. Writes CSV, one row per reaction:
   series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean
 Numbers use "." and read back exactly. A summary goes to standard error: the number of reactions, the mean, standard deviation, minimum, quantiles 0.1, 0.3, 0.5, 0.7 and 0.9 (linear between order statistics, as numpy's and R's default) and maximum of their reaction times, the stationary mean and the seed.
 Memory: the exact quantiles keep every reaction time of the run, 8 bytes a reaction (S x N x 8 bytes), besides at most 32 MiB of rows held for writing.)"));
-  AddParameterOptions(series, options);
-  series.add_option("--series", options.seriesCount, Described("Number of series (default 1)"))
-      ->type_name("S")
-      ->check(WholeNumber<std::uint32_t>(1));
-  series.add_option("--reactions", options.reactionsPerSeries,
-                    Described("Reactions per series (default 100)"))
-      ->type_name("N")
-      ->check(WholeNumber<std::int32_t>(1));
-  CLI::Option* seed =
-      series
-      .add_option("--seed", options.seed,
-                  Described("Seed of the run, from 0 to 4294967295: the same seed gives the same output "
-                  "whatever --jobs is. The first series draws what the window draws when seeded "
-                  "with N; every series has its own generator, seeded from N and its index. "
-                  "Default: the time of day in milliseconds, as the window; the summary shows it"))
-      ->type_name("N")
-      ->check(WholeNumber<std::uint32_t>(0));
-  AddShardOption(series, options, seed, "series");
-  series
-      .add_option("--jobs", options.jobs,
-                  Described("Series run at once, each on its own thread (default: one per core). The "
-                  "output stays in series order"))
-      ->type_name("J")
-      ->check(WholeNumber(1, kMostJobs));
+  AddParameterOptions(series, options, kOneText);
+  AddRunOptions(series, options,
+                "Seed of the run, from 0 to 4294967295: the same seed gives the same output "
+                "whatever --jobs is. The first series draws what the window draws when seeded "
+                "with N; every series has its own generator, seeded from N and its index. "
+                "Default: the time of day in milliseconds, as the window; the summary shows it",
+                "series");
   series
       .add_option("--trace", options.tracePath,
-                  Described("Also writes the trace lines of every reaction to FILE, each reaction after a "
-                  "line \"# series S, reaction R\""))
+                  Described("Also writes the trace lines of every reaction to FILE, each "
+                            "reaction after a line \"# series S, reaction R\""))
       ->type_name("FILE");
   AddSummaryOption(series, options);
-  AddOutputOption(series, options);
+  series
+      .add_option("--histogram", options.histogramPath,
+                  Described("Also draws the reaction times as a histogram in FILE (SVG), with "
+                            "the stationary mean as a red vertical line and the sample mean as "
+                            "a dashed blue one"))
+      ->type_name("FILE.svg");
+}
+
+void AddSweepCommand(CLI::App& app, Options& options) {
+  CLI::App& sweep = *app.add_subcommand("sweep", CommandDescribed(R"(Runs a grid of parameter texts: at every point, S series of N chained reactions, exactly as series runs them with that point's texts and with the point's seed. Each parameter option takes one text, a list of texts (--c1 0.1,0.25,0.5; when the decimal separator is ",", ";" separates them) or a range start:stop:step, stop included (--M 10:20:2.5), whose values are computed exactly from their decimal digits and written in the shortest text that reads back. The grid is every combination, y0 changing fastest, at most 1000000 points. Writes CSV, one row per point in grid order:
+  point,A,a1,a0,c1,c0,M,y0,A_value,...,y0_value,series,reactions,seed,
+  count,mean,standard_deviation,minimum,q10,q30,q50,q70,q90,maximum,
+  stationary_mean,status
+with the point's texts, the values the check left, the seed that series would run the point with, the summary of its reaction times, and "ok" or the point's messages: those of the parameter check and the error that ended a reaction ("series S, reaction R: ..."), joined by "; ". A point that fails goes without its reactions after the failure; the sweep goes on with the next point. The points that failed and the seed go to standard error.
+Memory: the reaction times of the point being written, 8 bytes a reaction (S x N x 8 bytes), besides at most 32 MiB of reaction times held for later points.)"));
+  AddParameterOptions(sweep, options, [](std::string_view label, std::string_view startText) {
+    return "The texts of the " + std::string(label) +
+           " edit: one, a list or a range (start text " + std::string(startText) + ")";
+  });
+  AddRunOptions(sweep, options,
+                "Seed of the sweep, from 0 to 4294967295: the same seed gives the same output "
+                "whatever --jobs is. The first point runs with N, every other with a seed of its "
+                "own derived from N and its place in the grid. Default: the time of day in "
+                "milliseconds; standard error shows it",
+                "grid's points");
+  sweep
+      .add_option("--histograms", options.histogramsDir,
+                  Described("Also draws each point's reaction times as a histogram, as series "
+                            "--histogram does, in DIR/point-P.svg, P the point's number; DIR is "
+                            "made when missing"))
+      ->type_name("DIR");
 }
 
 void AddReplayCommand(CLI::App& app, Options& options) {
   CLI::App& replay = *app.add_subcommand("replay", CommandDescribed(R"(Runs one reaction from the given uniform draws and prints its trace lines as the window shows them, a blank line, every point of its inhibition path under the header "x,y", a blank line, and "reaction_time,T" and "completion_level,Y".)"));
-  AddParameterOptions(replay, options);
+  AddParameterOptions(replay, options, kOneText);
   replay
       .add_option("--draws", options.drawsPath,
                   Described("The draws, \"-\" for standard input: one a line, decimal or hexadecimal "
@@ -249,6 +298,7 @@ std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
   app->get_formatter()->column_width(kOptionColumn);
   app->allow_extras();
   AddSeriesCommand(*app, options);
+  AddSweepCommand(*app, options);
   AddReplayCommand(*app, options);
   AddSummarizeCommand(*app, options);
   for (CLI::App* command : app->get_subcommands({})) {
@@ -281,9 +331,11 @@ void RefuseLeftovers(const CLI::App& command) {
   }
 }
 
-constexpr std::pair<std::string_view, Command> kCommands[] = {
-    {"series", Command::Series}, {"replay", Command::Replay}, {"summarize", Command::Summarize}};
-constexpr std::string_view kCommandList = "series, replay or summarize";
+constexpr std::pair<std::string_view, Command> kCommands[] = {{"series", Command::Series},
+                                                               {"sweep", Command::Sweep},
+                                                               {"replay", Command::Replay},
+                                                               {"summarize", Command::Summarize}};
+constexpr std::string_view kCommandList = "series, sweep, replay or summarize";
 
 Command ParsedCommand(const CLI::App& app) {
   const std::vector<CLI::App*> parsed = app.get_subcommands();

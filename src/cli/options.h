@@ -15,7 +15,7 @@
 
 namespace inhibition::cli {
 
-enum class Command { Series, Replay, Summarize };
+enum class Command { Series, Sweep, Replay, Summarize };
 
 struct Options {
   Command command = Command::Series;
@@ -30,7 +30,9 @@ struct Options {
   std::optional<unsigned> jobs;       // none: one per core
   std::optional<std::string> tracePath;
   std::optional<std::string> summaryPath;  // series, summarize: the summary as CSV
-  Shard shard;                             // series: the block of the run to run
+  Shard shard;  // series, sweep: the block of the run to run
+  std::optional<std::string> histogramPath;  // series: an SVG histogram
+  std::optional<std::string> histogramsDir;  // sweep: an SVG histogram of each point
   // replay
   std::string drawsPath;             // "-": standard input
   std::optional<double> startLevel;  // none: from y0

@@ -15,6 +15,11 @@
 
 namespace inhibition::cli {
 
+// Output that workers may hold back while they run ahead of the writer.
+inline constexpr std::size_t kHeldBackLimit = std::size_t{32} << 20;
+// How long the writer waits for a chunk before it shows its progress.
+inline constexpr std::chrono::milliseconds kProgressInterval{100};
+
 // A reaction that ended with an error instead of a row.
 struct ReactionFailure {
   std::uint32_t seriesIndex = 0;  // from 0

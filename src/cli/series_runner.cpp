@@ -19,9 +19,6 @@ namespace {
 // Reactions per chunk: the unit in which rows travel from a worker to the
 // writer and in which the summary is merged.
 constexpr std::int32_t kReactionsPerChunk = 1024;
-// Output that workers may hold back while they run ahead of the writer.
-constexpr std::size_t kHeldBackLimit = std::size_t{32} << 20;
-constexpr std::chrono::milliseconds kProgressInterval{100};
 
 void AppendTraceBlock(std::string& out, std::uint32_t series, std::int32_t reaction,
                       const std::string& lines) {
@@ -117,12 +114,6 @@ class SeriesWorker {
   TraceText trace_;
 };
 
-void Write(std::ostream& out, std::string_view text, const char* what) {
-  if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
-    throw OutputError(std::string("could not write the ") + what);
-  }
-}
-
 // Writes the chunks of one series as they come; returns how it finished.
 std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32_t series,
                                            const SeriesOutputs& outputs,
@@ -148,6 +139,12 @@ std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32
 }
 
 }  // namespace
+
+void Write(std::ostream& out, std::string_view text, const char* what) {
+  if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
+    throw OutputError(std::string("could not write the ") + what);
+  }
+}
 
 std::uint32_t SeriesSeed(std::uint32_t runSeed, std::uint32_t seriesIndex) {
   // The finaliser of MurmurHash3: a bijection of 32-bit words that keeps 0 at

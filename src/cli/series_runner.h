@@ -61,6 +61,9 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Writes text; throws OutputError naming `what` when it cannot.
+void Write(std::ostream& out, std::string_view text, const char* what);
+
 // Writes the CSV header and a row per reaction, series after series; a
 // reaction that fails ends the run after the rows before it. The texts must
 // have passed the parameter check.

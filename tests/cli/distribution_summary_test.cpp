@@ -22,7 +22,8 @@ struct KnownSample {
 class Quantiles : public ::testing::TestWithParam<KnownSample> {};
 
 TEST_P(Quantiles, InterpolateLinearlyBetweenOrderStatistics) {
-  const DistributionSummary summary = Summarize(GetParam().values, 10);
+  std::vector<double> values = GetParam().values;
+  const DistributionSummary summary = Summarize(values, 10);
   const std::array<double, 5>& q = GetParam().quantiles;
   EXPECT_THAT(summary.quantiles,
               ElementsAre(DoubleEq(q[0]), DoubleEq(q[1]), DoubleEq(q[2]), DoubleEq(q[3]),
@@ -50,7 +51,7 @@ TEST(Quantile, EndsAreTheMinimumAndTheMaximum) {
 }
 
 TEST(DistributionSummary, MomentsAreThoseOfTheTimesAddedInOrder) {
-  const std::vector<double> times = {7.5, 12.25, 9, 30.5, 5.125, 11, 8.75};
+  std::vector<double> times = {7.5, 12.25, 9, 30.5, 5.125, 11, 8.75};
   ReactionTimeSummary added;
   for (const double time : times) added.Add(time, 10);
   const DistributionSummary summary = Summarize(times, 10);
@@ -65,7 +66,8 @@ TEST(DistributionSummary, MomentsAreThoseOfTheTimesAddedInOrder) {
 // Quantile 0.7 of 1 to 4 is 3.0999999999999996, not 3.1: 3 * 0.7 is
 // 2.0999999999999996 in doubles, as numpy computes it too.
 TEST(DistributionSummary, WritesLinesAndCsvFieldsThatReadBack) {
-  const DistributionSummary summary = Summarize({1, 2, 3, 4}, 0.1 + 0.2);
+  std::vector<double> times = {1, 2, 3, 4};
+  const DistributionSummary summary = Summarize(times, 0.1 + 0.2);
   std::ostringstream lines;
   WriteSummaryLines(lines, summary);
   EXPECT_EQ(lines.str(),
@@ -79,7 +81,7 @@ TEST(DistributionSummary, WritesLinesAndCsvFieldsThatReadBack) {
 }
 
 TEST(DistributionSummary, WithoutReactionsOnlyTheCountIsGiven) {
-  const DistributionSummary summary = Summarize({}, 10);
+  const DistributionSummary summary = Summarize(std::span<double>(), 10);
   std::ostringstream lines;
   WriteSummaryLines(lines, summary);
   EXPECT_EQ(lines.str(), "reactions: 0\n");

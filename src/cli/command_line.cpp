@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -172,34 +173,43 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   return kExitOk;
 }
 
+// Draws each point's histogram in DIR/point-P.svg, P padded to the width of
+// the grid's last point number so that the files sort in grid order.
+std::function<void(const PointOutcome&)> PointHistograms(const std::filesystem::path& dir,
+                                                         const ParameterGrid& grid,
+                                                         std::uint32_t seed) {
+  const std::size_t digits = std::to_string(grid.PointCount()).size();
+  return [dir, &grid, seed, digits](const PointOutcome& done) {
+    std::string number = std::to_string(done.point + 1);
+    number.insert(0, digits - number.size(), '0');
+    const std::filesystem::path path = dir / ("point-" + number + ".svg");
+    std::ofstream file(path, std::ios::binary);
+    if (!file) throw OutputError("could not write the histogram '" + path.string() + "'");
+    WriteHistogram(file, done.reactionTimes, done.summary,
+                   "Point " + std::to_string(done.point + 1) + ": " +
+                       TimesTitle(done.summary.moments.count),
+                   RunDescription(grid.Point(done.point), PointSeed(seed, done.point)));
+  };
+}
+
 int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
                     const Console& console) {
   const ParameterGrid grid(options.parameterTexts, decimalSeparator);
   const ShardBlock points = BlockOf(grid.PointCount(), options.shard);
   CheckSweepSize(points.size, options.seriesCount);
+  const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
+  std::function<void(const PointOutcome&)> histograms;
+  if (options.histogramsDir) histograms = PointHistograms(MadeFolder(*options.histogramsDir), grid, seed);
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& csv = options.outputPath ? outputFile : console.out;
-  const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const SweepSettings settings{.seriesPerPoint = options.seriesCount,
                                .reactionsPerSeries = options.reactionsPerSeries,
                                .jobs = options.jobs.value_or(DefaultJobs()),
                                .seed = seed,
                                .points = points};
-  SweepOutputs outputs{.csv = csv, .withHeader = options.shard.index == 1};
-  if (options.histogramsDir) {
-    const std::filesystem::path dir = MadeFolder(*options.histogramsDir);
-    const std::size_t digits = std::to_string(grid.PointCount()).size();
-    outputs.pointDone = [&grid, &settings, dir, digits](const PointOutcome& done) {
-      std::string number = std::to_string(done.point + 1);
-      number.insert(0, digits - number.size(), '0');
-      std::ofstream file = OpenForWriting((dir / ("point-" + number + ".svg")).string());
-      WriteHistogram(file, done.reactionTimes, done.summary,
-                     "Point " + std::to_string(done.point + 1) + ": " +
-                         TimesTitle(done.summary.moments.count),
-                     RunDescription(grid.Point(done.point), PointSeed(settings.seed, done.point)));
-    };
-  }
+  SweepOutputs outputs{
+      .csv = csv, .withHeader = options.shard.index == 1, .pointDone = std::move(histograms)};
   std::optional<ProgressBar> bar;
   if (console.errIsTerminal) {
     bar.emplace(console.err, points.size, ProgressBar::Clock::now(), "points");

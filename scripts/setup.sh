@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
+  libpng-dev libxml2-utils librsvg2-bin
   xvfb xauth
   fonts-dejavu-core fonts-dejavu-extra
 )

@@ -156,7 +156,7 @@ HistogramPicture LayOutHistogram(std::span<const double> times, double stationar
   const auto [leastAt, greatestAt] = std::minmax_element(times.begin(), times.end());
   const double least = times.empty() ? stationaryMean : *leastAt;
   const double greatest = times.empty() ? stationaryMean : *greatestAt;
-  const int bins = BinCount(times.size());
+  const int bins = greatest > least ? BinCount(times.size()) : 1;
   const double binWidth = greatest > least ? (greatest - least) / bins : 1.0;
   const double binStart = greatest > least ? least : least - 0.5;
   std::vector<std::uint64_t> counts(static_cast<std::size_t>(bins), 0);

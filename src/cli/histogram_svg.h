@@ -29,9 +29,10 @@ struct HistogramPicture {
   double sampleMean = 0;
 };
 
-// Bins the times (about 2 n^(1/3) bins, from 1 to 100, between the least and
-// the greatest) and places them on a plot whose time axis also holds both
-// means. Without times, one empty bin at the stationary mean.
+// Bins the times (about 2 n^(1/3) bins, at most 100, between the least and
+// the greatest; one when they are equal) and places them on a plot whose time
+// axis also holds both means. Without times, one empty bin at the stationary
+// mean.
 HistogramPicture LayOutHistogram(std::span<const double> times, double stationaryMean,
                                  double sampleMean);
 

@@ -19,8 +19,8 @@
 #include <streambuf>
 #include <string>
 
-#include "cli/session_ports.h"
 #include "cli/series_runner.h"
+#include "cli/session_ports.h"
 #include "cli/sweep_runner.h"
 
 namespace inhibition::cli {

@@ -57,8 +57,8 @@ std::filesystem::path MadeFolder(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error || !std::filesystem::is_directory(path)) {
-    throw UsageError("cannot make the folder '" + path + "': " +
-                     (error ? error.message() : "not a folder"));
+    throw UsageError("cannot make the folder '" + path +
+                     "': " + (error ? error.message() : "not a folder"));
   }
   return path;
 }
@@ -132,8 +132,8 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   console.err << "seed: " << seed << '\n';
   if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
   if (options.histogramPath) {
-    WriteHistogram(histogramFile, result.reactionTimes, summary,
-                   TimesTitle(summary.moments.count), RunDescription(options.parameterTexts, seed));
+    WriteHistogram(histogramFile, result.reactionTimes, summary, TimesTitle(summary.moments.count),
+                   RunDescription(options.parameterTexts, seed));
   }
   if (result.failure) {
     console.err << "series " << result.failure->seriesIndex + std::uint64_t{1} << ", reaction "
@@ -185,10 +185,10 @@ std::function<void(const PointOutcome&)> PointHistograms(const std::filesystem::
     const std::filesystem::path path = dir / ("point-" + number + ".svg");
     std::ofstream file(path, std::ios::binary);
     if (!file) throw OutputError("could not write the histogram '" + path.string() + "'");
-    WriteHistogram(file, done.reactionTimes, done.summary,
-                   "Point " + std::to_string(done.point + 1) + ": " +
-                       TimesTitle(done.summary.moments.count),
-                   RunDescription(grid.Point(done.point), PointSeed(seed, done.point)));
+    WriteHistogram(
+        file, done.reactionTimes, done.summary,
+        "Point " + std::to_string(done.point + 1) + ": " + TimesTitle(done.summary.moments.count),
+        RunDescription(grid.Point(done.point), PointSeed(seed, done.point)));
   };
 }
 
@@ -199,7 +199,8 @@ int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
   CheckSweepSize(points.size, options.seriesCount);
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   std::function<void(const PointOutcome&)> histograms;
-  if (options.histogramsDir) histograms = PointHistograms(MadeFolder(*options.histogramsDir), grid, seed);
+  if (options.histogramsDir)
+    histograms = PointHistograms(MadeFolder(*options.histogramsDir), grid, seed);
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& csv = options.outputPath ? outputFile : console.out;
@@ -246,8 +247,7 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
   return kExitOk;
 }
 
-int RunCommand(const Options& options, std::string_view decimalSeparator,
-               const Console& console) {
+int RunCommand(const Options& options, std::string_view decimalSeparator, const Console& console) {
   switch (options.command) {
     case Command::Series:
       return RunSeriesCommand(options, decimalSeparator, console);

@@ -12,8 +12,8 @@ namespace {
 
 constexpr PixelRect kPlotArea{70, 70, kHistogramWidth - 24, kHistogramHeight - 60};
 constexpr int kMostBins = 100;
-constexpr double kTickSpacing = 60;   // pixels between time labels, at least
-constexpr double kCountSpacing = 30;  // pixels between count labels, at least
+constexpr double kTickSpacing = 60;     // pixels between time labels, at least
+constexpr double kCountSpacing = 30;    // pixels between count labels, at least
 constexpr double kRangePadding = 0.04;  // of the time range, on either side
 
 constexpr const char* kBarFill = "#9db7d5";
@@ -32,11 +32,20 @@ std::string Escaped(const std::string& text) {
   std::string escaped;
   for (const char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -61,13 +70,13 @@ class SvgWriter {
     svg_ += R"(<?xml version="1.0" encoding="UTF-8"?>)"
             "\n"
             R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" +
-            std::to_string(kHistogramWidth) + R"(" height=")" +
-            std::to_string(kHistogramHeight) +
+            std::to_string(kHistogramWidth) + R"(" height=")" + std::to_string(kHistogramHeight) +
             R"(" font-family="DejaVu Sans, sans-serif" font-size="11">)"
             "\n";
     svg_ += R"(<rect width="100%" height="100%" fill="#ffffff"/>)"
             "\n";
-    Text(kHistogramWidth / 2.0, 20, "middle", Escaped(title), R"( font-size="14" font-weight="bold")");
+    Text(kHistogramWidth / 2.0, 20, "middle", Escaped(title),
+         R"( font-size="14" font-weight="bold")");
     Text(kHistogramWidth / 2.0, 38, "middle", Escaped(subtitle), "");
     Bars();
     Axes();
@@ -98,8 +107,8 @@ class SvgWriter {
       const double right = X(p_.binStart + static_cast<double>(i + 1) * p_.binWidth);
       const double top = Y(static_cast<double>(p_.counts[i]));
       svg_ += R"(<rect x=")" + Pixel(left) + R"(" y=")" + Pixel(top) + R"(" width=")" +
-              Pixel(right - left) + R"(" height=")" + Pixel(Y(0) - top) + R"(" fill=")" +
-              kBarFill + R"(" stroke=")" + kBarEdge + R"(" stroke-width="0.5"/>)" + "\n";
+              Pixel(right - left) + R"(" height=")" + Pixel(Y(0) - top) + R"(" fill=")" + kBarFill +
+              R"(" stroke=")" + kBarEdge + R"(" stroke-width="0.5"/>)" + "\n";
     }
   }
 
@@ -167,8 +176,8 @@ HistogramPicture LayOutHistogram(std::span<const double> times, double stationar
   const double low = std::min({binStart, stationaryMean, sampleMean});
   const double high = std::max({binStart + bins * binWidth, stationaryMean, sampleMean});
   const double padding = (high - low) * kRangePadding;
-  const double highCount = std::max(
-      1.0, 1.05 * static_cast<double>(*std::max_element(counts.begin(), counts.end())));
+  const double highCount =
+      std::max(1.0, 1.05 * static_cast<double>(*std::max_element(counts.begin(), counts.end())));
   const PlotMapping mapping = Mapping(low - padding, high + padding, highCount);
   const PixelRect& area = mapping.area;
   return HistogramPicture{
@@ -186,8 +195,8 @@ int PixelColumn(const HistogramPicture& picture, double time) {
   return static_cast<int>(std::floor(picture.mapping.x.ToPixel(time)));
 }
 
-void WriteHistogramSvg(std::ostream& out, const HistogramPicture& picture,
-                       const std::string& title, const std::string& subtitle) {
+void WriteHistogramSvg(std::ostream& out, const HistogramPicture& picture, const std::string& title,
+                       const std::string& subtitle) {
   out << SvgWriter(picture).Document(title, subtitle);
 }
 

@@ -41,7 +41,7 @@ int PixelColumn(const HistogramPicture& picture, double time);
 
 // Writes the picture as a standalone SVG document of kHistogramWidth x
 // kHistogramHeight pixels, under a title and a subtitle.
-void WriteHistogramSvg(std::ostream& out, const HistogramPicture& picture,
-                       const std::string& title, const std::string& subtitle);
+void WriteHistogramSvg(std::ostream& out, const HistogramPicture& picture, const std::string& title,
+                       const std::string& subtitle);
 
 }  // namespace inhibition::cli

@@ -1,7 +1,6 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -92,17 +91,16 @@ constexpr const char* kParameterGroup = "Model parameters";
 
 // `described` says what the option of a parameter takes, by its label and
 // start text.
-void AddParameterOptions(
-    CLI::App& command, Options& options,
-    const std::function<std::string(std::string_view label, std::string_view startText)>&
-        described) {
+void AddParameterOptions(CLI::App& command, Options& options,
+                         const std::function<std::string(std::string_view label,
+                                                         std::string_view startText)>& described) {
   for (const ParameterId id : kParameterOrder) {
     command
         .add_option_function<std::string>(
             "--" + std::string(ParameterLabel(id)),
             [&options, id](const std::string& text) { options.parameterTexts.Set(id, text); },
             Described(described(ParameterLabel(id), ParameterStartText(id))))
-      ->type_name("TEXT")
+        ->type_name("TEXT")
         ->group(kParameterGroup);
   }
   command
@@ -141,8 +139,8 @@ void AddShardOption(CLI::App& command, Options& options, CLI::Option* seed,
             const std::optional<Shard> shard = ParseShard(text);
             if (!shard) {
               throw CLI::ValidationError(
-                  "--shard", "needs I/N, whole numbers with 1 <= I <= N such as 2/8, not " +
-                                 Quoted(text));
+                  "--shard",
+                  "needs I/N, whole numbers with 1 <= I <= N such as 2/8, not " + Quoted(text));
             }
             options.shard = *shard;
           },
@@ -165,8 +163,8 @@ void AddRunOptions(CLI::App& command, Options& options, std::string_view seedTex
                    std::string_view what) {
   command
       .add_option("--series", options.seriesCount,
-                  Described("Number of series" + std::string(what == "series" ? "" : " at each point") +
-                            " (default 1)"))
+                  Described("Number of series" +
+                            std::string(what == "series" ? "" : " at each point") + " (default 1)"))
       ->type_name("S")
       ->check(WholeNumber<std::uint32_t>(1));
   command
@@ -188,7 +186,10 @@ void AddRunOptions(CLI::App& command, Options& options, std::string_view seedTex
 }
 
 void AddSeriesCommand(CLI::App& app, Options& options) {
-  CLI::App& series = *app.add_subcommand("series", CommandDescribed(R"(Runs S independent series of N chained reactions, each series as "Begin new RT series" followed by N clicks of "Start Reaction Time": its first reaction starts at y0, each later one where the previous one completed. Writes CSV, one row per reaction:
+  CLI::App& series = *app.add_subcommand(
+      "series",
+      CommandDescribed(
+          R"(Runs S independent series of N chained reactions, each series as "Begin new RT series" followed by N clicks of "Start Reaction Time": its first reaction starts at y0, each later one where the previous one completed. Writes CSV, one row per reaction:
   series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean
 Numbers use "." and read back exactly. A summary goes to standard error: the number of reactions, the mean, standard deviation, minimum, quantiles 0.1, 0.3, 0.5, 0.7 and 0.9 (linear between order statistics, as numpy's and R's default) and maximum of their reaction times, the stationary mean and the seed.
 Memory: the exact quantiles keep every reaction time of the run, 8 bytes a reaction (S x N x 8 bytes), besides at most 32 MiB of rows held for writing.)"));
@@ -214,15 +215,18 @@ Memory: the exact quantiles keep every reaction time of the run, 8 bytes a react
 }
 
 void AddSweepCommand(CLI::App& app, Options& options) {
-  CLI::App& sweep = *app.add_subcommand("sweep", CommandDescribed(R"(Runs a grid of parameter texts: at every point, S series of N chained reactions, exactly as series runs them with that point's texts and with the point's seed. Each parameter option takes one text, a list of texts (--c1 0.1,0.25,0.5; when the decimal separator is ",", ";" separates them) or a range start:stop:step, stop included (--M 10:20:2.5), whose values are computed exactly from their decimal digits and written in the shortest text that reads back. The grid is every combination, y0 changing fastest, at most 1000000 points. Writes CSV, one row per point in grid order:
+  CLI::App& sweep = *app.add_subcommand(
+      "sweep",
+      CommandDescribed(
+          R"(Runs a grid of parameter texts: at every point, S series of N chained reactions, exactly as series runs them with that point's texts and with the point's seed. Each parameter option takes one text, a list of texts (--c1 0.1,0.25,0.5; when the decimal separator is ",", ";" separates them) or a range start:stop:step, stop included (--M 10:20:2.5), whose values are computed exactly from their decimal digits and written in the shortest text that reads back. The grid is every combination, y0 changing fastest, at most 1000000 points. Writes CSV, one row per point in grid order:
   point,A,a1,a0,c1,c0,M,y0,A_value,...,y0_value,series,reactions,seed,
   count,mean,standard_deviation,minimum,q10,q30,q50,q70,q90,maximum,
   stationary_mean,status
 with the point's texts, the values the check left, the seed that series would run the point with, the summary of its reaction times, and "ok" or the point's messages: those of the parameter check and the error that ended a reaction ("series S, reaction R: ..."), joined by "; ". A point that fails goes without its reactions after the failure; the sweep goes on with the next point. The points that failed and the seed go to standard error.
 Memory: the reaction times of the point being written, 8 bytes a reaction (S x N x 8 bytes), besides at most 32 MiB of reaction times held for later points.)"));
   AddParameterOptions(sweep, options, [](std::string_view label, std::string_view startText) {
-    return "The texts of the " + std::string(label) +
-           " edit: one, a list or a range (start text " + std::string(startText) + ")";
+    return "The texts of the " + std::string(label) + " edit: one, a list or a range (start text " +
+           std::string(startText) + ")";
   });
   AddRunOptions(sweep, options,
                 "Seed of the sweep, from 0 to 4294967295: the same seed gives the same output "
@@ -239,13 +243,17 @@ Memory: the reaction times of the point being written, 8 bytes a reaction (S x N
 }
 
 void AddReplayCommand(CLI::App& app, Options& options) {
-  CLI::App& replay = *app.add_subcommand("replay", CommandDescribed(R"(Runs one reaction from the given uniform draws and prints its trace lines as the window shows them, a blank line, every point of its inhibition path under the header "x,y", a blank line, and "reaction_time,T" and "completion_level,Y".)"));
+  CLI::App& replay = *app.add_subcommand(
+      "replay",
+      CommandDescribed(
+          R"(Runs one reaction from the given uniform draws and prints its trace lines as the window shows them, a blank line, every point of its inhibition path under the header "x,y", a blank line, and "reaction_time,T" and "completion_level,Y".)"));
   AddParameterOptions(replay, options, kOneText);
   replay
-      .add_option("--draws", options.drawsPath,
-                  Described("The draws, \"-\" for standard input: one a line, decimal or hexadecimal "
-                  "floating point (0.25, 0x1p-2), each in [0, 1). A pass takes two: the W draw, "
-                  "then the D draw"))
+      .add_option(
+          "--draws", options.drawsPath,
+          Described("The draws, \"-\" for standard input: one a line, decimal or hexadecimal "
+                    "floating point (0.25, 0x1p-2), each in [0, 1). A pass takes two: the W draw, "
+                    "then the D draw"))
       ->type_name("FILE")
       ->required();
   replay
@@ -254,25 +262,31 @@ void AddReplayCommand(CLI::App& app, Options& options) {
           [&options](const std::string& text) {
             options.startLevel = ParseNumber(text);
             if (!options.startLevel) {
-              throw CLI::ValidationError("--start", "needs a number such as 7.25, not " +
-                                                        Quoted(text));
+              throw CLI::ValidationError("--start",
+                                         "needs a number such as 7.25, not " + Quoted(text));
             }
           },
-          Described("Starts the reaction at LEVEL, as a later reaction of a series whose previous one "
-          "completed there (a completion_level of series). Default: y0, as the first reaction "
-          "of a series"))
+          Described(
+              "Starts the reaction at LEVEL, as a later reaction of a series whose previous one "
+              "completed there (a completion_level of series). Default: y0, as the first reaction "
+              "of a series"))
       ->type_name("LEVEL");
   AddOutputOption(replay, options);
 }
 
 void AddSummarizeCommand(CLI::App& app, Options& options) {
-  CLI::App& summarize = *app.add_subcommand("summarize", CommandDescribed(R"(Reads CSV rows written by series, from the files in their order, and prints their summary as series does, without the seed: the rows of runs made apart, such as the shards of one run, are summarised together. Header lines and blank lines are passed over; any other line that is not such a row is refused with its file and line number. Memory: 8 bytes a row.)"));
-  summarize.add_option("FILE", options.rowsPaths, Described("Files of rows, \"-\" for standard input"))
+  CLI::App& summarize = *app.add_subcommand(
+      "summarize",
+      CommandDescribed(
+          R"(Reads CSV rows written by series, from the files in their order, and prints their summary as series does, without the seed: the rows of runs made apart, such as the shards of one run, are summarised together. Header lines and blank lines are passed over; any other line that is not such a row is refused with its file and line number. Memory: 8 bytes a row.)"));
+  summarize
+      .add_option("FILE", options.rowsPaths, Described("Files of rows, \"-\" for standard input"))
       ->required();
   AddSummaryOption(summarize, options);
 }
 
-constexpr std::string_view kFooter = R"(The parameter options take the text of that parameter's edit in the window. Each text goes through the window's conversion and check, from the values the window starts with (a1 = 1, the others 0): a text that is not a number keeps that value. The window's messages are printed to standard error, one a line, in the window's order and words.
+constexpr std::string_view kFooter =
+    R"(The parameter options take the text of that parameter's edit in the window. Each text goes through the window's conversion and check, from the values the window starts with (a1 = 1, the others 0): a text that is not a number keeps that value. The window's messages are printed to standard error, one a line, in the window's order and words.
 
 Options follow their command and take their value as the next argument or after "=" (--A=5).
 
@@ -332,9 +346,9 @@ void RefuseLeftovers(const CLI::App& command) {
 }
 
 constexpr std::pair<std::string_view, Command> kCommands[] = {{"series", Command::Series},
-                                                               {"sweep", Command::Sweep},
-                                                               {"replay", Command::Replay},
-                                                               {"summarize", Command::Summarize}};
+                                                              {"sweep", Command::Sweep},
+                                                              {"replay", Command::Replay},
+                                                              {"summarize", Command::Summarize}};
 constexpr std::string_view kCommandList = "series, sweep, replay or summarize";
 
 Command ParsedCommand(const CLI::App& app) {
@@ -350,9 +364,10 @@ Command ParsedCommand(const CLI::App& app) {
     throw UsageError("the command (" + std::string(kCommandList) + ") comes first");
   }
   RefuseLeftovers(*parsed.front());
-  return std::find_if(std::begin(kCommands), std::end(kCommands), [&](const auto& command) {
-           return command.first == parsed.front()->get_name();
-         })->second;
+  return std::find_if(
+             std::begin(kCommands), std::end(kCommands),
+             [&](const auto& command) { return command.first == parsed.front()->get_name(); })
+      ->second;
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ struct Options {
   std::optional<std::uint32_t> seed;  // none: from the clock
   std::optional<unsigned> jobs;       // none: one per core
   std::optional<std::string> tracePath;
-  std::optional<std::string> summaryPath;  // series, summarize: the summary as CSV
-  Shard shard;  // series, sweep: the block of the run to run
+  std::optional<std::string> summaryPath;    // series, summarize: the summary as CSV
+  Shard shard;                               // series, sweep: the block of the run to run
   std::optional<std::string> histogramPath;  // series: an SVG histogram
   std::optional<std::string> histogramsDir;  // sweep: an SVG histogram of each point
   // replay

@@ -116,8 +116,7 @@ class SeriesWorker {
 
 // Writes the chunks of one series as they come; returns how it finished.
 std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32_t series,
-                                           const SeriesOutputs& outputs,
-                                           SeriesRunResult& result) {
+                                           const SeriesOutputs& outputs, SeriesRunResult& result) {
   for (;;) {
     SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
     for (const SeriesChunk& chunk : taken.chunks) {
@@ -182,9 +181,8 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
   for (const ParameterId id : kParameterOrder) fixedTexts.Set(id, texts.Text(id));
   const SeriesPlan plan{
       .texts = [&fixedTexts](std::uint32_t) { return fixedTexts; },
-      .draws = [&settings](std::uint32_t series) {
-        return settings.draws(settings.firstSeries + series);
-      },
+      .draws = [&settings](
+                   std::uint32_t series) { return settings.draws(settings.firstSeries + series); },
       .reactionsPerSeries = settings.reactionsPerSeries,
       .firstSeries = settings.firstSeries,
       .withRows = true,

@@ -30,8 +30,7 @@ struct PointRun {
 class SweepWriter {
  public:
   SweepWriter(const ParameterGrid& grid, std::string_view decimalSeparator,
-              const SweepSettings& settings, const SweepOutputs& outputs,
-              SeriesPipeline& pipeline)
+              const SweepSettings& settings, const SweepOutputs& outputs, SeriesPipeline& pipeline)
       : grid_(grid),
         decimalSeparator_(decimalSeparator),
         settings_(settings),
@@ -168,12 +167,14 @@ SweepResult RunSweep(const ParameterGrid& grid, std::string_view decimalSeparato
   const std::uint32_t seriesPerPoint = settings.seriesPerPoint;
   const std::uint32_t firstPoint = settings.points.first;
   const SeriesPlan plan{
-      .texts = [&grid, seriesPerPoint,
-                firstPoint](std::uint32_t unit) { return grid.Point(firstPoint + unit / seriesPerPoint); },
-      .draws = [&settings, seriesPerPoint, firstPoint](std::uint32_t unit) {
-        const std::uint32_t pointSeed = PointSeed(settings.seed, firstPoint + unit / seriesPerPoint);
-        return SeededDraws(pointSeed)(unit % seriesPerPoint);
-      },
+      .texts = [&grid, seriesPerPoint, firstPoint](
+                   std::uint32_t unit) { return grid.Point(firstPoint + unit / seriesPerPoint); },
+      .draws =
+          [&settings, seriesPerPoint, firstPoint](std::uint32_t unit) {
+            const std::uint32_t pointSeed =
+                PointSeed(settings.seed, firstPoint + unit / seriesPerPoint);
+            return SeededDraws(pointSeed)(unit % seriesPerPoint);
+          },
       .reactionsPerSeries = settings.reactionsPerSeries,
       .withRows = false};
   SeriesPipeline pipeline(units, kHeldBackLimit, AfterFailure::GoOn);

@@ -34,7 +34,7 @@ struct SweepSettings {
 
 // A point once run: what its histogram is drawn from.
 struct PointOutcome {
-  std::uint32_t point = 0;  // from 0
+  std::uint32_t point = 0;          // from 0
   std::span<double> reactionTimes;  // in no particular order
   const DistributionSummary& summary;
 };

@@ -163,10 +163,12 @@ TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
 TEST(Usage, HelpDocumentsEveryOptionAndWinsOverEverythingElse) {
   const testing::Run run = RunTool({"series", "--frobnicate", "--help"});
   EXPECT_EQ(run.status, kExitOk);
-  for (const char* option : {"--A ", "--a1 ", "--a0 ", "--c1 ", "--c0 ", "--M ", "--y0 ",
-                             "--series", "--reactions", "--seed", "--jobs", "--trace", "--output",
-                             "--draws", "--start", "--decimal-separator", "--help", "--summary",
-                             "--shard", "--histogram ", "--histograms", "summarize", "sweep"}) {
+  for (const char* option : {"--A ",         "--a1 ",     "--a0 ",   "--c1 ",
+                             "--c0 ",        "--M ",      "--y0 ",   "--series",
+                             "--reactions",  "--seed",    "--jobs",  "--trace",
+                             "--output",     "--draws",   "--start", "--decimal-separator",
+                             "--help",       "--summary", "--shard", "--histogram ",
+                             "--histograms", "summarize", "sweep"}) {
     EXPECT_THAT(run.out, HasSubstr(option));
   }
 }

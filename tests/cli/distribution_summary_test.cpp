@@ -25,23 +25,21 @@ TEST_P(Quantiles, InterpolateLinearlyBetweenOrderStatistics) {
   std::vector<double> values = GetParam().values;
   const DistributionSummary summary = Summarize(values, 10);
   const std::array<double, 5>& q = GetParam().quantiles;
-  EXPECT_THAT(summary.quantiles,
-              ElementsAre(DoubleEq(q[0]), DoubleEq(q[1]), DoubleEq(q[2]), DoubleEq(q[3]),
-                          DoubleEq(q[4])));
+  EXPECT_THAT(summary.quantiles, ElementsAre(DoubleEq(q[0]), DoubleEq(q[1]), DoubleEq(q[2]),
+                                             DoubleEq(q[3]), DoubleEq(q[4])));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, Quantiles,
-    ::testing::Values(KnownSample{"OneValue", {7}, {7, 7, 7, 7, 7}},
-                      KnownSample{"TwoValues", {10, 0}, {1, 3, 5, 7, 9}},
-                      KnownSample{"OddCount", {3, 1, 2}, {1.2, 1.6, 2, 2.4, 2.8}},
-                      KnownSample{"EvenCount", {4, 1, 3, 2}, {1.3, 1.9, 2.5, 3.1, 3.7}},
-                      KnownSample{"Ties", {5, 5, 9, 5, 1}, {2.6, 5, 5, 5, 7.4}},
-                      KnownSample{"AllEqual", {2.5, 2.5, 2.5, 2.5}, {2.5, 2.5, 2.5, 2.5, 2.5}},
-                      KnownSample{"OneToTenShuffled",
-                                  {7, 3, 10, 1, 9, 2, 8, 4, 6, 5},
-                                  {1.9, 3.7, 5.5, 7.3, 9.1}},
-                      KnownSample{"Negative", {-4, -1, -3, -2}, {-3.7, -3.1, -2.5, -1.9, -1.3}}),
+    ::testing::Values(
+        KnownSample{"OneValue", {7}, {7, 7, 7, 7, 7}},
+        KnownSample{"TwoValues", {10, 0}, {1, 3, 5, 7, 9}},
+        KnownSample{"OddCount", {3, 1, 2}, {1.2, 1.6, 2, 2.4, 2.8}},
+        KnownSample{"EvenCount", {4, 1, 3, 2}, {1.3, 1.9, 2.5, 3.1, 3.7}},
+        KnownSample{"Ties", {5, 5, 9, 5, 1}, {2.6, 5, 5, 5, 7.4}},
+        KnownSample{"AllEqual", {2.5, 2.5, 2.5, 2.5}, {2.5, 2.5, 2.5, 2.5, 2.5}},
+        KnownSample{"OneToTenShuffled", {7, 3, 10, 1, 9, 2, 8, 4, 6, 5}, {1.9, 3.7, 5.5, 7.3, 9.1}},
+        KnownSample{"Negative", {-4, -1, -3, -2}, {-3.7, -3.1, -2.5, -1.9, -1.3}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Quantile, EndsAreTheMinimumAndTheMaximum) {
@@ -77,7 +75,8 @@ TEST(DistributionSummary, WritesLinesAndCsvFieldsThatReadBack) {
             "stationary mean: 0.30000000000000004\n");
   std::string fields;
   AppendSummaryFields(fields, summary);
-  EXPECT_EQ(fields, "4,2.5,1.2909944487358056,1,1.3,1.9,2.5,3.0999999999999996,3.7,4,0.30000000000000004");
+  EXPECT_EQ(fields,
+            "4,2.5,1.2909944487358056,1,1.3,1.9,2.5,3.0999999999999996,3.7,4,0.30000000000000004");
 }
 
 TEST(DistributionSummary, WithoutReactionsOnlyTheCountIsGiven) {

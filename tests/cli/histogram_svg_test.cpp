@@ -91,15 +91,13 @@ class HistogramFile : public testing::ScratchFolder {
 TEST_F(HistogramFile, IsWellFormedAndRendersTheRedLineAtTheStationaryMeansColumn) {
   // A stationary mean of 7.5 (A = 5, a1 / a0 = 0.5); short series that start
   // at the ceiling keep the sample mean away from it.
-  const testing::Run run = RunTool({"series", "--seed", "4", "--series", "2", "--reactions", "30",
-                                    "--a1", "0.5", "--y0", "10", "--output",
-                                    Path("rows.csv").string(), "--histogram",
-                                    Path("times.svg").string()});
+  const testing::Run run = RunTool(
+      {"series", "--seed", "4", "--series", "2", "--reactions", "30", "--a1", "0.5", "--y0", "10",
+       "--output", Path("rows.csv").string(), "--histogram", Path("times.svg").string()});
   ASSERT_EQ(run.status, kExitOk) << run.err;
   EXPECT_EQ(Shell("xmllint --noout " + Path("times.svg").string()), 0);
-  ASSERT_EQ(Shell("rsvg-convert " + Path("times.svg").string() + " -o " +
-                  Path("times.png").string()),
-            0);
+  ASSERT_EQ(
+      Shell("rsvg-convert " + Path("times.svg").string() + " -o " + Path("times.png").string()), 0);
 
   std::vector<double> times;
   for (const std::string& line : testing::Run::Lines(File("rows.csv"))) {
@@ -128,9 +126,9 @@ TEST_F(HistogramFile, IsWellFormedAndRendersTheRedLineAtTheStationaryMeansColumn
 }
 
 TEST_F(HistogramFile, SweepDrawsOneForEachPoint) {
-  const testing::Run run = RunTool({"sweep", "--seed", "6", "--c1", "0.25,0.5", "--M", "10:40:10",
-                                    "--reactions", "100", "--histograms",
-                                    Path("pictures").string()});
+  const testing::Run run =
+      RunTool({"sweep", "--seed", "6", "--c1", "0.25,0.5", "--M", "10:40:10", "--reactions", "100",
+               "--histograms", Path("pictures").string()});
   ASSERT_EQ(run.status, kExitOk) << run.err;
   for (int point = 1; point <= 8; ++point) {
     const std::string file = Path("pictures/point-" + std::to_string(point) + ".svg").string();

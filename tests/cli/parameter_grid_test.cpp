@@ -72,11 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadAxis{"WrongSignDownwards", "2:1:1", "the range '2:1:1' steps away from its stop"},
         BadAxis{"NotANumber", "a:2:1", "the range 'a:2:1' has 'a', which is not a number"},
         BadAxis{"EmptyStep", "1:2:", "the range '1:2:' has '', which is not a number"},
-        BadAxis{"CommaUnderFullStop", "0,1:1:1", "the range '0,1:1:1' has '0,1', which is not a number"},
+        BadAxis{"CommaUnderFullStop", "0,1:1:1",
+                "the range '0,1:1:1' has '0,1', which is not a number"},
         BadAxis{"TwoParts", "1:2", "the range '1:2' is not start:stop:step"},
         BadAxis{"FourParts", "1:2:3:4", "the range '1:2:3:4' is not start:stop:step"},
-        BadAxis{"TooManyValues", "0:1:1e-7",
-                "the range '0:1:1e-7' has 10000001 values, more than the 1000000 points of a sweep"},
+        BadAxis{
+            "TooManyValues", "0:1:1e-7",
+            "the range '0:1:1e-7' has 10000001 values, more than the 1000000 points of a sweep"},
         BadAxis{"TooManyDigits", "0.1234567890123456789:1:1",
                 "the range '0.1234567890123456789:1:1' has '0.1234567890123456789', with more "
                 "than 18 significant digits"},
@@ -96,7 +98,8 @@ ParameterTexts Given(std::initializer_list<std::pair<ParameterId, std::string>> 
 
 TEST(ParameterGrid, IsEveryCombinationWithY0ChangingFastest) {
   const ParameterGrid grid(
-      Given({{ParameterId::C1, "0.25,0.5"}, {ParameterId::M, "10:30:10"}, {ParameterId::Y0, "1,2"}}),
+      Given(
+          {{ParameterId::C1, "0.25,0.5"}, {ParameterId::M, "10:30:10"}, {ParameterId::Y0, "1,2"}}),
       ".");
   ASSERT_EQ(grid.PointCount(), 12u);
   std::vector<std::string> points;
@@ -119,7 +122,8 @@ TEST(ParameterGrid, OfAMillionPointsRunsAndOneMoreIsRefused) {
     ParameterGrid(Given({{ParameterId::A1, "1:1000:1"}, {ParameterId::M, "0:1000:1"}}), ".");
     FAIL() << "accepted";
   } catch (const GridError& error) {
-    EXPECT_STREQ(error.what(), "the grid has more than 1000000 points, from the values of --A to --M");
+    EXPECT_STREQ(error.what(),
+                 "the grid has more than 1000000 points, from the values of --A to --M");
   }
 }
 

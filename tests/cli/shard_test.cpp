@@ -40,8 +40,8 @@ TEST(ShardText, IsIOfN) {
   EXPECT_EQ(ParseShard("2/8")->count, 8u);
   EXPECT_TRUE(ParseShard("1/1"));
   EXPECT_TRUE(ParseShard("4294967295/4294967295"));
-  for (const char* bad : {"0/3", "4/3", "x/y", "1/0", "3", "1/2/3", "/2", "1/", "-1/2", " 1/2",
-                          "1/4294967296"}) {
+  for (const char* bad :
+       {"0/3", "4/3", "x/y", "1/0", "3", "1/2/3", "/2", "1/", "-1/2", " 1/2", "1/4294967296"}) {
     EXPECT_FALSE(ParseShard(bad)) << bad;
   }
 }
@@ -49,16 +49,15 @@ TEST(ShardText, IsIOfN) {
 class Shards : public testing::ScratchFolder {};
 
 TEST_F(Shards, OfSeriesConcatenateToTheWholeRunAndSummariseAsIt) {
-  const std::vector<std::string> run = {"series", "--seed", "31", "--series", "5",
-                                        "--reactions", "200", "--jobs", "2"};
+  const std::vector<std::string> run = {"series",      "--seed", "31",     "--series", "5",
+                                        "--reactions", "200",    "--jobs", "2"};
   std::vector<std::string> whole = run;
   whole.insert(whole.end(), {"--summary", Path("whole.csv").string()});
   const testing::Run wholeRun = RunTool(whole);
   ASSERT_EQ(wholeRun.status, kExitOk);
   for (const int count : {1, 2, 3, 5, 7}) {
     std::string joined;
-    std::vector<std::string> summarize = {"summarize", "--summary",
-                                          Path("shards.csv").string()};
+    std::vector<std::string> summarize = {"summarize", "--summary", Path("shards.csv").string()};
     for (int index = 1; index <= count; ++index) {
       const std::string file = Path("shard" + std::to_string(index)).string();
       std::vector<std::string> shard = run;

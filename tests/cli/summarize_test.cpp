@@ -36,10 +36,10 @@ TEST_F(Summarize, RowsOfARunGiveThatRunsSummary) {
 }
 
 TEST_F(Summarize, ReadsFilesAndStandardInputInTheirOrder) {
-  ASSERT_EQ(RunTool({"series", "--seed", "5", "--reactions", "40", "--output",
-                     Path("rows.csv").string()})
-                .status,
-            kExitOk);
+  ASSERT_EQ(
+      RunTool({"series", "--seed", "5", "--reactions", "40", "--output", Path("rows.csv").string()})
+          .status,
+      kExitOk);
   const std::vector<std::string> lines = testing::Run::Lines(File("rows.csv"));
   std::string first, second;
   for (std::size_t i = 0; i < lines.size(); ++i) (i <= 25 ? first : second) += lines[i] + "\n";
@@ -79,32 +79,32 @@ const std::string kRow = "1,1,7.5,5,6.25,3,10\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BadInput,
-    ::testing::Values(
-        BadRows{"TooFewFields", "1,1,7.5\n",
-                "1: a row has 7 fields (series,reaction,reaction_time,start_level,"
-                "completion_level,passes,stationary_mean), not 3"},
-        BadRows{"TooManyFields", kHeader + kRow + "1,2,7.5,5,6.25,3,10,\n",
-                "3: a row has 7 fields (series,reaction,reaction_time,start_level,"
-                "completion_level,passes,stationary_mean), not 8"},
-        BadRows{"TimeNotANumber", kRow + "1,2,fast,5,6.25,3,10\n",
-                "2: reaction_time is not a number: 'fast'"},
-        BadRows{"TimeInfinite", "1,2,inf,5,6.25,3,10\n", "1: reaction_time is not a number: 'inf'"},
-        BadRows{"SeriesZero", "0,1,7.5,5,6.25,3,10\n",
-                "1: series is not a whole number from 1: '0'"},
-        BadRows{"ReactionFractional", "1,1.5,7.5,5,6.25,3,10\n",
-                "1: reaction is not a whole number from 1: '1.5'"},
-        BadRows{"PassesNegative", "1,1,7.5,5,6.25,-3,10\n",
-                "1: passes is not a whole number from 0: '-3'"},
-        BadRows{"MeanMissing", kRow + "\n" + "1,2,7.5,5,6.25,3,\n",
-                "3: stationary_mean is not a number: ''"},
-        BadRows{"OtherText", "rows of a run\n",
-                "1: a row has 7 fields (series,reaction,reaction_time,start_level,"
-                "completion_level,passes,stationary_mean), not 1"}),
+    ::testing::Values(BadRows{"TooFewFields", "1,1,7.5\n",
+                              "1: a row has 7 fields (series,reaction,reaction_time,start_level,"
+                              "completion_level,passes,stationary_mean), not 3"},
+                      BadRows{"TooManyFields", kHeader + kRow + "1,2,7.5,5,6.25,3,10,\n",
+                              "3: a row has 7 fields (series,reaction,reaction_time,start_level,"
+                              "completion_level,passes,stationary_mean), not 8"},
+                      BadRows{"TimeNotANumber", kRow + "1,2,fast,5,6.25,3,10\n",
+                              "2: reaction_time is not a number: 'fast'"},
+                      BadRows{"TimeInfinite", "1,2,inf,5,6.25,3,10\n",
+                              "1: reaction_time is not a number: 'inf'"},
+                      BadRows{"SeriesZero", "0,1,7.5,5,6.25,3,10\n",
+                              "1: series is not a whole number from 1: '0'"},
+                      BadRows{"ReactionFractional", "1,1.5,7.5,5,6.25,3,10\n",
+                              "1: reaction is not a whole number from 1: '1.5'"},
+                      BadRows{"PassesNegative", "1,1,7.5,5,6.25,-3,10\n",
+                              "1: passes is not a whole number from 0: '-3'"},
+                      BadRows{"MeanMissing", kRow + "\n" + "1,2,7.5,5,6.25,3,\n",
+                              "3: stationary_mean is not a number: ''"},
+                      BadRows{"OtherText", "rows of a run\n",
+                              "1: a row has 7 fields (series,reaction,reaction_time,start_level,"
+                              "completion_level,passes,stationary_mean), not 1"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Summarize, UnreadableFileIsAUsageError) {
-  const testing::Run run = RunTool({"summarize", Path("missing.csv").string(), "--summary",
-                                    Path("summary.csv").string()});
+  const testing::Run run = RunTool(
+      {"summarize", Path("missing.csv").string(), "--summary", Path("summary.csv").string()});
   EXPECT_EQ(run.status, kExitUsage);
   EXPECT_THAT(run.err, StartsWith("inhibition-sim: cannot read '" + Path("missing.csv").string()));
   EXPECT_FALSE(std::filesystem::exists(Path("summary.csv")));

@@ -12,8 +12,8 @@
 namespace inhibition::cli {
 namespace {
 
-using testing::RunTool;
 using ::testing::ElementsAre;
+using testing::RunTool;
 using ::testing::StartsWith;
 
 // Splits a CSV line at its commas, keeping quoted fields whole.
@@ -105,14 +105,14 @@ TEST_F(Sweep, FailingPointsGetTheirMessagesAndTheOthersTheirRows) {
     statuses.push_back(row.At("status"));
     counts.push_back(row.At("count"));
   }
-  EXPECT_THAT(statuses,
-              ElementsAre("ok", "C1 less then or equal to 0",
-                          "Ongeldige waarde: x; C1 less then or equal to 0",
-                          "series 1, reaction 1: Floating point overflow.",
-                          "C1 less then or equal to 0",
-                          "Ongeldige waarde: x; C1 less then or equal to 0"));
+  EXPECT_THAT(statuses, ElementsAre("ok", "C1 less then or equal to 0",
+                                    "Ongeldige waarde: x; C1 less then or equal to 0",
+                                    "series 1, reaction 1: Floating point overflow.",
+                                    "C1 less then or equal to 0",
+                                    "Ongeldige waarde: x; C1 less then or equal to 0"));
   EXPECT_THAT(counts, ElementsAre("40", "0", "0", "0", "0", "0"));
-  EXPECT_THAT(run.out, ::testing::HasSubstr(",\"series 1, reaction 1: Floating point overflow.\"\n"));
+  EXPECT_THAT(run.out,
+              ::testing::HasSubstr(",\"series 1, reaction 1: Floating point overflow.\"\n"));
 }
 
 TEST_F(Sweep, TextsWithTheSeparatorAreQuoted) {
@@ -127,9 +127,9 @@ TEST_F(Sweep, TextsWithTheSeparatorAreQuoted) {
 }
 
 TEST_F(Sweep, ShardsConcatenateToTheWholeSweep) {
-  const std::vector<std::string> sweep = {"sweep",   "--seed",   "12", "--c1",        "0.25,0.5",
-                                          "--y0",    "1:4:1",    "--series", "2", "--reactions",
-                                          "60"};
+  const std::vector<std::string> sweep = {"sweep",    "--seed",      "12",    "--c1",
+                                          "0.25,0.5", "--y0",        "1:4:1", "--series",
+                                          "2",        "--reactions", "60"};
   const testing::Run whole = RunTool(sweep);
   ASSERT_EQ(whole.status, kExitOk);
   for (const int count : {2, 3, 8, 11}) {
@@ -146,9 +146,9 @@ TEST_F(Sweep, ShardsConcatenateToTheWholeSweep) {
 }
 
 TEST_F(Sweep, RefusedGridWritesNothing) {
-  const testing::Run run = RunTool({"sweep", "--c1", "0.5:0.1:0.1", "--output",
-                                    Path("rows.csv").string(), "--histograms",
-                                    Path("pictures").string()});
+  const testing::Run run =
+      RunTool({"sweep", "--c1", "0.5:0.1:0.1", "--output", Path("rows.csv").string(),
+               "--histograms", Path("pictures").string()});
   EXPECT_EQ(run.status, kExitUsage);
   EXPECT_EQ(run.err, "inhibition-sim: --c1: the range '0.5:0.1:0.1' steps away from its stop\n");
   EXPECT_FALSE(std::filesystem::exists(Path("rows.csv")));

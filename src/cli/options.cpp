@@ -185,14 +185,23 @@ void AddRunOptions(CLI::App& command, Options& options, std::string_view seedTex
   AddOutputOption(command, options);
 }
 
+constexpr std::string_view kSeriesDescription =
+    "Runs S independent series of N chained reactions, each series as \"Begin new "
+    "RT series\" followed by N clicks of \"Start Reaction Time\": its first reaction "
+    "starts at y0, each later one where the previous one completed. Writes CSV, "
+    "one row per reaction:\n"
+    "  "
+    "series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean\n"
+    "Numbers use \".\" and read back exactly. A summary goes to standard error: the "
+    "number of reactions, the mean, standard deviation, minimum, quantiles 0.1, "
+    "0.3, 0.5, 0.7 and 0.9 (linear between order statistics, as numpy's and R's "
+    "default) and maximum of their reaction times, the stationary mean and the "
+    "seed.\n"
+    "Memory: the exact quantiles keep every reaction time of the run, 8 bytes a "
+    "reaction (S x N x 8 bytes), besides at most 32 MiB of rows held for writing.";
+
 void AddSeriesCommand(CLI::App& app, Options& options) {
-  CLI::App& series = *app.add_subcommand(
-      "series",
-      CommandDescribed(
-          R"(Runs S independent series of N chained reactions, each series as "Begin new RT series" followed by N clicks of "Start Reaction Time": its first reaction starts at y0, each later one where the previous one completed. Writes CSV, one row per reaction:
-  series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean
-Numbers use "." and read back exactly. A summary goes to standard error: the number of reactions, the mean, standard deviation, minimum, quantiles 0.1, 0.3, 0.5, 0.7 and 0.9 (linear between order statistics, as numpy's and R's default) and maximum of their reaction times, the stationary mean and the seed.
-Memory: the exact quantiles keep every reaction time of the run, 8 bytes a reaction (S x N x 8 bytes), besides at most 32 MiB of rows held for writing.)"));
+  CLI::App& series = *app.add_subcommand("series", CommandDescribed(kSeriesDescription));
   AddParameterOptions(series, options, kOneText);
   AddRunOptions(series, options,
                 "Seed of the run, from 0 to 4294967295: the same seed gives the same output "
@@ -214,16 +223,30 @@ Memory: the exact quantiles keep every reaction time of the run, 8 bytes a react
       ->type_name("FILE.svg");
 }
 
+constexpr std::string_view kSweepDescription =
+    "Runs a grid of parameter texts: at every point, S series of N chained "
+    "reactions, exactly as series runs them with that point's texts and with the "
+    "point's seed. Each parameter option takes one text, a list of texts (--c1 "
+    "0.1,0.25,0.5; when the decimal separator is \",\", \";\" separates them) or a "
+    "range start:stop:step, stop included (--M 10:20:2.5), whose values are "
+    "computed exactly from their decimal digits and written in the shortest text "
+    "that reads back. The grid is every combination, y0 changing fastest, at most "
+    "1000000 points. Writes CSV, one row per point in grid order:\n"
+    "  point,A,a1,a0,c1,c0,M,y0,A_value,...,y0_value,series,reactions,seed,\n"
+    "  count,mean,standard_deviation,minimum,q10,q30,q50,q70,q90,maximum,\n"
+    "  stationary_mean,status\n"
+    "with the point's texts, the values the check left, the seed that series would "
+    "run the point with, the summary of its reaction times, and \"ok\" or the "
+    "point's messages: those of the parameter check and the error that ended a "
+    "reaction (\"series S, reaction R: ...\"), joined by \"; \". A point that fails "
+    "goes without its reactions after the failure; the sweep goes on with the next "
+    "point. The points that failed and the seed go to standard error.\n"
+    "Memory: the reaction times of the point being written, 8 bytes a reaction (S "
+    "x N x 8 bytes), besides at most 32 MiB of reaction times held for later "
+    "points.";
+
 void AddSweepCommand(CLI::App& app, Options& options) {
-  CLI::App& sweep = *app.add_subcommand(
-      "sweep",
-      CommandDescribed(
-          R"(Runs a grid of parameter texts: at every point, S series of N chained reactions, exactly as series runs them with that point's texts and with the point's seed. Each parameter option takes one text, a list of texts (--c1 0.1,0.25,0.5; when the decimal separator is ",", ";" separates them) or a range start:stop:step, stop included (--M 10:20:2.5), whose values are computed exactly from their decimal digits and written in the shortest text that reads back. The grid is every combination, y0 changing fastest, at most 1000000 points. Writes CSV, one row per point in grid order:
-  point,A,a1,a0,c1,c0,M,y0,A_value,...,y0_value,series,reactions,seed,
-  count,mean,standard_deviation,minimum,q10,q30,q50,q70,q90,maximum,
-  stationary_mean,status
-with the point's texts, the values the check left, the seed that series would run the point with, the summary of its reaction times, and "ok" or the point's messages: those of the parameter check and the error that ended a reaction ("series S, reaction R: ..."), joined by "; ". A point that fails goes without its reactions after the failure; the sweep goes on with the next point. The points that failed and the seed go to standard error.
-Memory: the reaction times of the point being written, 8 bytes a reaction (S x N x 8 bytes), besides at most 32 MiB of reaction times held for later points.)"));
+  CLI::App& sweep = *app.add_subcommand("sweep", CommandDescribed(kSweepDescription));
   AddParameterOptions(sweep, options, [](std::string_view label, std::string_view startText) {
     return "The texts of the " + std::string(label) + " edit: one, a list or a range (start text " +
            std::string(startText) + ")";
@@ -242,11 +265,14 @@ Memory: the reaction times of the point being written, 8 bytes a reaction (S x N
       ->type_name("DIR");
 }
 
+constexpr std::string_view kReplayDescription =
+    "Runs one reaction from the given uniform draws and prints its trace lines as "
+    "the window shows them, a blank line, every point of its inhibition path under "
+    "the header \"x,y\", a blank line, and \"reaction_time,T\" and "
+    "\"completion_level,Y\".";
+
 void AddReplayCommand(CLI::App& app, Options& options) {
-  CLI::App& replay = *app.add_subcommand(
-      "replay",
-      CommandDescribed(
-          R"(Runs one reaction from the given uniform draws and prints its trace lines as the window shows them, a blank line, every point of its inhibition path under the header "x,y", a blank line, and "reaction_time,T" and "completion_level,Y".)"));
+  CLI::App& replay = *app.add_subcommand("replay", CommandDescribed(kReplayDescription));
   AddParameterOptions(replay, options, kOneText);
   replay
       .add_option(
@@ -274,11 +300,15 @@ void AddReplayCommand(CLI::App& app, Options& options) {
   AddOutputOption(replay, options);
 }
 
+constexpr std::string_view kSummarizeDescription =
+    "Reads CSV rows written by series, from the files in their order, and prints "
+    "their summary as series does, without the seed: the rows of runs made apart, "
+    "such as the shards of one run, are summarised together. Header lines and "
+    "blank lines are passed over; any other line that is not such a row is refused "
+    "with its file and line number. Memory: 8 bytes a row.";
+
 void AddSummarizeCommand(CLI::App& app, Options& options) {
-  CLI::App& summarize = *app.add_subcommand(
-      "summarize",
-      CommandDescribed(
-          R"(Reads CSV rows written by series, from the files in their order, and prints their summary as series does, without the seed: the rows of runs made apart, such as the shards of one run, are summarised together. Header lines and blank lines are passed over; any other line that is not such a row is refused with its file and line number. Memory: 8 bytes a row.)"));
+  CLI::App& summarize = *app.add_subcommand("summarize", CommandDescribed(kSummarizeDescription));
   summarize
       .add_option("FILE", options.rowsPaths, Described("Files of rows, \"-\" for standard input"))
       ->required();

@@ -68,6 +68,16 @@ BENCHMARK(BM_OneLongSeries)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
+void CountReactions(benchmark::State& state, double perIteration) {
+  state.counters["reactions_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * perIteration, benchmark::Counter::kIsRate);
+}
+
+// One run on one job and one on two, timed by the clock on the wall.
+void OnOneAndTwoJobs(benchmark::internal::Benchmark* run) {
+  run->Arg(1)->Arg(2)->ArgName("jobs")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+}
+
 void BM_SeriesRun(benchmark::State& state) {
   constexpr std::uint32_t kSeries = 1000;
   constexpr std::int32_t kReactionsPerSeries = 1000;
@@ -75,17 +85,9 @@ void BM_SeriesRun(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(RunDiscarded(kSeries, kReactionsPerSeries, jobs).summary.mean);
   }
-  state.counters["reactions_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kSeries * kReactionsPerSeries,
-                         benchmark::Counter::kIsRate);
+  CountReactions(state, double{kSeries} * kReactionsPerSeries);
 }
-BENCHMARK(BM_SeriesRun)
-    ->Arg(1)
-    ->Arg(2)
-    ->ArgName("jobs")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_SeriesRun)->Apply(OnOneAndTwoJobs);
 
 // 100 points of the default parameters, so that a reaction costs what it
 // costs in BM_SeriesRun: a list of 100 equal texts for A.
@@ -108,17 +110,9 @@ void BM_Sweep(benchmark::State& state) {
     std::ostream csv(&discard);
     benchmark::DoNotOptimize(RunSweep(grid, ".", settings, {.csv = csv}).pointsWritten);
   }
-  state.counters["reactions_per_second"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kPoints * kSeriesPerPoint * kReactionsPerSeries,
-      benchmark::Counter::kIsRate);
+  CountReactions(state, double{kPoints} * kSeriesPerPoint * kReactionsPerSeries);
 }
-BENCHMARK(BM_Sweep)
-    ->Arg(1)
-    ->Arg(2)
-    ->ArgName("jobs")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_Sweep)->Apply(OnOneAndTwoJobs);
 
 }  // namespace
 }  // namespace inhibition::cli

@@ -282,26 +282,25 @@ int RunCommandLine(std::span<const std::string> arguments, const Console& consol
   if (checksTexts && !ParametersPass(options, decimalSeparator, console.err)) {
     return kExitUsage;
   }
+  // Errors that end a command: one line, and the status their kind gives.
+  const auto refuse = [&console](const std::exception& error, int status) {
+    console.err << kProgram << error.what() << '\n';
+    return status;
+  };
   try {
     return RunCommand(options, decimalSeparator, console);
   } catch (const UsageError& error) {
-    console.err << kProgram << error.what() << '\n';
-    return kExitUsage;
+    return refuse(error, kExitUsage);
   } catch (const DrawsError& error) {
-    console.err << kProgram << error.what() << '\n';
-    return kExitUsage;
+    return refuse(error, kExitUsage);
   } catch (const RowsError& error) {
-    console.err << kProgram << error.what() << '\n';
-    return kExitUsage;
+    return refuse(error, kExitUsage);
   } catch (const GridError& error) {
-    console.err << kProgram << error.what() << '\n';
-    return kExitUsage;
+    return refuse(error, kExitUsage);
   } catch (const SweepSizeError& error) {
-    console.err << kProgram << error.what() << '\n';
-    return kExitUsage;
+    return refuse(error, kExitUsage);
   } catch (const OutputError& error) {
-    console.err << kProgram << error.what() << '\n';
-    return kExitFailed;
+    return refuse(error, kExitFailed);
   }
 }
 

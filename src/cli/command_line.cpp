@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -301,6 +302,9 @@ int RunCommandLine(std::span<const std::string> arguments, const Console& consol
     return refuse(error, kExitUsage);
   } catch (const OutputError& error) {
     return refuse(error, kExitFailed);
+  } catch (const std::bad_alloc&) {
+    console.err << kProgram << "not enough memory for the reaction times (8 bytes a reaction)\n";
+    return kExitFailed;
   }
 }
 

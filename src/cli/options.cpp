@@ -325,11 +325,11 @@ A progress bar is shown on standard error when it is a terminal and a series run
 Exit status:
   0  done
   1  a reaction ended with an error (such as "Floating point division by
-     zero" or "Floating point overflow"), the draws ran out, or an output
-     could not be written; the rows written before it stay, and series says
-     which reaction failed
-  2  a usage error, unreadable draws or rows, or parameters that fail the
-     check (nothing is written))";
+     zero" or "Floating point overflow"), the draws ran out, a point of a
+     sweep failed, memory ran out, or an output could not be written; the
+     rows written before it stay, and series says which reaction failed
+  2  a usage error, unreadable draws or rows, a bad list or range, or
+     parameters that fail the check (nothing is written))";
 
 // The whole command line, bound to `options`.
 std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {

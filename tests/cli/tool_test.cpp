@@ -144,5 +144,20 @@ TEST_F(Tool, ExitStatusTellsWhatWentWrong) {
   EXPECT_EQ(Err().find('\r'), std::string::npos);
 }
 
+TEST_F(Tool, SweepAndSummarizeTellTheirOutcomeByExitStatus) {
+  EXPECT_EQ(Start("sweep --seed 1 --c1 0.5,0 --reactions 5"), kExitFailed);
+  EXPECT_EQ(testing::Run::Lines(Out()).size(), 3u);
+  EXPECT_EQ(Err(), "points: 2\npoints that failed: 1\nseed: 1\n");
+  EXPECT_EQ(Start("sweep --seed 1 --M 10:1:1"), kExitUsage);
+  EXPECT_EQ(Out(), "");
+  ASSERT_EQ(Start("series --seed 1 --reactions 5 --output " + Path("rows.csv").string()), kExitOk);
+  EXPECT_EQ(Start("summarize -", ReadFile(Path("rows.csv"))), kExitOk);
+  EXPECT_THAT(Out(), ::testing::StartsWith("reactions: 5\n"));
+  EXPECT_EQ(Start("summarize " + Path("rows.csv").string() + " -", "1,2\n"), kExitUsage);
+  EXPECT_EQ(Err(),
+            "inhibition-sim: standard input:1: a row has 7 fields (series,reaction,"
+            "reaction_time,start_level,completion_level,passes,stationary_mean), not 2\n");
+}
+
 }  // namespace
 }  // namespace inhibition::cli

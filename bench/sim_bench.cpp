@@ -1,12 +1,16 @@
 // Series runs of inhibition-sim without trace, default parameters: a million
-// reactions on one job and on two, and the memory of one series as it grows
-// longer.
+// reactions on one job and on two, the memory of one series as it grows
+// longer, and a sweep of the same million reactions (100 points x 10 series x
+// 1000 reactions) on one job and on two.
 //
 //   build/bench/sim_bench
 //
 // Compare "reactions_per_second" of BM_SeriesRun/jobs:1 and /jobs:2 (target:
-// at least 1.8 times), and "peak_rss_MiB" of BM_OneLongSeries over its
-// lengths (target: flat, as rows are streamed).
+// at least 1.8 times), of BM_Sweep/jobs:1 and /jobs:2 (the same), and of
+// BM_Sweep against BM_SeriesRun on as many jobs (target: within 10 %); and
+// "peak_rss_MiB" of BM_OneLongSeries over its lengths (target: 8 bytes a
+// reaction, the reaction times that the exact quantiles need; rows are
+// streamed).
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +19,9 @@
 #include <streambuf>
 #include <string>
 
-#include "cli/session_ports.h"
 #include "cli/series_runner.h"
+#include "cli/session_ports.h"
+#include "cli/sweep_runner.h"
 
 namespace inhibition::cli {
 namespace {
@@ -63,6 +68,16 @@ BENCHMARK(BM_OneLongSeries)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
+void CountReactions(benchmark::State& state, double perIteration) {
+  state.counters["reactions_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * perIteration, benchmark::Counter::kIsRate);
+}
+
+// One run on one job and one on two, timed by the clock on the wall.
+void OnOneAndTwoJobs(benchmark::internal::Benchmark* run) {
+  run->Arg(1)->Arg(2)->ArgName("jobs")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+}
+
 void BM_SeriesRun(benchmark::State& state) {
   constexpr std::uint32_t kSeries = 1000;
   constexpr std::int32_t kReactionsPerSeries = 1000;
@@ -70,17 +85,34 @@ void BM_SeriesRun(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(RunDiscarded(kSeries, kReactionsPerSeries, jobs).summary.mean);
   }
-  state.counters["reactions_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kSeries * kReactionsPerSeries,
-                         benchmark::Counter::kIsRate);
+  CountReactions(state, double{kSeries} * kReactionsPerSeries);
 }
-BENCHMARK(BM_SeriesRun)
-    ->Arg(1)
-    ->Arg(2)
-    ->ArgName("jobs")
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_SeriesRun)->Apply(OnOneAndTwoJobs);
+
+// 100 points of the default parameters, so that a reaction costs what it
+// costs in BM_SeriesRun: a list of 100 equal texts for A.
+void BM_Sweep(benchmark::State& state) {
+  constexpr std::uint32_t kPoints = 100;
+  constexpr std::uint32_t kSeriesPerPoint = 10;
+  constexpr std::int32_t kReactionsPerSeries = 1000;
+  ParameterTexts texts;
+  std::string list = "5";
+  for (std::uint32_t point = 1; point < kPoints; ++point) list += ",5";
+  texts.Set(ParameterId::Acrit, list);
+  const ParameterGrid grid(texts, ".");
+  const SweepSettings settings{.seriesPerPoint = kSeriesPerPoint,
+                               .reactionsPerSeries = kReactionsPerSeries,
+                               .jobs = static_cast<unsigned>(state.range(0)),
+                               .seed = 1,
+                               .points = {0, grid.PointCount()}};
+  for (auto _ : state) {
+    DiscardingBuffer discard;
+    std::ostream csv(&discard);
+    benchmark::DoNotOptimize(RunSweep(grid, ".", settings, {.csv = csv}).pointsWritten);
+  }
+  CountReactions(state, double{kPoints} * kSeriesPerPoint * kReactionsPerSeries);
+}
+BENCHMARK(BM_Sweep)->Apply(OnOneAndTwoJobs);
 
 }  // namespace
 }  // namespace inhibition::cli

@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev libgl-dev
   qt6-svg-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev
+  libpng-dev libxml2-utils librsvg2-bin
   xvfb xauth
   fonts-dejavu-core fonts-dejavu-extra
 )

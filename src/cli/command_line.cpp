@@ -4,17 +4,24 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "cli/distribution_summary.h"
+#include "cli/histogram_svg.h"
 #include "cli/options.h"
-#include "model/plain_numbers.h"
+#include "cli/parameter_check.h"
 #include "cli/progress_bar.h"
 #include "cli/replay.h"
 #include "cli/series_runner.h"
 #include "cli/session_ports.h"
+#include "cli/summarize.h"
+#include "cli/sweep_runner.h"
 #include "model/error_box_text.h"
 #include "model/errors.h"
 #include "series/reaction_session.h"
@@ -24,22 +31,12 @@ namespace {
 
 constexpr std::string_view kProgram = "inhibition-sim: ";
 
-// The check that the first click runs, with the window's messages. A value
-// beyond the largest double fails it too: its error is printed in their turn.
-// The window's creation runs here first, so a separator under which it fails
-// stops the run before any worker repeats it.
+// The check that the first click runs, with the window's messages, before
+// any worker repeats it.
 bool ParametersPass(const Options& options, std::string_view decimalSeparator, std::ostream& err) {
-  StreamReporter reporter(err);
-  try {
-    ReactionSession session({.input = options.parameterTexts,
-                             .reporter = reporter,
-                             .keeping = PointKeeping::StartOnly},
-                            std::string(decimalSeparator));
-    return session.CheckParameters(reporter);
-  } catch (const ApplicationError& error) {
-    err << ErrorBoxWords(error) << '\n';
-    return false;
-  }
+  const CheckedTexts checked = CheckTexts(options.parameterTexts, decimalSeparator);
+  for (const std::string& message : checked.messages) err << message << '\n';
+  return checked.passed;
 }
 
 std::ofstream OpenForWriting(const std::string& path) {
@@ -56,43 +53,88 @@ void Conclude(std::ostream& out, const char* what) {
   }
 }
 
+std::filesystem::path MadeFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error || !std::filesystem::is_directory(path)) {
+    throw UsageError("cannot make the folder '" + path +
+                     "': " + (error ? error.message() : "not a folder"));
+  }
+  return path;
+}
+
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-void WriteSummary(std::ostream& err, const ReactionTimeSummary& summary, std::uint32_t seed) {
-  err << "reactions: " << summary.count << '\n';
-  if (summary.count > 0) {
-    err << "mean reaction time: " << RoundTrip(summary.mean) << '\n'
-        << "standard deviation: " << RoundTrip(summary.StandardDeviation()) << '\n'
-        << "minimum: " << RoundTrip(summary.minimum) << '\n'
-        << "maximum: " << RoundTrip(summary.maximum) << '\n'
-        << "stationary mean: " << RoundTrip(summary.stationaryMean) << '\n';
+void WriteSummaryCsv(std::ostream& out, const DistributionSummary& summary) {
+  std::string text(kSummaryCsvHeader);
+  text += '\n';
+  AppendSummaryFields(text, summary);
+  text += '\n';
+  out << text;
+  Conclude(out, "summary");
+}
+
+// The parameter texts, and the seed that the reactions drew with.
+std::string RunDescription(const ParameterInput& texts, std::uint32_t seed) {
+  std::string line;
+  for (const ParameterId id : kParameterOrder) {
+    line += std::string(ParameterLabel(id)) + "=" + texts.Text(id) + " ";
   }
-  err << "seed: " << seed << '\n';
+  return line + "(seed " + std::to_string(seed) + ")";
+}
+
+void WriteHistogram(std::ostream& out, std::span<double> times, const DistributionSummary& summary,
+                    const std::string& title, const std::string& subtitle) {
+  WriteHistogramSvg(out,
+                    LayOutHistogram(times, summary.moments.stationaryMean, summary.moments.mean),
+                    title, subtitle);
+  Conclude(out, "histogram");
+}
+
+std::string TimesTitle(std::uint64_t count) {
+  return "Distribution of " + std::to_string(count) + " reaction times";
 }
 
 int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
   std::ofstream outputFile;
   std::ofstream traceFile;
+  std::ofstream summaryFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   if (options.tracePath) traceFile = OpenForWriting(*options.tracePath);
+  if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
+  std::ofstream histogramFile;
+  if (options.histogramPath) histogramFile = OpenForWriting(*options.histogramPath);
   std::ostream& csv = options.outputPath ? outputFile : console.out;
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
-  const SeriesRunSettings settings{options.seriesCount, options.reactionsPerSeries,
-                                   options.jobs.value_or(DefaultJobs()), SeededDraws(seed)};
+  const ShardBlock block = BlockOf(options.seriesCount, options.shard);
+  const SeriesRunSettings settings{.seriesCount = block.size,
+                                   .reactionsPerSeries = options.reactionsPerSeries,
+                                   .jobs = options.jobs.value_or(DefaultJobs()),
+                                   .draws = SeededDraws(seed),
+                                   .firstSeries = block.first};
   std::optional<ProgressBar> bar;
-  SeriesOutputs outputs{csv, options.tracePath ? &traceFile : nullptr, {}};
+  SeriesOutputs outputs{.csv = csv,
+                        .trace = options.tracePath ? &traceFile : nullptr,
+                        .withHeader = options.shard.index == 1};
   if (console.errIsTerminal) {
     bar.emplace(console.err, std::uint64_t{settings.seriesCount} *
                                  static_cast<std::uint64_t>(settings.reactionsPerSeries));
     outputs.progress = [&bar](std::uint64_t done) { bar->Show(done); };
   }
-  const SeriesRunResult result =
-      RunSeries(options.parameterTexts, decimalSeparator, settings, outputs);
+  SeriesRunResult result = RunSeries(options.parameterTexts, decimalSeparator, settings, outputs);
   Conclude(csv, "CSV");
   if (options.tracePath) Conclude(traceFile, "trace");
   bar.reset();
-  WriteSummary(console.err, result.summary, seed);
+  const DistributionSummary summary =
+      Summarize(result.reactionTimes, result.summary.stationaryMean);
+  WriteSummaryLines(console.err, summary);
+  console.err << "seed: " << seed << '\n';
+  if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
+  if (options.histogramPath) {
+    WriteHistogram(histogramFile, result.reactionTimes, summary, TimesTitle(summary.moments.count),
+                   RunDescription(options.parameterTexts, seed));
+  }
   if (result.failure) {
     console.err << "series " << result.failure->seriesIndex + std::uint64_t{1} << ", reaction "
                 << result.failure->reaction << ": " << result.failure->message << '\n';
@@ -131,6 +173,94 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   return kExitOk;
 }
 
+// Draws each point's histogram in DIR/point-P.svg, P padded to the width of
+// the grid's last point number so that the files sort in grid order.
+std::function<void(const PointOutcome&)> PointHistograms(const std::filesystem::path& dir,
+                                                         const ParameterGrid& grid,
+                                                         std::uint32_t seed) {
+  const std::size_t digits = std::to_string(grid.PointCount()).size();
+  return [dir, &grid, seed, digits](const PointOutcome& done) {
+    std::string number = std::to_string(done.point + 1);
+    number.insert(0, digits - number.size(), '0');
+    const std::filesystem::path path = dir / ("point-" + number + ".svg");
+    std::ofstream file(path, std::ios::binary);
+    if (!file) throw OutputError("could not write the histogram '" + path.string() + "'");
+    WriteHistogram(
+        file, done.reactionTimes, done.summary,
+        "Point " + std::to_string(done.point + 1) + ": " + TimesTitle(done.summary.moments.count),
+        RunDescription(grid.Point(done.point), PointSeed(seed, done.point)));
+  };
+}
+
+int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
+                    const Console& console) {
+  const ParameterGrid grid(options.parameterTexts, decimalSeparator);
+  const ShardBlock points = BlockOf(grid.PointCount(), options.shard);
+  CheckSweepSize(points.size, options.seriesCount);
+  const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
+  std::function<void(const PointOutcome&)> histograms;
+  if (options.histogramsDir)
+    histograms = PointHistograms(MadeFolder(*options.histogramsDir), grid, seed);
+  std::ofstream outputFile;
+  if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
+  std::ostream& csv = options.outputPath ? outputFile : console.out;
+  const SweepSettings settings{.seriesPerPoint = options.seriesCount,
+                               .reactionsPerSeries = options.reactionsPerSeries,
+                               .jobs = options.jobs.value_or(DefaultJobs()),
+                               .seed = seed,
+                               .points = points};
+  SweepOutputs outputs{
+      .csv = csv, .withHeader = options.shard.index == 1, .pointDone = std::move(histograms)};
+  std::optional<ProgressBar> bar;
+  if (console.errIsTerminal) {
+    bar.emplace(console.err, points.size, ProgressBar::Clock::now(), "points");
+    outputs.progress = [&bar](std::uint64_t done) { bar->Show(done); };
+  }
+  const SweepResult result = RunSweep(grid, decimalSeparator, settings, outputs);
+  Conclude(csv, "CSV");
+  bar.reset();
+  console.err << "points: " << result.pointsWritten << '\n'
+              << "points that failed: " << result.pointsFailed << '\n'
+              << "seed: " << seed << '\n';
+  return result.pointsFailed == 0 ? kExitOk : kExitFailed;
+}
+
+int RunSummarizeCommand(const Options& options, const Console& console) {
+  ReadRows rows;
+  for (const std::string& path : options.rowsPaths) {
+    if (path == "-") {
+      ReadSeriesRows(console.in, "standard input", rows);
+      continue;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+      throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
+    }
+    ReadSeriesRows(file, path, rows);
+  }
+  std::ofstream summaryFile;
+  if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
+  const DistributionSummary summary = Summarize(rows.reactionTimes, rows.stationaryMean);
+  WriteSummaryLines(console.out, summary);
+  Conclude(console.out, "summary");
+  if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
+  return kExitOk;
+}
+
+int RunCommand(const Options& options, std::string_view decimalSeparator, const Console& console) {
+  switch (options.command) {
+    case Command::Series:
+      return RunSeriesCommand(options, decimalSeparator, console);
+    case Command::Sweep:
+      return RunSweepCommand(options, decimalSeparator, console);
+    case Command::Replay:
+      return RunReplayCommand(options, decimalSeparator, console);
+    case Command::Summarize:
+      return RunSummarizeCommand(options, console);
+  }
+  return kExitUsage;
+}
+
 }  // namespace
 
 int RunCommandLine(std::span<const std::string> arguments, const Console& console) {
@@ -147,21 +277,32 @@ int RunCommandLine(std::span<const std::string> arguments, const Console& consol
   }
   const std::string decimalSeparator =
       options.decimalSeparator.value_or(console.localeDecimalSeparator);
-  if (!ParametersPass(options, decimalSeparator, console.err)) {
+  // A sweep checks the texts of each of its points.
+  const bool checksTexts = options.command == Command::Series || options.command == Command::Replay;
+  if (checksTexts && !ParametersPass(options, decimalSeparator, console.err)) {
     return kExitUsage;
   }
+  // Errors that end a command: one line, and the status their kind gives.
+  const auto refuse = [&console](const std::exception& error, int status) {
+    console.err << kProgram << error.what() << '\n';
+    return status;
+  };
   try {
-    return options.command == Command::Series
-               ? RunSeriesCommand(options, decimalSeparator, console)
-               : RunReplayCommand(options, decimalSeparator, console);
+    return RunCommand(options, decimalSeparator, console);
   } catch (const UsageError& error) {
-    console.err << kProgram << error.what() << '\n';
-    return kExitUsage;
+    return refuse(error, kExitUsage);
   } catch (const DrawsError& error) {
-    console.err << kProgram << error.what() << '\n';
-    return kExitUsage;
+    return refuse(error, kExitUsage);
+  } catch (const RowsError& error) {
+    return refuse(error, kExitUsage);
+  } catch (const GridError& error) {
+    return refuse(error, kExitUsage);
+  } catch (const SweepSizeError& error) {
+    return refuse(error, kExitUsage);
   } catch (const OutputError& error) {
-    console.err << kProgram << error.what() << '\n';
+    return refuse(error, kExitFailed);
+  } catch (const std::bad_alloc&) {
+    console.err << kProgram << "not enough memory for the reaction times (8 bytes a reaction)\n";
     return kExitFailed;
   }
 }

@@ -3,6 +3,7 @@
 // The CSV that a series run writes: one row per reaction.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,18 @@ struct ReactionRow {
 
 // Appends the row with its line break; numbers read back exactly.
 void AppendCsvRow(std::string& out, const ReactionRow& row);
+
+// Appends a text as one CSV field: between double quotes, with its own
+// doubled, when it holds a comma, a double quote or a line break.
+void AppendCsvField(std::string& out, std::string_view text);
+
+// A line that is not a row as AppendCsvRow writes it; what() names the field.
+class CsvRowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a row as AppendCsvRow writes it, without its line break.
+ReactionRow ParseCsvRow(std::string_view line);
 
 }  // namespace inhibition::cli

@@ -1,34 +1,69 @@
 #include "cli/options.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "cli/distribution_summary.h"
 #include "model/plain_numbers.h"
 
 namespace inhibition::cli {
 namespace {
 
 constexpr unsigned kMostJobs = 1024;
+// The help's widths: the whole line, and the column where an option's
+// description starts.
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kOptionColumn = 24;
+constexpr std::size_t kCommandIndent = 2;
 
-struct KnownOption {
-  std::string name;             // with its leading "--"
-  std::optional<Command> only;  // none: both commands take it
-  std::function<void(Options&, const std::string& value)> apply;
-};
+// Breaks each line that starts with a word into lines of at most `width`
+// characters, at blanks; lines that start with a blank stay as they are.
+std::string Wrapped(std::string_view text, std::size_t width) {
+  std::string out;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    while (!line.starts_with(' ') && line.size() > width) {
+      const std::size_t blank = line.rfind(' ', width);
+      if (blank == std::string_view::npos || blank == 0) break;
+      out.append(line.substr(0, blank)) += '\n';
+      line.remove_prefix(blank + 1);
+    }
+    out.append(line);
+    if (end < text.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An option's description, wrapped to its column.
+std::string Described(std::string_view text) {
+  return Wrapped(text, kHelpWidth - kCommandIndent - kOptionColumn);
+}
+// A command's description, wrapped to its indentation.
+std::string CommandDescribed(std::string_view text) {
+  return Wrapped(text, kHelpWidth - kCommandIndent);
+}
+
+// Refuses a text that is not a whole number from `least` to `most`; the
+// option's typed conversion then always succeeds.
+CLI::Validator WholeNumber(std::uint64_t least, std::uint64_t most) {
+  return CLI::Validator(
+      [least, most](const std::string& text) -> std::string {
+        if (ParseWhole(text, least, most)) return "";
+        return "needs a whole number from " + std::to_string(least) + " to " +
+               std::to_string(most) + ", not " + Quoted(text);
+      },
+      "");
+}
 
 template <typename Whole>
-Whole WholeValue(const std::string& option, const std::string& text, std::uint64_t least,
-                 std::uint64_t most = std::numeric_limits<Whole>::max()) {
-  const std::optional<std::uint64_t> value = ParseWhole(text, least, most);
-  if (!value) {
-    throw UsageError(option + " takes a whole number from " + std::to_string(least) + " to " +
-                     std::to_string(most) + ", not " + Quoted(text));
-  }
-  return static_cast<Whole>(*value);
+CLI::Validator WholeNumber(std::uint64_t least) {
+  return WholeNumber(least, std::numeric_limits<Whole>::max());
 }
 
 // One character, one byte or one UTF-8 sequence, that is no part of a number
@@ -45,176 +80,349 @@ bool IsSeparator(std::string_view text) {
   return text.size() == (lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : 2u);
 }
 
-std::vector<KnownOption> KnownOptions() {
-  std::vector<KnownOption> known;
+const CLI::Validator kSeparator(
+    [](const std::string& text) -> std::string {
+      if (IsSeparator(text)) return "";
+      return "needs one character other than a digit, a sign, E or a blank, not " + Quoted(text);
+    },
+    "");
+
+constexpr const char* kParameterGroup = "Model parameters";
+
+// `described` says what the option of a parameter takes, by its label and
+// start text.
+void AddParameterOptions(CLI::App& command, Options& options,
+                         const std::function<std::string(std::string_view label,
+                                                         std::string_view startText)>& described) {
   for (const ParameterId id : kParameterOrder) {
-    known.push_back({"--" + std::string(ParameterLabel(id)), std::nullopt,
-                     [id](Options& o, const std::string& v) { o.parameterTexts.Set(id, v); }});
+    command
+        .add_option_function<std::string>(
+            "--" + std::string(ParameterLabel(id)),
+            [&options, id](const std::string& text) { options.parameterTexts.Set(id, text); },
+            Described(described(ParameterLabel(id), ParameterStartText(id))))
+        ->type_name("TEXT")
+        ->group(kParameterGroup);
   }
-  known.push_back({"--decimal-separator", std::nullopt, [](Options& o, const std::string& v) {
-                     if (!IsSeparator(v)) {
-                       throw UsageError(
-                           "--decimal-separator takes one character other than a digit, a sign, "
-                           "E or a blank, not " +
-                           Quoted(v));
-                     }
-                     o.decimalSeparator = v;
-                   }});
-  known.push_back(
-      {"--output", std::nullopt, [](Options& o, const std::string& v) { o.outputPath = v; }});
-  known.push_back({"--series", Command::Series, [](Options& o, const std::string& v) {
-                     o.seriesCount = WholeValue<std::uint32_t>("--series", v, 1);
-                   }});
-  known.push_back({"--reactions", Command::Series, [](Options& o, const std::string& v) {
-                     o.reactionsPerSeries = WholeValue<std::int32_t>("--reactions", v, 1);
-                   }});
-  known.push_back({"--seed", Command::Series, [](Options& o, const std::string& v) {
-                     o.seed = WholeValue<std::uint32_t>("--seed", v, 0);
-                   }});
-  known.push_back({"--jobs", Command::Series, [](Options& o, const std::string& v) {
-                     o.jobs = WholeValue<unsigned>("--jobs", v, 1, kMostJobs);
-                   }});
-  known.push_back(
-      {"--trace", Command::Series, [](Options& o, const std::string& v) { o.tracePath = v; }});
-  known.push_back(
-      {"--draws", Command::Replay, [](Options& o, const std::string& v) { o.drawsPath = v; }});
-  known.push_back({"--start", Command::Replay, [](Options& o, const std::string& v) {
-                     o.startLevel = ParseNumber(v);
-                     if (!o.startLevel) {
-                       throw UsageError("--start takes a number such as 7.25, not " + Quoted(v));
-                     }
-                   }});
-  return known;
+  command
+      .add_option("--decimal-separator", options.decimalSeparator,
+                  Described("The decimal separator of the parameter texts and the trace lines. "
+                            "Default: that of the user's locale (LC_ALL, LC_NUMERIC, LANG), "
+                            "\".\" when it has none"))
+      ->type_name("C")
+      ->check(kSeparator)
+      ->group(kParameterGroup);
 }
 
-Command ReadCommand(const std::string& word) {
-  if (word == "series") return Command::Series;
-  if (word == "replay") return Command::Replay;
-  throw UsageError(word.starts_with("-") ? "the command (series or replay) comes first"
-                                         : "unknown command " + Quoted(word));
+void AddOutputOption(CLI::App& command, Options& options) {
+  command
+      .add_option("--output", options.outputPath,
+                  Described("Writes the data to FILE instead of standard output"))
+      ->type_name("FILE");
 }
 
-std::string_view CommandName(Command command) {
-  return command == Command::Series ? "series" : "replay";
+void AddSummaryOption(CLI::App& command, Options& options) {
+  command
+      .add_option("--summary", options.summaryPath,
+                  Described("Also writes the summary to FILE as CSV: a header line, then one "
+                            "row of the fields " +
+                            std::string(kSummaryCsvHeader)))
+      ->type_name("FILE");
+}
+
+// --shard I/N; it needs the seed, which every shard must share.
+void AddShardOption(CLI::App& command, Options& options, CLI::Option* seed,
+                    std::string_view items) {
+  command
+      .add_option_function<std::string>(
+          "--shard",
+          [&options](const std::string& text) {
+            const std::optional<Shard> shard = ParseShard(text);
+            if (!shard) {
+              throw CLI::ValidationError(
+                  "--shard",
+                  "needs I/N, whole numbers with 1 <= I <= N such as 2/8, not " + Quoted(text));
+            }
+            options.shard = *shard;
+          },
+          Described("Runs block I of N contiguous blocks of the " + std::string(items) +
+                    ", with the seeds that the whole run gives them; only shard 1 writes the "
+                    "header. The outputs of shards 1 to N, concatenated in order, are the "
+                    "whole run's. Needs --seed"))
+      ->type_name("I/N")
+      ->needs(seed);
+}
+
+const auto kOneText = [](std::string_view label, std::string_view startText) {
+  return "The text of the " + std::string(label) + " edit (start text " + std::string(startText) +
+         ")";
+};
+
+// The options that shape a run of series, of series and of sweep; `what`
+// names the items that --shard cuts into blocks.
+void AddRunOptions(CLI::App& command, Options& options, std::string_view seedText,
+                   std::string_view what) {
+  command
+      .add_option("--series", options.seriesCount,
+                  Described("Number of series" +
+                            std::string(what == "series" ? "" : " at each point") + " (default 1)"))
+      ->type_name("S")
+      ->check(WholeNumber<std::uint32_t>(1));
+  command
+      .add_option("--reactions", options.reactionsPerSeries,
+                  Described("Reactions per series (default 100)"))
+      ->type_name("N")
+      ->check(WholeNumber<std::int32_t>(1));
+  CLI::Option* seed = command.add_option("--seed", options.seed, Described(seedText))
+                          ->type_name("N")
+                          ->check(WholeNumber<std::uint32_t>(0));
+  AddShardOption(command, options, seed, what);
+  command
+      .add_option("--jobs", options.jobs,
+                  Described("Series run at once, each on its own thread (default: one per "
+                            "core). The output stays in order, the same whatever J is"))
+      ->type_name("J")
+      ->check(WholeNumber(1, kMostJobs));
+  AddOutputOption(command, options);
+}
+
+constexpr std::string_view kSeriesDescription =
+    "Runs S independent series of N chained reactions, each series as \"Begin new "
+    "RT series\" followed by N clicks of \"Start Reaction Time\": its first reaction "
+    "starts at y0, each later one where the previous one completed. Writes CSV, "
+    "one row per reaction:\n"
+    "  "
+    "series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean\n"
+    "Numbers use \".\" and read back exactly. A summary goes to standard error: the "
+    "number of reactions, the mean, standard deviation, minimum, quantiles 0.1, "
+    "0.3, 0.5, 0.7 and 0.9 (linear between order statistics, as numpy's and R's "
+    "default) and maximum of their reaction times, the stationary mean and the "
+    "seed.\n"
+    "Memory: the exact quantiles keep every reaction time of the run, 8 bytes a "
+    "reaction (S x N x 8 bytes), besides at most 32 MiB of rows held for writing.";
+
+void AddSeriesCommand(CLI::App& app, Options& options) {
+  CLI::App& series = *app.add_subcommand("series", CommandDescribed(kSeriesDescription));
+  AddParameterOptions(series, options, kOneText);
+  AddRunOptions(series, options,
+                "Seed of the run, from 0 to 4294967295: the same seed gives the same output "
+                "whatever --jobs is. The first series draws what the window draws when seeded "
+                "with N; every series has its own generator, seeded from N and its index. "
+                "Default: the time of day in milliseconds, as the window; the summary shows it",
+                "series");
+  series
+      .add_option("--trace", options.tracePath,
+                  Described("Also writes the trace lines of every reaction to FILE, each "
+                            "reaction after a line \"# series S, reaction R\""))
+      ->type_name("FILE");
+  AddSummaryOption(series, options);
+  series
+      .add_option("--histogram", options.histogramPath,
+                  Described("Also draws the reaction times as a histogram in FILE (SVG), with "
+                            "the stationary mean as a red vertical line and the sample mean as "
+                            "a dashed blue one"))
+      ->type_name("FILE.svg");
+}
+
+constexpr std::string_view kSweepDescription =
+    "Runs a grid of parameter texts: at every point, S series of N chained "
+    "reactions, exactly as series runs them with that point's texts and with the "
+    "point's seed. Each parameter option takes one text, a list of texts (--c1 "
+    "0.1,0.25,0.5; when the decimal separator is \",\", \";\" separates them) or a "
+    "range start:stop:step, stop included (--M 10:20:2.5), whose values are "
+    "computed exactly from their decimal digits and written in the shortest text "
+    "that reads back. The grid is every combination, y0 changing fastest, at most "
+    "1000000 points. Writes CSV, one row per point in grid order:\n"
+    "  point,A,a1,a0,c1,c0,M,y0,A_value,...,y0_value,series,reactions,seed,\n"
+    "  count,mean,standard_deviation,minimum,q10,q30,q50,q70,q90,maximum,\n"
+    "  stationary_mean,status\n"
+    "with the point's texts, the values the check left, the seed that series would "
+    "run the point with, the summary of its reaction times, and \"ok\" or the "
+    "point's messages: those of the parameter check and the error that ended a "
+    "reaction (\"series S, reaction R: ...\"), joined by \"; \". A point that fails "
+    "goes without its reactions after the failure; the sweep goes on with the next "
+    "point. The points that failed and the seed go to standard error.\n"
+    "Memory: the reaction times of the point being written, 8 bytes a reaction (S "
+    "x N x 8 bytes), besides at most 32 MiB of reaction times held for later "
+    "points.";
+
+void AddSweepCommand(CLI::App& app, Options& options) {
+  CLI::App& sweep = *app.add_subcommand("sweep", CommandDescribed(kSweepDescription));
+  AddParameterOptions(sweep, options, [](std::string_view label, std::string_view startText) {
+    return "The texts of the " + std::string(label) + " edit: one, a list or a range (start text " +
+           std::string(startText) + ")";
+  });
+  AddRunOptions(sweep, options,
+                "Seed of the sweep, from 0 to 4294967295: the same seed gives the same output "
+                "whatever --jobs is. The first point runs with N, every other with a seed of its "
+                "own derived from N and its place in the grid. Default: the time of day in "
+                "milliseconds; standard error shows it",
+                "grid's points");
+  sweep
+      .add_option("--histograms", options.histogramsDir,
+                  Described("Also draws each point's reaction times as a histogram, as series "
+                            "--histogram does, in DIR/point-P.svg, P the point's number; DIR is "
+                            "made when missing"))
+      ->type_name("DIR");
+}
+
+constexpr std::string_view kReplayDescription =
+    "Runs one reaction from the given uniform draws and prints its trace lines as "
+    "the window shows them, a blank line, every point of its inhibition path under "
+    "the header \"x,y\", a blank line, and \"reaction_time,T\" and "
+    "\"completion_level,Y\".";
+
+void AddReplayCommand(CLI::App& app, Options& options) {
+  CLI::App& replay = *app.add_subcommand("replay", CommandDescribed(kReplayDescription));
+  AddParameterOptions(replay, options, kOneText);
+  replay
+      .add_option(
+          "--draws", options.drawsPath,
+          Described("The draws, \"-\" for standard input: one a line, decimal or hexadecimal "
+                    "floating point (0.25, 0x1p-2), each in [0, 1). A pass takes two: the W draw, "
+                    "then the D draw"))
+      ->type_name("FILE")
+      ->required();
+  replay
+      .add_option_function<std::string>(
+          "--start",
+          [&options](const std::string& text) {
+            options.startLevel = ParseNumber(text);
+            if (!options.startLevel) {
+              throw CLI::ValidationError("--start",
+                                         "needs a number such as 7.25, not " + Quoted(text));
+            }
+          },
+          Described(
+              "Starts the reaction at LEVEL, as a later reaction of a series whose previous one "
+              "completed there (a completion_level of series). Default: y0, as the first reaction "
+              "of a series"))
+      ->type_name("LEVEL");
+  AddOutputOption(replay, options);
+}
+
+constexpr std::string_view kSummarizeDescription =
+    "Reads CSV rows written by series, from the files in their order, and prints "
+    "their summary as series does, without the seed: the rows of runs made apart, "
+    "such as the shards of one run, are summarised together. Header lines and "
+    "blank lines are passed over; any other line that is not such a row is refused "
+    "with its file and line number. Memory: 8 bytes a row.";
+
+void AddSummarizeCommand(CLI::App& app, Options& options) {
+  CLI::App& summarize = *app.add_subcommand("summarize", CommandDescribed(kSummarizeDescription));
+  summarize
+      .add_option("FILE", options.rowsPaths, Described("Files of rows, \"-\" for standard input"))
+      ->required();
+  AddSummaryOption(summarize, options);
+}
+
+constexpr std::string_view kFooter =
+    R"(The parameter options take the text of that parameter's edit in the window. Each text goes through the window's conversion and check, from the values the window starts with (a1 = 1, the others 0): a text that is not a number keeps that value. The window's messages are printed to standard error, one a line, in the window's order and words.
+
+Options follow their command and take their value as the next argument or after "=" (--A=5).
+
+A progress bar is shown on standard error when it is a terminal and a series run takes more than a second.
+
+Exit status:
+  0  done
+  1  a reaction ended with an error (such as "Floating point division by
+     zero" or "Floating point overflow"), the draws ran out, a point of a
+     sweep failed, memory ran out, or an output could not be written; the
+     rows written before it stay, and series says which reaction failed
+  2  a usage error, unreadable draws or rows, a bad list or range, or
+     parameters that fail the check (nothing is written))";
+
+// The whole command line, bound to `options`.
+std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
+  auto app = std::make_unique<CLI::App>(
+      Wrapped("Simulates reactions of the inhibition model without the window, on the same "
+              "model and series code: the same parameter check, messages and reactions.",
+              kHelpWidth),
+      "inhibition-sim");
+  app->footer(Wrapped(kFooter, kHelpWidth));
+  app->get_formatter()->column_width(kOptionColumn);
+  app->allow_extras();
+  AddSeriesCommand(*app, options);
+  AddSweepCommand(*app, options);
+  AddReplayCommand(*app, options);
+  AddSummarizeCommand(*app, options);
+  for (CLI::App* command : app->get_subcommands({})) {
+    command->allow_extras();
+  }
+  return app;
+}
+
+// "--A=" gives the empty text, as "--A ''" does.
+std::vector<std::string> ReversedForParsing(std::span<const std::string> arguments) {
+  std::vector<std::string> reversed;
+  for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
+    if (argument->starts_with("--") && argument->ends_with('=')) {
+      reversed.emplace_back();
+      reversed.push_back(argument->substr(0, argument->size() - 1));
+    } else {
+      reversed.push_back(*argument);
+    }
+  }
+  return reversed;
+}
+
+// Arguments that no option of the command took.
+void RefuseLeftovers(const CLI::App& command) {
+  const std::vector<std::string> left = command.remaining();
+  if (!left.empty()) {
+    const std::string& first = left.front();
+    throw UsageError((first.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                     Quoted(first) + " for " + command.get_name());
+  }
+}
+
+constexpr std::pair<std::string_view, Command> kCommands[] = {{"series", Command::Series},
+                                                              {"sweep", Command::Sweep},
+                                                              {"replay", Command::Replay},
+                                                              {"summarize", Command::Summarize}};
+constexpr std::string_view kCommandList = "series, sweep, replay or summarize";
+
+Command ParsedCommand(const CLI::App& app) {
+  const std::vector<CLI::App*> parsed = app.get_subcommands();
+  const std::vector<std::string> left = app.remaining();
+  if (parsed.empty() && left.empty()) {
+    throw UsageError("missing command: " + std::string(kCommandList));
+  }
+  if (parsed.empty() && !left.front().starts_with("-")) {
+    throw UsageError("unknown command " + Quoted(left.front()));
+  }
+  if (!left.empty()) {
+    throw UsageError("the command (" + std::string(kCommandList) + ") comes first");
+  }
+  RefuseLeftovers(*parsed.front());
+  return std::find_if(
+             std::begin(kCommands), std::end(kCommands),
+             [&](const auto& command) { return command.first == parsed.front()->get_name(); })
+      ->second;
 }
 
 }  // namespace
 
 Options ParseOptions(std::span<const std::string> arguments) {
   Options options;
-  for (const std::string& argument : arguments) {
-    if (argument == "--help" || argument == "-h") {
-      options.help = true;
-      return options;
-    }
+  if (std::any_of(arguments.begin(), arguments.end(),
+                  [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+    options.help = true;
+    return options;
   }
-  if (arguments.empty()) {
-    throw UsageError("missing command: series or replay");
+  const std::unique_ptr<CLI::App> app = DescribeCommandLine(options);
+  std::vector<std::string> reversed = ReversedForParsing(arguments);
+  try {
+    app->parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    throw UsageError(error.what());
   }
-  options.command = ReadCommand(arguments.front());
-  const std::vector<KnownOption> known = KnownOptions();
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    const auto option = std::find_if(known.begin(), known.end(),
-                                     [&](const KnownOption& o) { return o.name == name; });
-    if (!argument.starts_with("--") || option == known.end()) {
-      throw UsageError((argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
-                       Quoted(argument));
-    }
-    if (option->only && *option->only != options.command) {
-      throw UsageError(name + " does not apply to " + std::string(CommandName(options.command)));
-    }
-    if (equals != std::string::npos) {
-      option->apply(options, argument.substr(equals + 1));
-    } else if (i + 1 < arguments.size()) {
-      option->apply(options, arguments[++i]);
-    } else {
-      throw UsageError(name + " needs a value");
-    }
-  }
-  if (options.command == Command::Replay && options.drawsPath.empty()) {
-    throw UsageError("replay needs --draws FILE");
-  }
+  options.command = ParsedCommand(*app);
   return options;
 }
 
-std::string_view HelpText() {
-  return R"(Usage: inhibition-sim series [options]
-       inhibition-sim replay --draws FILE [options]
-
-Simulates reactions of the inhibition model without the window, on the same
-model and series code: the same parameter check, messages and reactions.
-
-Commands:
-  series   Runs S independent series of N chained reactions, each series as
-           "Begin new RT series" followed by N clicks of "Start Reaction
-           Time": its first reaction starts at y0, each later one where the
-           previous one completed. Writes CSV, one row per reaction:
-             series,reaction,reaction_time,start_level,completion_level,
-             passes,stationary_mean
-           Numbers use "." and read back exactly. A summary goes to standard
-           error: the number of reactions, the mean, standard deviation,
-           minimum and maximum of their reaction times, the stationary mean
-           and the seed.
-  replay   Runs one reaction from the given uniform draws and prints its trace
-           lines as the window shows them, a blank line, every point of its
-           inhibition path under the header "x,y", a blank line, and
-           "reaction_time,T" and "completion_level,Y".
-
-Model parameters (both commands):
-  --A TEXT, --a1 TEXT, --a0 TEXT, --c1 TEXT, --c0 TEXT, --M TEXT, --y0 TEXT
-           The text of that parameter's edit in the window (start texts: 5, 1,
-           1, 0.5, 0.5, 10, 5). Each text goes through the window's conversion
-           and check, from the values the window starts with (a1 = 1, the
-           others 0): a text that is not a number keeps that value. The
-           window's messages are printed to standard error, one a line, in the
-           window's order and words.
-  --decimal-separator C
-           The decimal separator of the parameter texts and the trace lines.
-           Default: that of the user's locale (LC_ALL, LC_NUMERIC, LANG), "."
-           when it has none.
-
-Options of series:
-  --series S     Number of series (default 1).
-  --reactions N  Reactions per series (default 100).
-  --seed N       Seed of the run, from 0 to 4294967295: the same seed gives the
-                 same output whatever --jobs is. The first series draws what
-                 the window draws when seeded with N; every series has its own
-                 generator, seeded from N and its index. Default: the time of
-                 day in milliseconds, as the window; the summary shows it.
-  --jobs J       Series run at once, each on its own thread (default: one per
-                 core). The output stays in series order.
-  --trace FILE   Also writes the trace lines of every reaction to FILE, each
-                 reaction after a line "# series S, reaction R".
-
-Options of replay:
-  --draws FILE   The draws, "-" for standard input: one a line, decimal or
-                 hexadecimal floating point (0.25, 0x1p-2), each in [0, 1). A
-                 pass takes two: the W draw, then the D draw.
-  --start LEVEL  Starts the reaction at LEVEL, as a later reaction of a series
-                 whose previous one completed there (a completion_level of
-                 series). Default: y0, as the first reaction of a series.
-
-Both commands:
-  --output FILE  Writes the data to FILE instead of standard output.
-  --help, -h     Shows this help.
-
-Options take their value as the next argument or after "=" (--A=5).
-
-A progress bar is shown on standard error when it is a terminal and a series
-run takes more than a second.
-
-Exit status:
-  0  done
-  1  a reaction ended with an error (such as "Floating point division by
-     zero" or "Floating point overflow"), the draws ran out, or an output
-     could not be written; the rows written before it stay, and series says
-     which reaction failed
-  2  a usage error, unreadable draws, or parameters that fail the check
-     (nothing is written)
-)";
+std::string HelpText() {
+  Options unused;
+  return DescribeCommandLine(unused)->help("", CLI::AppFormatMode::All);
 }
 
 }  // namespace inhibition::cli

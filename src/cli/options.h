@@ -8,12 +8,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/session_ports.h"
+#include "cli/shard.h"
 
 namespace inhibition::cli {
 
-enum class Command { Series, Replay };
+enum class Command { Series, Sweep, Replay, Summarize };
 
 struct Options {
   Command command = Command::Series;
@@ -27,9 +29,15 @@ struct Options {
   std::optional<std::uint32_t> seed;  // none: from the clock
   std::optional<unsigned> jobs;       // none: one per core
   std::optional<std::string> tracePath;
+  std::optional<std::string> summaryPath;    // series, summarize: the summary as CSV
+  Shard shard;                               // series, sweep: the block of the run to run
+  std::optional<std::string> histogramPath;  // series: an SVG histogram
+  std::optional<std::string> histogramsDir;  // sweep: an SVG histogram of each point
   // replay
   std::string drawsPath;             // "-": standard input
   std::optional<double> startLevel;  // none: from y0
+  // summarize
+  std::vector<std::string> rowsPaths;  // "-": standard input
 };
 
 // A command line that cannot be run; what() is one line.
@@ -42,6 +50,7 @@ class UsageError : public std::runtime_error {
 // the help alone.
 Options ParseOptions(std::span<const std::string> arguments);
 
-std::string_view HelpText();
+// The help of every command, generated from the options' descriptions.
+std::string HelpText();
 
 }  // namespace inhibition::cli

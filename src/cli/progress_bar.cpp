@@ -24,7 +24,7 @@ void ProgressBar::Show(std::uint64_t done, Clock::time_point now) {
   const double share = total_ == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total_);
   const int filled = static_cast<int>(share * kWidth);
   terminal_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
-            << static_cast<int>(share * 100) << "% " << done << '/' << total_ << " reactions"
+            << static_cast<int>(share * 100) << "% " << done << '/' << total_ << ' ' << unit_
             << std::flush;
   shown_ = true;
   drawn_ = now;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <string_view>
 
 namespace inhibition::cli {
 
@@ -12,8 +13,10 @@ class ProgressBar {
  public:
   using Clock = std::chrono::steady_clock;
 
-  ProgressBar(std::ostream& terminal, std::uint64_t total, Clock::time_point start = Clock::now())
-      : terminal_(terminal), total_(total), start_(start) {}
+  // Counts `total` reactions, or the given unit.
+  ProgressBar(std::ostream& terminal, std::uint64_t total, Clock::time_point start = Clock::now(),
+              std::string_view unit = "reactions")
+      : terminal_(terminal), total_(total), unit_(unit), start_(start) {}
   ~ProgressBar();
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
@@ -23,6 +26,7 @@ class ProgressBar {
  private:
   std::ostream& terminal_;
   std::uint64_t total_;
+  std::string_view unit_;
   Clock::time_point start_;
   Clock::time_point drawn_{};
   bool shown_ = false;

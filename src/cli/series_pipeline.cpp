@@ -6,7 +6,8 @@ namespace inhibition::cli {
 namespace {
 
 std::size_t Bytes(const SeriesChunk& chunk) {
-  return sizeof chunk + chunk.rows.size() + chunk.trace.size();
+  return sizeof chunk + chunk.rows.size() + chunk.trace.size() +
+         chunk.reactionTimes.size() * sizeof(double);
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ void SeriesPipeline::Finish(std::uint32_t series, std::optional<ReactionFailure>
   std::lock_guard lock(mutex_);
   Slot& slot = slots_[series];
   slot.finished = true;
-  if (failure) {
+  if (failure && afterFailure_ == AfterFailure::EndRun) {
     wantedBefore_ = std::min<std::uint64_t>(wantedBefore_, series + std::uint64_t{1});
     workersWake_.notify_all();
   }

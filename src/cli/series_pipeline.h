@@ -15,6 +15,11 @@
 
 namespace inhibition::cli {
 
+// Output that workers may hold back while they run ahead of the writer.
+inline constexpr std::size_t kHeldBackLimit = std::size_t{32} << 20;
+// How long the writer waits for a chunk before it shows its progress.
+inline constexpr std::chrono::milliseconds kProgressInterval{100};
+
 // A reaction that ended with an error instead of a row.
 struct ReactionFailure {
   std::uint32_t seriesIndex = 0;  // from 0
@@ -27,17 +32,25 @@ struct SeriesChunk {
   std::string rows;   // CSV rows
   std::string trace;  // trace lines, empty without a trace
   ReactionTimeSummary summary;
+  std::vector<double> reactionTimes;  // of the rows, in their order
+};
+
+// What a failed series does to the series after it.
+enum class AfterFailure {
+  EndRun,  // they are not wanted
+  GoOn,    // they run: each tells its own outcome
 };
 
 // Hands the chunks of many series, made by several workers at once, to one
 // writer in series order. Workers claim series in order. Chunks of the series
 // being written pass at once; a worker that runs ahead of it waits while the
 // chunks held back exceed a limit, so memory stays bounded however long the
-// run. A failed series ends the run after it: later series are not wanted.
+// run. By default a failed series ends the run after it.
 class SeriesPipeline {
  public:
-  SeriesPipeline(std::uint32_t seriesCount, std::size_t heldBackLimit)
-      : wantedBefore_(seriesCount), limit_(heldBackLimit) {}
+  SeriesPipeline(std::uint32_t seriesCount, std::size_t heldBackLimit,
+                 AfterFailure afterFailure = AfterFailure::EndRun)
+      : wantedBefore_(seriesCount), limit_(heldBackLimit), afterFailure_(afterFailure) {}
 
   // Worker side. The next series to run; nullopt when none is wanted.
   std::optional<std::uint32_t> ClaimSeries();
@@ -78,6 +91,14 @@ class SeriesPipeline {
   std::uint64_t head_ = 0;      // the series being written
   std::size_t held_ = 0;        // bytes of the chunks not yet taken
   std::size_t limit_;
+  AfterFailure afterFailure_;
+};
+
+// Stops the pipeline's workers when the writer leaves, also by an exception,
+// so that they can be joined.
+struct StopOnExit {
+  SeriesPipeline& pipeline;
+  ~StopOnExit() { pipeline.Stop(); }
 };
 
 }  // namespace inhibition::cli

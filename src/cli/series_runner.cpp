@@ -19,9 +19,6 @@ namespace {
 // Reactions per chunk: the unit in which rows travel from a worker to the
 // writer and in which the summary is merged.
 constexpr std::int32_t kReactionsPerChunk = 1024;
-// Output that workers may hold back while they run ahead of the writer.
-constexpr std::size_t kHeldBackLimit = std::size_t{32} << 20;
-constexpr std::chrono::milliseconds kProgressInterval{100};
 
 void AppendTraceBlock(std::string& out, std::uint32_t series, std::int32_t reaction,
                       const std::string& lines) {
@@ -33,19 +30,12 @@ void AppendTraceBlock(std::string& out, std::uint32_t series, std::int32_t react
   out += lines;
 }
 
-// One thread's share of the run: its own session and generators.
+// One thread's share of the run: a session of its own for each series, as
+// the window is when created, and that series' generator.
 class SeriesWorker {
  public:
-  SeriesWorker(const ParameterInput& texts, std::string_view decimalSeparator,
-               const SeriesRunSettings& settings, bool withTrace, SeriesPipeline& pipeline)
-      : settings_(settings),
-        pipeline_(pipeline),
-        withTrace_(withTrace),
-        session_({.input = texts,
-                  .reporter = messages_,
-                  .trace = withTrace ? &trace_ : nullptr,
-                  .keeping = PointKeeping::StartOnly},
-                 std::string(decimalSeparator)) {}
+  SeriesWorker(const SeriesPlan& plan, std::string_view decimalSeparator, SeriesPipeline& pipeline)
+      : plan_(plan), decimalSeparator_(decimalSeparator), pipeline_(pipeline) {}
 
   void Run() {
     while (const std::optional<std::uint32_t> series = pipeline_.ClaimSeries()) {
@@ -55,12 +45,17 @@ class SeriesWorker {
 
  private:
   void RunOne(std::uint32_t series) {
-    session_.BeginNewSeries();
-    const std::unique_ptr<UniformSource> draws = settings_.draws(series);
-    session_.UseDraws(*draws);
+    const ParameterTexts texts = plan_.texts(series);
+    ReactionSession session({.input = texts,
+                             .reporter = messages_,
+                             .trace = plan_.withTrace ? &trace_ : nullptr,
+                             .keeping = PointKeeping::StartOnly},
+                            std::string(decimalSeparator_));
+    const std::unique_ptr<UniformSource> draws = plan_.draws(series);
+    session.UseDraws(*draws);
     SeriesChunk chunk;
-    for (std::int32_t done = 1; done <= settings_.reactionsPerSeries; ++done) {
-      std::optional<ReactionFailure> failure = React(series, chunk);
+    for (std::int32_t done = 1; done <= plan_.reactionsPerSeries; ++done) {
+      std::optional<ReactionFailure> failure = React(session, series, chunk);
       if (failure) {
         Conclude(series, std::move(chunk), std::move(failure));
         return;
@@ -80,51 +75,48 @@ class SeriesWorker {
 
   // One click: its row, or the failure that ended it. Its trace lines are
   // kept either way, as the trace view shows them after an error.
-  std::optional<ReactionFailure> React(std::uint32_t series, SeriesChunk& chunk) {
-    const std::int32_t number = session_.Series().ReactionNumber;
+  std::optional<ReactionFailure> React(ReactionSession& session, std::uint32_t series,
+                                       SeriesChunk& chunk) {
+    const std::uint32_t index = plan_.firstSeries + series;  // in the whole run
+    const std::int32_t number = session.Series().ReactionNumber;
     std::optional<ReactionFailure> failure;
     try {
-      if (!session_.StartReaction()) {
-        failure = ReactionFailure{series, number, "the parameters failed their check"};
+      if (!session.StartReaction()) {
+        failure = ReactionFailure{index, number, "the parameters failed their check"};
       }
     } catch (const std::exception& error) {
-      failure = ReactionFailure{series, number, ErrorBoxWords(error)};
+      failure = ReactionFailure{index, number, ErrorBoxWords(error)};
     }
-    if (withTrace_) {
-      AppendTraceBlock(chunk.trace, series, number, trace_.Text());
+    if (plan_.withTrace) {
+      AppendTraceBlock(chunk.trace, index, number, trace_.Text());
     }
     if (!failure) {
-      const ReactionSeries& recorded = session_.Series();
-      AppendCsvRow(chunk.rows, ReactionRow{.series = series + std::uint64_t{1},
-                                           .reaction = number,
-                                           .reactionTime = recorded.ReactionPoint.y,
-                                           .startLevel = session_.StartLevel(),
-                                           .completionLevel = session_.State().CarryY,
-                                           .passes = session_.State().N,
-                                           .stationaryMean = recorded.MeanPoint.y});
+      const ReactionSeries& recorded = session.Series();
+      if (plan_.withRows) {
+        AppendCsvRow(chunk.rows, ReactionRow{.series = index + std::uint64_t{1},
+                                             .reaction = number,
+                                             .reactionTime = recorded.ReactionPoint.y,
+                                             .startLevel = session.StartLevel(),
+                                             .completionLevel = session.State().CarryY,
+                                             .passes = session.State().N,
+                                             .stationaryMean = recorded.MeanPoint.y});
+      }
       chunk.summary.Add(recorded.ReactionPoint.y, recorded.MeanPoint.y);
+      chunk.reactionTimes.push_back(recorded.ReactionPoint.y);
     }
     return failure;
   }
 
-  const SeriesRunSettings& settings_;
+  const SeriesPlan& plan_;
+  std::string_view decimalSeparator_;
   SeriesPipeline& pipeline_;
-  bool withTrace_;
   RepeatedMessages messages_;
   TraceText trace_;
-  ReactionSession session_;
 };
-
-void Write(std::ostream& out, std::string_view text, const char* what) {
-  if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
-    throw OutputError(std::string("could not write the ") + what);
-  }
-}
 
 // Writes the chunks of one series as they come; returns how it finished.
 std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32_t series,
-                                           const SeriesOutputs& outputs,
-                                           ReactionTimeSummary& summary) {
+                                           const SeriesOutputs& outputs, SeriesRunResult& result) {
   for (;;) {
     SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
     for (const SeriesChunk& chunk : taken.chunks) {
@@ -132,10 +124,12 @@ std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32
       if (outputs.trace != nullptr) {
         Write(*outputs.trace, chunk.trace, "trace");
       }
-      summary.Merge(chunk.summary);
+      result.summary.Merge(chunk.summary);
+      result.reactionTimes.insert(result.reactionTimes.end(), chunk.reactionTimes.begin(),
+                                  chunk.reactionTimes.end());
     }
     if (outputs.progress) {
-      outputs.progress(summary.count);
+      outputs.progress(result.summary.count);
     }
     if (taken.finished) {
       return std::move(taken.failure);
@@ -143,14 +137,13 @@ std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32
   }
 }
 
-// Stops the workers when the writer leaves, also by an exception, so that
-// they can be joined.
-struct StopOnExit {
-  SeriesPipeline& pipeline;
-  ~StopOnExit() { pipeline.Stop(); }
-};
-
 }  // namespace
+
+void Write(std::ostream& out, std::string_view text, const char* what) {
+  if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
+    throw OutputError(std::string("could not write the ") + what);
+  }
+}
 
 std::uint32_t SeriesSeed(std::uint32_t runSeed, std::uint32_t seriesIndex) {
   // The finaliser of MurmurHash3: a bijection of 32-bit words that keeps 0 at
@@ -170,21 +163,42 @@ DrawsForSeries SeededDraws(std::uint32_t runSeed) {
   };
 }
 
-SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
-                          const SeriesRunSettings& settings, const SeriesOutputs& outputs) {
-  SeriesPipeline pipeline(settings.seriesCount, kHeldBackLimit);
-  SeriesRunResult result;
+std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
+                                             std::string_view decimalSeparator, unsigned jobs,
+                                             SeriesPipeline& pipeline) {
   std::vector<std::jthread> workers;
-  const StopOnExit stopOnExit{pipeline};
-  const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(settings.seriesCount, 1u));
   for (unsigned job = 0; job < jobs; ++job) {
-    workers.emplace_back([&] {
-      SeriesWorker(texts, decimalSeparator, settings, outputs.trace != nullptr, pipeline).Run();
+    workers.emplace_back([&plan, decimalSeparator, &pipeline] {
+      SeriesWorker(plan, decimalSeparator, pipeline).Run();
     });
   }
-  Write(outputs.csv, kCsvHeader, "CSV");
+  return workers;
+}
+
+SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
+                          const SeriesRunSettings& settings, const SeriesOutputs& outputs) {
+  ParameterTexts fixedTexts;
+  for (const ParameterId id : kParameterOrder) fixedTexts.Set(id, texts.Text(id));
+  const SeriesPlan plan{
+      .texts = [&fixedTexts](std::uint32_t) { return fixedTexts; },
+      .draws = [&settings](
+                   std::uint32_t series) { return settings.draws(settings.firstSeries + series); },
+      .reactionsPerSeries = settings.reactionsPerSeries,
+      .firstSeries = settings.firstSeries,
+      .withRows = true,
+      .withTrace = outputs.trace != nullptr};
+  SeriesPipeline pipeline(settings.seriesCount, kHeldBackLimit);
+  SeriesRunResult result;
+  const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(settings.seriesCount, 1u));
+  const std::vector<std::jthread> workers =
+      StartSeriesWorkers(plan, decimalSeparator, jobs, pipeline);
+  const StopOnExit stopOnExit{pipeline};
+  // Reserved at once, so that they take 8 bytes a reaction however long the run.
+  result.reactionTimes.reserve(std::size_t{settings.seriesCount} *
+                               static_cast<std::size_t>(settings.reactionsPerSeries));
+  if (outputs.withHeader) Write(outputs.csv, kCsvHeader, "CSV");
   for (std::uint32_t series = 0; series < settings.seriesCount && !result.failure; ++series) {
-    result.failure = WriteSeries(pipeline, series, outputs, result.summary);
+    result.failure = WriteSeries(pipeline, series, outputs, result);
   }
   return result;
 }

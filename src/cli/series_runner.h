@@ -11,9 +11,12 @@
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "cli/run_summary.h"
 #include "cli/series_pipeline.h"
+#include "cli/session_ports.h"
 #include "model/parameters.h"
 #include "model/uniform_source.h"
 
@@ -33,18 +36,22 @@ struct SeriesRunSettings {
   std::uint32_t seriesCount = 1;
   std::int32_t reactionsPerSeries = 100;
   unsigned jobs = 1;
-  DrawsForSeries draws;
+  DrawsForSeries draws;  // by the series' index in the whole run
+  // The index in the whole run of the first series run: a shard's place.
+  std::uint32_t firstSeries = 0;
 };
 
 struct SeriesOutputs {
   std::ostream& csv;
   std::ostream* trace = nullptr;  // null: no trace lines are built
   // Told the number of rows written so far, at least ten times a second.
-  std::function<void(std::uint64_t rowsWritten)> progress;
+  std::function<void(std::uint64_t rowsWritten)> progress = {};
+  bool withHeader = true;  // false: the rows alone, to follow another shard's
 };
 
 struct SeriesRunResult {
   ReactionTimeSummary summary;             // of the rows written
+  std::vector<double> reactionTimes;       // of the rows written, in their order
   std::optional<ReactionFailure> failure;  // the first in series order
 };
 
@@ -54,10 +61,32 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Writes text; throws OutputError naming `what` when it cannot.
+void Write(std::ostream& out, std::string_view text, const char* what);
+
 // Writes the CSV header and a row per reaction, series after series; a
 // reaction that fails ends the run after the rows before it. The texts must
 // have passed the parameter check.
 SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
                           const SeriesRunSettings& settings, const SeriesOutputs& outputs);
+
+// What each series of a run runs with, by its index in the pipeline. Each
+// series runs on a session of its own, as the window after its creation.
+struct SeriesPlan {
+  std::function<ParameterTexts(std::uint32_t series)> texts;
+  DrawsForSeries draws;
+  std::int32_t reactionsPerSeries = 100;
+  // Added to the pipeline's index in rows, trace headers and failures.
+  std::uint32_t firstSeries = 0;
+  bool withRows = true;    // false: chunks carry no CSV rows
+  bool withTrace = false;  // true: chunks carry the trace lines
+};
+
+// Starts `jobs` threads that run the series of `plan` that `pipeline` hands
+// out, until it wants no more; they are joined when the vector goes. The plan
+// and the pipeline must outlive them.
+std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
+                                             std::string_view decimalSeparator, unsigned jobs,
+                                             SeriesPipeline& pipeline);
 
 }  // namespace inhibition::cli

@@ -57,6 +57,13 @@ std::optional<double> ParseNumber(std::string_view text) {
   return negative ? -*magnitude : *magnitude;
 }
 
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t least,
                                         std::uint64_t most) {
   std::uint64_t value = 0;

@@ -21,6 +21,9 @@ void AppendWhole(std::string& out, std::int64_t value);
 // nullopt for anything else.
 std::optional<double> ParseNumber(std::string_view text);
 
+// A text as messages quote it: between single quotes.
+std::string Quoted(std::string_view text);
+
 // Reads a whole text of decimal digits as a number from `least` to `most`.
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t least,
                                         std::uint64_t most);

@@ -3,6 +3,10 @@
 // Runs inhibition-sim in-process on string streams, and reads back what it
 // wrote.
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,5 +49,30 @@ inline std::vector<std::string> Fields(const std::string& line) {
   for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
   return fields;
 }
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An empty folder of the running test's own, removed afterwards.
+class ScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("inhibition-sim-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
+  std::string File(const std::string& name) const { return ReadFile(Path(name)); }
+
+  std::filesystem::path dir_;
+};
 
 }  // namespace inhibition::cli::testing

@@ -134,7 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"replay", "--draws", "-", "--seed", "1"},
                       std::vector<std::string>{"replay", "--draws", "-", "--start", "high"},
                       std::vector<std::string>{"replay", "--draws", "/no/such/dir/draws"},
-                      std::vector<std::string>{"series", "--output", "/no/such/dir/out.csv"}));
+                      std::vector<std::string>{"series", "--output", "/no/such/dir/out.csv"},
+                      std::vector<std::string>{"series", "--seed", "1", "--shard", "0/3"},
+                      std::vector<std::string>{"series", "--seed", "1", "--shard", "4/3"},
+                      std::vector<std::string>{"series", "--seed", "1", "--shard", "x/y"},
+                      std::vector<std::string>{"series", "--shard", "1/3"},
+                      std::vector<std::string>{"summarize"},
+                      std::vector<std::string>{"sweep", "--c1", "1:2:0"},
+                      std::vector<std::string>{"sweep", "--c1", "1:2:-1"},
+                      std::vector<std::string>{"sweep", "--c1", "a:b:c"},
+                      std::vector<std::string>{"sweep", "--c1", "0.1,,0.5"},
+                      std::vector<std::string>{"sweep", "--a1", "1:1000:1", "--M", "1:1001:1"},
+                      std::vector<std::string>{"sweep", "--seed", "1", "--shard", "0/3"},
+                      std::vector<std::string>{"sweep", "--seed", "1", "--shard", "4/3"},
+                      std::vector<std::string>{"sweep", "--seed", "1", "--shard", "x/y"},
+                      std::vector<std::string>{"sweep", "--trace", "t"},
+                      std::vector<std::string>{"sweep", "--decimal-separator", ":"},
+                      std::vector<std::string>{"sweep", "--histograms", "/proc/no/such"},
+                      std::vector<std::string>{"summarize", "-", "--seed", "1"}));
 
 TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
   const testing::Run run = RunTool({"replay", "--draws", "-"}, "0.25\n1.25\n");
@@ -146,9 +163,12 @@ TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
 TEST(Usage, HelpDocumentsEveryOptionAndWinsOverEverythingElse) {
   const testing::Run run = RunTool({"series", "--frobnicate", "--help"});
   EXPECT_EQ(run.status, kExitOk);
-  for (const char* option : {"--A ", "--a1 ", "--a0 ", "--c1 ", "--c0 ", "--M ", "--y0 ",
-                             "--series", "--reactions", "--seed", "--jobs", "--trace", "--output",
-                             "--draws", "--start", "--decimal-separator", "--help"}) {
+  for (const char* option : {"--A ",         "--a1 ",     "--a0 ",   "--c1 ",
+                             "--c0 ",        "--M ",      "--y0 ",   "--series",
+                             "--reactions",  "--seed",    "--jobs",  "--trace",
+                             "--output",     "--draws",   "--start", "--decimal-separator",
+                             "--help",       "--summary", "--shard", "--histogram ",
+                             "--histograms", "summarize", "sweep"}) {
     EXPECT_THAT(run.out, HasSubstr(option));
   }
 }

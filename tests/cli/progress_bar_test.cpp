@@ -38,5 +38,13 @@ TEST(ProgressBar, QuickRunLeavesNoTrace) {
   EXPECT_EQ(terminal.str(), "");
 }
 
+TEST(ProgressBar, CountsItsOwnUnit) {
+  std::ostringstream terminal;
+  const ProgressBar::Clock::time_point start{};
+  ProgressBar bar(terminal, 8, start, "points");
+  bar.Show(2, start + 2s);
+  EXPECT_THAT(terminal.str(), HasSubstr("] 25% 2/8 points"));
+}
+
 }  // namespace
 }  // namespace inhibition::cli

@@ -126,9 +126,12 @@ TEST(SeriesRun, SummaryCoversEveryRowInOrder) {
   const SeriesRunResult result =
       RunSeries(ParameterTexts{}, ".", {3, 1500, 2, SeededDraws(5)}, {csv, nullptr, {}});
   ReactionTimeSummary expected;
+  std::vector<double> times;
   for (const std::string& row : Rows(csv.str())) {
     expected.Add(Number(Fields(row)[2]), Number(Fields(row)[6]));
+    times.push_back(Number(Fields(row)[2]));
   }
+  EXPECT_EQ(result.reactionTimes, times);
   EXPECT_EQ(result.summary.count, 4500u);
   EXPECT_NEAR(result.summary.mean, expected.mean, 1e-9);
   EXPECT_NEAR(result.summary.StandardDeviation(), expected.StandardDeviation(), 1e-9);

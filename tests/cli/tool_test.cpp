@@ -24,26 +24,10 @@ using ::testing::MatchesRegex;
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::ReadFile;
 
-class Tool : public ::testing::Test {
+class Tool : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("inhibition-sim-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-
   // Runs the program with `arguments` (shell words) and `input` on standard
   // input; returns its exit status. Its output goes to files "out" and "err".
   int Start(const std::string& arguments, const std::string& input = "") {
@@ -54,10 +38,8 @@ class Tool : public ::testing::Test {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string Out() const { return Slurp(Path("out")); }
-  std::string Err() const { return Slurp(Path("err")); }
-
-  fs::path dir_;
+  std::string Out() const { return File("out"); }
+  std::string Err() const { return File("err"); }
 };
 
 TEST_F(Tool, SameSeedGivesTheSameBytesWhateverTheJobs) {
@@ -69,12 +51,12 @@ TEST_F(Tool, SameSeedGivesTheSameBytesWhateverTheJobs) {
               kExitOk);
     if (jobs == 1) {
       csv = Out();
-      trace = Slurp(traceFile);
+      trace = ReadFile(traceFile);
       summary = Err();
       continue;
     }
     EXPECT_EQ(Out(), csv) << jobs << " jobs";
-    EXPECT_EQ(Slurp(traceFile), trace) << jobs << " jobs";
+    EXPECT_EQ(ReadFile(traceFile), trace) << jobs << " jobs";
     EXPECT_EQ(Err(), summary) << jobs << " jobs";
   }
   EXPECT_THAT(summary, HasSubstr("reactions: 6600\n"));
@@ -118,14 +100,16 @@ TEST_F(Tool, CsvHasOneRowPerReactionChainedWithinEachSeries) {
     previous = row;
   }
   EXPECT_THAT(Err(), MatchesRegex("reactions: 12\nmean reaction time: [^\n]+\nstandard deviation: "
-                                  "[^\n]+\nminimum: [^\n]+\nmaximum: [^\n]+\nstationary mean: "
+                                  "[^\n]+\nminimum: [^\n]+\nquantile 0.1: [^\n]+\nquantile "
+                                  "0.3: [^\n]+\nquantile 0.5: [^\n]+\nquantile 0.7: [^\n]+\n"
+                                  "quantile 0.9: [^\n]+\nmaximum: [^\n]+\nstationary mean: "
                                   "10\nseed: 3\n"));
 }
 
 TEST_F(Tool, OutputOptionWritesTheFileAndNothingToStandardOutput) {
   ASSERT_EQ(Start("series --seed 1 --reactions 5 --output " + Path("rows.csv").string()), kExitOk);
   EXPECT_EQ(Out(), "");
-  EXPECT_EQ(testing::Run::Lines(Slurp(Path("rows.csv"))).size(), 6u);
+  EXPECT_EQ(testing::Run::Lines(ReadFile(Path("rows.csv"))).size(), 6u);
 }
 
 TEST_F(Tool, FailedCheckExitsWithTwoAndCreatesNoFile) {
@@ -158,6 +142,21 @@ TEST_F(Tool, ExitStatusTellsWhatWentWrong) {
   // No progress bar when standard error is not a terminal.
   EXPECT_EQ(Start("series --seed 1 --reactions 3"), kExitOk);
   EXPECT_EQ(Err().find('\r'), std::string::npos);
+}
+
+TEST_F(Tool, SweepAndSummarizeTellTheirOutcomeByExitStatus) {
+  EXPECT_EQ(Start("sweep --seed 1 --c1 0.5,0 --reactions 5"), kExitFailed);
+  EXPECT_EQ(testing::Run::Lines(Out()).size(), 3u);
+  EXPECT_EQ(Err(), "points: 2\npoints that failed: 1\nseed: 1\n");
+  EXPECT_EQ(Start("sweep --seed 1 --M 10:1:1"), kExitUsage);
+  EXPECT_EQ(Out(), "");
+  ASSERT_EQ(Start("series --seed 1 --reactions 5 --output " + Path("rows.csv").string()), kExitOk);
+  EXPECT_EQ(Start("summarize -", ReadFile(Path("rows.csv"))), kExitOk);
+  EXPECT_THAT(Out(), ::testing::StartsWith("reactions: 5\n"));
+  EXPECT_EQ(Start("summarize " + Path("rows.csv").string() + " -", "1,2\n"), kExitUsage);
+  EXPECT_EQ(Err(),
+            "inhibition-sim: standard input:1: a row has 7 fields (series,reaction,"
+            "reaction_time,start_level,completion_level,passes,stationary_mean), not 2\n");
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include "cli/distribution_summary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/plain_numbers.h"
+
+namespace inhibition::cli {
+
+double Quantile(std::span<double> values, double level) {
+  const double position = static_cast<double>(values.size() - 1) * level;
+  const auto below = static_cast<std::size_t>(std::floor(position));
+  const auto at = values.begin() + static_cast<std::ptrdiff_t>(below);
+  std::nth_element(values.begin(), at, values.end());
+  const double low = *at;
+  if (at + 1 == values.end()) return low;
+  const double high = *std::min_element(at + 1, values.end());  // the next order statistic
+  const long double fraction = position - static_cast<double>(below);
+  return static_cast<double>(low + (static_cast<long double>(high) - low) * fraction);
+}
+
+DistributionSummary Summarize(std::span<double> times, double stationaryMean) {
+  DistributionSummary summary;
+  for (const double time : times) summary.moments.Add(time, stationaryMean);
+  if (!times.empty()) {
+    for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
+      summary.quantiles[i] = Quantile(times, kQuantileLevels[i]);
+    }
+  }
+  return summary;
+}
+
+void WriteSummaryLines(std::ostream& out, const DistributionSummary& summary) {
+  const ReactionTimeSummary& moments = summary.moments;
+  out << "reactions: " << moments.count << '\n';
+  if (moments.count == 0) return;
+  out << "mean reaction time: " << RoundTrip(moments.mean) << '\n'
+      << "standard deviation: " << RoundTrip(moments.StandardDeviation()) << '\n'
+      << "minimum: " << RoundTrip(moments.minimum) << '\n';
+  for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
+    out << "quantile " << kQuantileLevels[i] << ": " << RoundTrip(summary.quantiles[i]) << '\n';
+  }
+  out << "maximum: " << RoundTrip(moments.maximum) << '\n'
+      << "stationary mean: " << RoundTrip(moments.stationaryMean) << '\n';
+}
+
+void AppendSummaryFields(std::string& out, const DistributionSummary& summary) {
+  const ReactionTimeSummary& moments = summary.moments;
+  AppendWhole(out, static_cast<std::int64_t>(moments.count));
+  const auto field = [&](double value) {
+    out += ',';
+    if (moments.count > 0) AppendRoundTrip(out, value);
+  };
+  field(moments.mean);
+  field(moments.StandardDeviation());
+  field(moments.minimum);
+  for (const double quantile : summary.quantiles) field(quantile);
+  field(moments.maximum);
+  field(moments.stationaryMean);
+}
+
+}  // namespace inhibition::cli

@@ -147,7 +147,7 @@ void AddShardOption(CLI::App& command, Options& options, CLI::Option* seed,
           Described("Runs block I of N contiguous blocks of the " + std::string(items) +
                     ", with the seeds that the whole run gives them; only shard 1 writes the "
                     "header. The outputs of shards 1 to N, concatenated in order, are the "
-                    "whole run's. Needs --seed"))
+                    "whole run's"))
       ->type_name("I/N")
       ->needs(seed);
 }

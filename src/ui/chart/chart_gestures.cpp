@@ -22,7 +22,6 @@ void PutBack(Axis& axis, const AxisSnapshot& snapshot) {
 
 // A range that a gesture gives: its ends no longer follow the data.
 void SetRange(Axis& axis, long double low, long double high) {
-  ClearFloatingPointFlags();
   axis.Minimum = Stored(low);
   axis.Maximum = Stored(high);
   axis.Flags = {};

@@ -1,12 +1,10 @@
 #include "model/step_terms.h"
 
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <optional>
 
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64
-#define INHIBITION_FAST_STEP_TERMS 1
+#ifdef INHIBITION_FAST_STEP_TERMS
 #include <emmintrin.h>
 #endif
 
@@ -54,25 +52,17 @@ struct PowerOfTwoEntry {
 
 #include "model/step_term_tables.inc"
 
-bool SameDouble(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
+std::uint64_t BitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-Extended PowerOfTwo(int exponent) {
+double PowerOfTwo(int exponent) {
   return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + exponent) << 52);
 }
 
-// Draws the estimates cover: normal, below 1, with at most 32 significant
-// bits, as every draw k / 2^32 but 0 is.
-bool IsEstimable(double draw) {
-  constexpr std::uint64_t kLow21Bits = (std::uint64_t{1} << 21) - 1;
-  return draw >= 0x1p-1022 && draw < 1 && (std::bit_cast<std::uint64_t>(draw) & kLow21Bits) == 0;
-}
-
-// A value with a bound on its distance from the exact one.
-struct Estimate {
+// ln(draw) with its bound, and a double near it for choosing a table entry.
+struct LogEstimate {
   Extended value;
   Extended error;
+  double near;
 };
 
 // ln(draw) = e ln2 + ln(c) + ln(1 + r), draw = 2^e m, r = m / c - 1, c from
@@ -82,8 +72,8 @@ struct Estimate {
 // error stays below 2^-49 r^2. Two extended roundings add at most 2^-63 |ln|.
 // Just below 1 (e = -1, c = 2) the sum is r + tail alone, so the relative
 // error stays that small however close the draw is to 1.
-Estimate EstimateLog(double draw) {
-  const auto bits = std::bit_cast<std::uint64_t>(draw);
+[[gnu::always_inline]] inline LogEstimate EstimateLog(double draw) {
+  const std::uint64_t bits = BitsOf(draw);
   const int exponent = static_cast<int>(bits >> 52) - 1023;
   const LogEntry& entry = kLogTable[(bits >> 44) & 0xFF];
   const std::uint64_t significand = ((bits >> 21) & 0x7FFFFFFF) | 0x80000000;  // m * 2^31
@@ -96,18 +86,16 @@ Estimate EstimateLog(double draw) {
   const double lowParts = (exponent * kLn2Low + entry.logLow) + tail;
   const Extended high = exponent * static_cast<Extended>(kLn2High) + entry.logHigh;
   const Extended value = (high + r) + lowParts;
-  return {value, std::fabs(value) * 0x1p-62L + r2 * 0x1p-49};
+  const double near = (exponent * kLn2High + entry.logHigh) + nearR * (1 - 0.5 * nearR);
+  return {value, std::fabs(value) * 0x1p-62L + r2 * 0x1p-49, near};
 }
 
-// Extended numbers from low to high: every value the library may return lies
-// between them.
-struct Bracket {
-  Extended low;
-  Extended high;
-};
+// A power below e^-46 < 2^-66, and anything within 1 ulp of it, leaves
+// 1 - power at 1 when rounded to extended precision.
+constexpr Extended kNegligibleExponent = -46;
 
-// An estimate of draw^q / 2^scale as high + low, |low| <= ulp(high) / 2,
-// with 0.997 < high < 2.
+// An estimate of e^y / 2^scale as high + low, |low| <= ulp(high) / 2, with
+// 0.997 < high < 2 and |e^y / 2^scale - (high + low)| <= error.
 struct PowerEstimate {
   Extended high;
   Extended low;
@@ -115,70 +103,85 @@ struct PowerEstimate {
   int scale;
 };
 
-// A power below e^-46 < 2^-66, and anything within 1 ulp of it, leaves
-// 1 - power at 1 when rounded to extended precision.
-constexpr Extended kNegligibleExponent = -46;
-
-// e^y = 2^(n / 256) e^s, s = y - n ln2 / 256, |s| <= 2^-9.47. n ln2High is
-// exact (n below 2^15, ln2High / 256 of 48 bits) and so is y minus it.
-// e^s - 1 = p is a series to s^6, the terms from s^3 in double; p and the
-// products with 2^(j / 256) stay within 2^-70 of the exact values, relative.
-// The bound adds the error of y itself, which becomes a relative error of
-// e^y.
-PowerEstimate EstimatePower(Extended y, Extended yError) {
-  const int n = _mm_cvtsd_si32(_mm_set_sd(static_cast<double>(y) * kExpStepsPerUnit));
+// e^y = 2^(n / 256) e^s, s = y - n ln2 / 256, |s| <= 2^-9.38 (n is chosen
+// from a double near y). n ln2High is exact (n below 2^15, ln2High / 256 of
+// 48 bits). e^s - 1 = p is a series to s^6; p and the products with
+// 2^(j / 256) stay within 2^-70 of the exact values, relative. The bound
+// adds yError, the error of y itself, which becomes a relative error of e^y.
+PowerEstimate EstimateExp(Extended y, Extended yError, double nearY) {
+  const int n = _mm_cvtsd_si32(_mm_set_sd(nearY * kExpStepsPerUnit));
   const PowerOfTwoEntry& entry = kExp2Table[n & 0xFF];
   const Extended steps = n;
   const Extended s = (y - steps * kExpStepHigh) - steps * kExpStepLow;
-  const double nearS = static_cast<double>(s);
-  const double s2 = nearS * nearS;
-  const double cubicTail =
-      nearS * s2 * ((1.0 / 6 + nearS * (1.0 / 24)) + s2 * (1.0 / 120 + nearS * (1.0 / 720)));
-  const Extended p = s + (0.5L * s * s + cubicTail);
+  const Extended s2 = s * s;
+  const Extended p =
+      s + (s2 * (0.5L + s * (1.0L / 6)) + (s2 * s2) * ((1.0L / 24 + s * (1.0L / 120)) + s2 * (1.0L / 720)));
   const Extended c = (static_cast<Extended>(entry.high) + entry.low) * p + entry.low;
   const Extended high = entry.high + c;
   const Extended low = c - (high - entry.high);
   return {high, low, high * (yError + 0x1p-69L), n >> 8};
 }
 
-// The powers within 1 ulp of a value the estimate allows. Where the bound is
-// small and high is away from 1 (the binade edge in [0.997, 2)), these are
-// high and the neighbour on the side of low, or both neighbours when the
-// value may be high itself. Otherwise the bracket is widened by the largest
-// ulp, 2^-63, on each side.
-Bracket LibraryPowers(const PowerEstimate& power) {
-  const Extended ulp = power.high >= 1 - 0x1p-62L ? 0x1p-63L : 0x1p-64L;
-  if (power.error < ulp / 4 && std::fabs(power.high - 1) > 0x1p-60L) {
-    return {power.low - power.error > 0 ? power.high : power.high - ulp,
-            power.low + power.error < 0 ? power.high : power.high + ulp};
-  }
-  const Extended reach = power.error + 0x1.01p-63L;
-  return {power.high + (power.low - reach), power.high + (power.low + reach)};
+// The power as y = exponent ln(draw), with the error of y: that of the
+// logarithm times the exponent, and the rounding of the product.
+struct PowerExponent {
+  Extended y;
+  Extended error;
+};
+
+PowerExponent ExponentOf(const LogEstimate& log, Extended exponent) {
+  const Extended y = exponent * log.value;
+  return {y, exponent * log.error + std::fabs(y) * 0x1p-63L};
+}
+
+// Where the bound is small and high is away from 1, the binade edge in
+// [0.997, 2), the powers within 1 ulp of a value the estimate allows are high
+// and its neighbour on the side of low, or both neighbours when the value may
+// be high itself. Evaluates the formula at high and both neighbours and
+// compares the two ends that apply; nothing if they differ.
+std::optional<double> DecideAmongNeighbours(const PowerEstimate& power, Extended ulp, Extended reach) {
+  const Extended scale = PowerOfTwo(power.scale);
+  const double below = WTermFromPower((power.high - ulp) * scale, reach);
+  const double at = WTermFromPower(power.high * scale, reach);
+  const double above = WTermFromPower((power.high + ulp) * scale, reach);
+  const std::uint64_t lowEnd = power.low - power.error > 0 ? BitsOf(at) : BitsOf(below);
+  const std::uint64_t highEnd = power.low + power.error < 0 ? BitsOf(at) : BitsOf(above);
+  if (lowEnd != highEnd) return std::nullopt;
+  return std::bit_cast<double>(lowEnd);
+}
+
+// Otherwise the bracket is widened by the largest ulp, 2^-63, on each side.
+std::optional<double> DecideInWideBracket(const PowerEstimate& power, Extended reach) {
+  const Extended scale = PowerOfTwo(power.scale);
+  const Extended widening = power.error + 0x1.01p-63L;
+  const double atLow = WTermFromPower((power.high + (power.low - widening)) * scale, reach);
+  const double atHigh = WTermFromPower((power.high + (power.low + widening)) * scale, reach);
+  if (BitsOf(atLow) != BitsOf(atHigh)) return std::nullopt;
+  return atLow;
 }
 
 std::optional<double> DecidedWTerm(double draw, Extended exponent, Extended reach) {
-  const Estimate log = EstimateLog(draw);
-  const Extended y = exponent * log.value;
-  if (y < kNegligibleExponent) {
+  const LogEstimate log = EstimateLog(draw);
+  const PowerExponent y = ExponentOf(log, exponent);
+  if (y.y < kNegligibleExponent) {
     return WTermFromPower(0, reach);
   }
-  const PowerEstimate power = EstimatePower(y, exponent * log.error + std::fabs(y) * 0x1p-63L);
-  const Bracket powers = LibraryPowers(power);
-  const Extended scale = PowerOfTwo(power.scale);
-  const double atLow = WTermFromPower(powers.low * scale, reach);
-  const double atHigh = WTermFromPower(powers.high * scale, reach);
-  if (SameDouble(atLow, atHigh)) return atLow;
-  return std::nullopt;
+  const PowerEstimate power = EstimateExp(y.y, y.error, static_cast<double>(exponent) * log.near);
+  const Extended ulp = power.high >= 1 - 0x1p-62L ? 0x1p-63L : 0x1p-64L;
+  if (power.error < ulp / 4 && std::fabs(power.high - 1) > 0x1p-60L) {
+    return DecideAmongNeighbours(power, ulp, reach);
+  }
+  return DecideInWideBracket(power, reach);
 }
 
 // The library's logarithm lies within 1 ulp, at most |ln| 2^-63, of ln(draw).
 std::optional<double> DecidedDTerm(double draw, Extended inverseC0) {
-  const Estimate log = EstimateLog(draw);
-  const Extended reach = (log.error + std::fabs(log.value) * 0x1p-63L) * (1 + 0x1p-10L);
-  const double atLow = DTermFromLogarithm(log.value - reach, inverseC0);
-  const double atHigh = DTermFromLogarithm(log.value + reach, inverseC0);
-  if (SameDouble(atLow, atHigh)) return atLow;
-  return std::nullopt;
+  const LogEstimate log = EstimateLog(draw);
+  const Extended widening = (log.error + std::fabs(log.value) * 0x1p-63L) * (1 + 0x1p-10L);
+  const double atLow = DTermFromLogarithm(log.value - widening, inverseC0);
+  const double atHigh = DTermFromLogarithm(log.value + widening, inverseC0);
+  if (BitsOf(atLow) != BitsOf(atHigh)) return std::nullopt;
+  return atLow;
 }
 
 #endif
@@ -216,5 +219,27 @@ double DTermOf(double draw, long double inverseC0, TermPath path) {
 #endif
   return ReferenceDTerm(draw, inverseC0);
 }
+
+#ifdef INHIBITION_FAST_STEP_TERMS
+
+bool IsEstimable(double draw) {
+  constexpr std::uint64_t kLow21Bits = (std::uint64_t{1} << 21) - 1;
+  return draw >= 0x1p-1022 && draw < 1 && (BitsOf(draw) & kLow21Bits) == 0;
+}
+
+BoundedEstimate EstimateLogarithm(double draw) {
+  const LogEstimate log = EstimateLog(draw);
+  return {log.value, 0, log.error};
+}
+
+BoundedEstimate EstimatePower(double draw, long double exponent) {
+  const LogEstimate log = EstimateLog(draw);
+  const PowerExponent y = ExponentOf(log, exponent);
+  const PowerEstimate power = EstimateExp(y.y, y.error, static_cast<double>(exponent) * log.near);
+  const Extended scale = PowerOfTwo(power.scale);
+  return {power.high * scale, power.low * scale, power.error * scale};
+}
+
+#endif
 
 }  // namespace inhibition

@@ -55,4 +55,27 @@ double WTermOf(double draw, long double exponent, long double reach, TermPath pa
 // (division by zero). Not checked, like WTermOf.
 double DTermOf(double draw, long double inverseC0, TermPath path);
 
+#if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
+#define INHIBITION_FAST_STEP_TERMS 1
+
+// The estimates behind the fast path, open to tests of their bounds: the
+// exact result lies within error of value + tail (tail 0 for the logarithm).
+struct BoundedEstimate {
+  long double value;
+  long double tail;
+  long double error;
+};
+
+// Whether the estimates cover the draw: normal, below 1, with at most 32
+// significant bits, as every draw k / 2^32 but 0 is.
+bool IsEstimable(double draw);
+
+// ln(draw), for an estimable draw.
+BoundedEstimate EstimateLogarithm(double draw);
+
+// draw^exponent, for an estimable draw and an exponent > 0, where
+// draw^exponent >= e^-46.
+BoundedEstimate EstimatePower(double draw, long double exponent);
+#endif
+
 }  // namespace inhibition

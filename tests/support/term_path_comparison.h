@@ -8,7 +8,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,15 +62,16 @@ inline const std::vector<ComparedParameterSet>& ComparedParameterSets() {
   return sets;
 }
 
-// The draws of one reaction, the same on both paths.
+// The draws of one reaction, the same on both paths. A splitmix64 stream:
+// cheap to seed for every reaction.
 class ShapedDraws : public UniformSource {
  public:
-  ShapedDraws(DrawShape shape, std::uint32_t seed) : shape_(shape), engine_(seed) {}
+  ShapedDraws(DrawShape shape, std::uint32_t seed) : shape_(shape), state_(seed) {}
   double NextUniform() override {
-    const std::uint32_t k = engine_();
+    const std::uint32_t k = Next();
     if (shape_ == DrawShape::Uniform) return UniformFromBits(k);
     // Below 2^20 down to below 2^5: 0 is one draw in about a thousand.
-    const std::uint32_t near = engine_() >> (12 + (k >> 2) % 16);
+    const std::uint32_t near = Next() >> (12 + (k >> 2) % 16);
     switch (k & 3) {
       case 0: return UniformFromBits(near);
       case 1: return UniformFromBits(~near);
@@ -80,8 +80,15 @@ class ShapedDraws : public UniformSource {
   }
 
  private:
+  std::uint32_t Next() {
+    std::uint64_t z = state_ += 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+  }
+
   DrawShape shape_;
-  std::mt19937 engine_;
+  std::uint64_t state_;
 };
 
 // Every stored value of the state at one moment, as bits.
@@ -128,31 +135,43 @@ class AnyRange : public AxisPort {
   void SetMaximum(double) override {}
 };
 
-// One reaction of the set on the given path, with the draws of the seed.
-inline ReactionRecord RunRecorded(const ComparedParameterSet& set, std::uint32_t seed, TermPath path) {
-  const ScopedTermPath scoped(path);
-  ModelParameters parameters;
-  TypedTexts texts;
-  for (ParameterId id : kParameterOrder) texts.Set(id, set.texts[static_cast<int>(id)]);
-  RecordingReporter reporter;
-  ReactionState state;
-  state.CarryY = set.startLevel;
-  ShapedDraws draws(set.shape, seed);
-  ReactionRecord record;
-  RecordingPath path1(state, record);
-  AnyRange axis;
-  ReactionContext context{parameters, texts, reporter, ".", state, draws,
-                          ReactionDisplay{nullptr, path1, axis, axis, axis, axis, {}}};
-  try {
-    if (!RunReaction(context, set.startLevel > 0 ? 2 : 1)) record.error = "invalid parameters";
-  } catch (const FloatingPointError& error) {
-    record.error = error.what();
-  } catch (const RecordingPath::TooLong&) {
-    record.error = "too long";
+// Reactions of one set on one path, each with the draws of its seed. The
+// parameters and the record live from reaction to reaction, as the window's.
+class RecordedReactions {
+ public:
+  RecordedReactions(const ComparedParameterSet& set, TermPath path) : set_(set), path_(path) {
+    for (ParameterId id : kParameterOrder) texts_.Set(id, set.texts[static_cast<int>(id)]);
   }
-  record.end = BitsOf(state);
-  return record;
-}
+
+  const ReactionRecord& Run(std::uint32_t seed) {
+    const ScopedTermPath scoped(path_);
+    ReactionState state;
+    state.CarryY = set_.startLevel;
+    ShapedDraws draws(set_.shape, seed);
+    RecordingPath path(state, record_);
+    ReactionContext context{parameters_, texts_, reporter_, ".", state, draws,
+                            ReactionDisplay{nullptr, path, axis_, axis_, axis_, axis_, {}}};
+    record_.error.clear();
+    try {
+      if (!RunReaction(context, set_.startLevel > 0 ? 2 : 1)) record_.error = "invalid parameters";
+    } catch (const FloatingPointError& error) {
+      record_.error = error.what();
+    } catch (const RecordingPath::TooLong&) {
+      record_.error = "too long";
+    }
+    record_.end = BitsOf(state);
+    return record_;
+  }
+
+ private:
+  const ComparedParameterSet& set_;
+  TermPath path_;
+  ModelParameters parameters_;
+  TypedTexts texts_;
+  RecordingReporter reporter_;
+  AnyRange axis_;
+  ReactionRecord record_;
+};
 
 // Figures of a comparison.
 struct ComparisonTally {
@@ -185,9 +204,11 @@ inline ComparisonTally CompareSet(const ComparedParameterSet& set, std::uint32_t
   ComparisonTally tally;
   FallbackCounts& fallbacks = ThreadFallbackCounts();
   const FallbackCounts before = fallbacks;
+  RecordedReactions fastReactions(set, TermPath::Fast);
+  RecordedReactions referenceReactions(set, TermPath::Reference);
   for (std::uint32_t seed = firstSeed; tally.passes < passes && tally.reactions < passes; ++seed) {
-    const ReactionRecord fast = RunRecorded(set, seed, TermPath::Fast);
-    const ReactionRecord reference = RunRecorded(set, seed, TermPath::Reference);
+    const ReactionRecord& fast = fastReactions.Run(seed);
+    const ReactionRecord& reference = referenceReactions.Run(seed);
     ++tally.reactions;
     tally.passes += PassesOf(fast);
     tally.errors += fast.error.empty() ? 0 : 1;

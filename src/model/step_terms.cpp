@@ -69,7 +69,9 @@ struct LogEstimate {
 // the table. e ln2High + logHigh is exact (both multiples of 2^-53, the sum
 // below 2^10) and so is r (a 32-bit significand times a 32-bit inverse);
 // ln(1 + r) - r = tail is a series to r^7 in double, |r| <= 2^-9, whose
-// error stays below 2^-49 r^2. Two extended roundings add at most 2^-63 |ln|.
+// error stays below 2^-49 r^2. Two extended roundings add at most 2^-63 |ln|,
+// the double parts of the table and of ln2 far less (|ln| >= 2^-9.5 wherever
+// they are not 0).
 // Just below 1 (e = -1, c = 2) the sum is r + tail alone, so the relative
 // error stays that small however close the draw is to 1.
 [[gnu::always_inline]] inline LogEstimate EstimateLog(double draw) {
@@ -87,7 +89,7 @@ struct LogEstimate {
   const Extended high = exponent * static_cast<Extended>(kLn2High) + entry.logHigh;
   const Extended value = (high + r) + lowParts;
   const double near = (exponent * kLn2High + entry.logHigh) + nearR * (1 - 0.5 * nearR);
-  return {value, std::fabs(value) * 0x1p-62L + r2 * 0x1p-49, near};
+  return {value, std::fabs(value) * 0x1.001p-63L + r2 * 0x1p-49, near};
 }
 
 // A power below e^-46 < 2^-66, and anything within 1 ulp of it, leaves
@@ -119,11 +121,11 @@ PowerEstimate EstimateExp(Extended y, Extended yError, double nearY) {
   const Extended c = (static_cast<Extended>(entry.high) + entry.low) * p + entry.low;
   const Extended high = entry.high + c;
   const Extended low = c - (high - entry.high);
-  return {high, low, high * (yError + 0x1p-69L), n >> 8};
+  return {high, low, high * (yError + 0x1p-69L) * (1 + 0x1p-20L), n >> 8};
 }
 
-// The power as y = exponent ln(draw), with the error of y: that of the
-// logarithm times the exponent, and the rounding of the product.
+// y = exponent ln(draw), with its error: that of the logarithm times the
+// exponent, and the rounding of the product.
 struct PowerExponent {
   Extended y;
   Extended error;
@@ -131,7 +133,7 @@ struct PowerExponent {
 
 PowerExponent ExponentOf(const LogEstimate& log, Extended exponent) {
   const Extended y = exponent * log.value;
-  return {y, exponent * log.error + std::fabs(y) * 0x1p-63L};
+  return {y, (exponent * log.error + std::fabs(y) * 0x1.001p-64L) * (1 + 0x1p-20L)};
 }
 
 // Where the bound is small and high is away from 1, the binade edge in

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace inhibition {
@@ -145,8 +146,37 @@ char* WriteExponentForm(char* out, std::uint64_t digits, int exponent,
   return std::to_chars(out, out + 20, exponent - 1).ptr;
 }
 
+// From 10^-3 up to 10^7 (a margin below: the 18-digit rounding must stay
+// below 10^7) every kept digit is a thousandth: the text is the magnitude
+// times 1000, rounded half up after the rounding to 18 digits. That rounding
+// can only decide where the magnitude lies within half an 18-digit unit
+// below the half thousandth; elsewhere the exact product decides alone.
+constexpr double kFirstThousandthsOnly = 1e-3;
+constexpr double kBeyondThousandthsOnly = 9999999;
+
+// m × 2^e × 1000 rounded as the text rounds it, or nothing where the
+// 18-digit rounding may decide. m × 1000 < 2^63 and 29 <= -e <= 62 here.
+std::optional<std::uint64_t> Thousandths(double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const std::uint64_t scaled = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) * 1000;
+  const int shift = 1075 - static_cast<int>(bits >> 52);
+  const std::uint64_t whole = scaled >> shift;
+  const std::uint64_t fraction = scaled - (whole << shift);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (fraction >= half) return whole + 1;
+  // Half an 18-digit unit is at most 5 × 10^-18 of the magnitude, below 2^-57.
+  if (half - fraction <= scaled >> 57) return std::nullopt;
+  return whole;
+}
+
 char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparator) {
   const double magnitude = std::fabs(value);
+  if (magnitude >= kFirstThousandthsOnly && magnitude < kBeyondThousandthsOnly) {
+    if (const std::optional<std::uint64_t> thousandths = Thousandths(magnitude)) {
+      if (value < 0) *out++ = '-';
+      return WriteFixedForm(out, *thousandths, decimalSeparator);
+    }
+  }
   if (magnitude < kSmallestShown) {
     return WriteZero(out, decimalSeparator);
   }

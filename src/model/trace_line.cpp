@@ -108,9 +108,55 @@ RoundedDecimal Rounded(double magnitude) {
   return bits < kFirstCharsBits ? RoundedInIntegers(bits) : RoundedInChars(magnitude);
 }
 
+// Labels and separators: short texts, copied in at most two overlapping
+// words instead of by a call.
 char* WriteText(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+  const std::size_t size = text.size();
+  const char* const from = text.data();
+  if (size >= 8 && size <= 16) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + size - 4, from + size - 4, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
+  } else {
+    std::memcpy(out, from, size);
+  }
+  return out + size;
+}
+
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The number of decimal digits of value, at least 1; value below 10^19.
+int DigitCount(std::uint64_t value) {
+  const int guess = std::bit_width(value) * 1233 >> 12;  // floor(log10(2^bits)), or one less
+  return std::max(guess + (value >= kPowersOfTen[guess]), 1);
+}
+
+// The decimal digits of value, written from the last, two at a time.
+char* WriteDigits(char* out, std::uint64_t value) {
+  char* const end = out + DigitCount(value);
+  char* at = end;
+  while (value >= 100) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[value % 100 * 2], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(at - 2, &kDigitPairs[value * 2], 2);
+  } else {
+    at[-1] = static_cast<char>('0' + value);
+  }
+  return end;
 }
 
 char* WriteZero(char* out, std::string_view decimalSeparator) {
@@ -120,13 +166,11 @@ char* WriteZero(char* out, std::string_view decimalSeparator) {
 
 // The integer part, the separator and exactly three decimals.
 char* WriteFixedForm(char* out, std::uint64_t thousandths, std::string_view decimalSeparator) {
-  out = std::to_chars(out, out + 20, thousandths / 1000).ptr;
-  out = WriteText(out, decimalSeparator);
+  out = WriteText(WriteDigits(out, thousandths / 1000), decimalSeparator);
   const auto decimals = static_cast<unsigned>(thousandths % 1000);
-  *out++ = static_cast<char>('0' + decimals / 100);
-  *out++ = static_cast<char>('0' + decimals / 10 % 10);
-  *out++ = static_cast<char>('0' + decimals % 10);
-  return out;
+  *out = static_cast<char>('0' + decimals / 100);
+  std::memcpy(out + 1, &kDigitPairs[decimals % 100 * 2], 2);
+  return out + 3;
 }
 
 // The first digit, the others without trailing zeros after the separator,
@@ -204,12 +248,13 @@ char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparato
 // "%6d": the decimal digits, with "-" when negative, padded on the left with
 // blanks to 6 characters and never cut.
 char* WritePaddedInteger(char* out, std::int32_t value) {
-  constexpr std::ptrdiff_t kWidth = 6;
-  char text[12];
-  const char* const end = std::to_chars(text, std::end(text), value).ptr;
-  const std::ptrdiff_t padding = std::max(kWidth - (end - text), std::ptrdiff_t{0});
+  constexpr int kWidth = 6;
+  const std::uint64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+  const int padding = std::max(kWidth - DigitCount(magnitude) - (value < 0), 0);
   std::memset(out, ' ', padding);
-  return WriteText(out + padding, std::string_view(text, end));
+  out += padding;
+  if (value < 0) *out++ = '-';
+  return WriteDigits(out, magnitude);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "model/step_terms.h"
 
 #include <gtest/gtest.h>
-#include <quadmath.h>
 
 #include <bit>
 #include <cmath>
@@ -11,6 +10,12 @@
 #include <vector>
 
 #include "support/term_path_comparison.h"
+
+// The bounds are checked against GCC's 113-bit logarithm and power.
+#if defined(INHIBITION_FAST_STEP_TERMS) && defined(__GNUC__) && !defined(__clang__)
+#define INHIBITION_QUADMATH_CHECKS 1
+#include <quadmath.h>
+#endif
 
 namespace inhibition {
 namespace {
@@ -101,6 +106,8 @@ TEST(FastTermPath, FallsBackRarely) {
   EXPECT_LT(ThreadFallbackCounts().logarithm - before.logarithm, kTerms / 50);
 }
 
+#ifdef INHIBITION_QUADMATH_CHECKS
+
 // ---- The bounds, against 113-bit logarithms and powers -------------------------
 
 std::vector<double> DrawsAcrossTheRange() {
@@ -162,7 +169,8 @@ TEST(EstimatePower, StaysWithinItsBound) {
   EXPECT_LE(worst.share, 1) << worst.where;
 }
 
-#endif
+#endif  // INHIBITION_QUADMATH_CHECKS
+#endif  // INHIBITION_FAST_STEP_TERMS
 
 }  // namespace
 }  // namespace inhibition

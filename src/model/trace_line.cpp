@@ -207,18 +207,19 @@ std::optional<std::uint64_t> Thousandths(double magnitude) {
   const std::uint64_t whole = scaled >> shift;
   const std::uint64_t fraction = scaled - (whole << shift);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  if (fraction >= half) return whole + 1;
-  // Half an 18-digit unit is at most 5 × 10^-18 of the magnitude, below 2^-57.
-  if (half - fraction <= scaled >> 57) return std::nullopt;
-  return whole;
+  // Below the half by at most half an 18-digit unit, at most 5 × 10^-18 of
+  // the magnitude and so below 2^-57 of it: the 18-digit rounding decides.
+  // (At or above the half the difference wraps round to a huge number.)
+  if (half - fraction - 1 < scaled >> 57) return std::nullopt;
+  return whole + (fraction >= half);
 }
 
 char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparator) {
   const double magnitude = std::fabs(value);
   if (magnitude >= kFirstThousandthsOnly && magnitude < kBeyondThousandthsOnly) {
     if (const std::optional<std::uint64_t> thousandths = Thousandths(magnitude)) {
-      if (value < 0) *out++ = '-';
-      return WriteFixedForm(out, *thousandths, decimalSeparator);
+      *out = '-';
+      return WriteFixedForm(out + (value < 0), *thousandths, decimalSeparator);
     }
   }
   if (magnitude < kSmallestShown) {

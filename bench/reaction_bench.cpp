@@ -1,15 +1,21 @@
-// One long reaction without a window, against the floor of what it must do
-// anyway: two uniform draws, one powl and one logl per pass.
+// One long reaction without a window, against the floor of what a pass of
+// the reference computation must do anyway: two uniform draws, one powl and
+// one logl.
 //
 //   build/bench/reaction_bench
 //
-// Compare "per_pass" of BM_Reaction with that of BM_Floor, and with that of
-// BM_ReactionWithTrace, which also builds every trace line. BM_TraceLine is
-// the time to build one line.
+// "floor_ratio" of BM_Reaction and BM_ReactionWithTrace (which also builds
+// every trace line) is the time of a pass over that floor, both measured in
+// the same iterations on the same thread's CPU clock, the best of each kept:
+// the ratio holds however busy the machine is. "per_pass" and BM_Floor give
+// the times themselves; BM_TraceLine is the time to build one line.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <limits>
 
 #include "bench/bench_rig.h"
 #include "model/trace_line.h"
@@ -30,18 +36,49 @@ class ByteCountingTrace : public TraceSink {
   std::int64_t bytes = 0;
 };
 
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The floor of a pass: two draws, a powl and a logl.
+long double FloorPasses(UniformSource& source, int passes) {
+  const long double exponent = 0.2L;
+  long double sum = 0;
+  for (int i = 0; i < passes; ++i) {
+    sum += std::pow(static_cast<long double>(source.NextUniform()), exponent);
+    sum += std::log(static_cast<long double>(source.NextUniform()) + 0x1p-33L);
+  }
+  return sum;
+}
+
 // Runs the long reaction once per iteration. With "warm" set, one reaction
 // runs before the timing, as after a first click: the inhibition path then
 // reuses the storage it grew, as the window's does from click to click.
 // Without it, the first reaction's growth of that storage is measured too.
+// Each iteration also times, outside the benchmark's clock, as many floor
+// passes as the reaction had.
 void MeasurePasses(benchmark::State& state, BenchRig& rig) {
   if (state.range(0) != 0) rig.Run();
   std::int64_t passes = 0;
+  double bestPass = std::numeric_limits<double>::infinity();
+  double bestFloor = bestPass;
+  MersenneUniformSource floorDraws(12345);
   for (auto _ : state) {
-    passes += rig.Run();
+    const double start = ThreadSeconds();
+    const std::int32_t reactionPasses = rig.Run();
+    bestPass = std::min(bestPass, (ThreadSeconds() - start) / reactionPasses);
+    passes += reactionPasses;
+    state.PauseTiming();
+    const double floorStart = ThreadSeconds();
+    benchmark::DoNotOptimize(FloorPasses(floorDraws, reactionPasses));
+    bestFloor = std::min(bestFloor, (ThreadSeconds() - floorStart) / reactionPasses);
+    state.ResumeTiming();
   }
   state.counters["per_pass"] = PerPass(static_cast<double>(passes));
   state.counters["passes"] = static_cast<double>(rig.session.State().N);
+  state.counters["floor_ratio"] = bestPass / bestFloor;
 }
 
 void BM_Reaction(benchmark::State& state) {
@@ -82,15 +119,8 @@ BENCHMARK(BM_TraceLine);
 void BM_Floor(benchmark::State& state) {
   constexpr int kPasses = 1'000'000;
   MersenneUniformSource draws(12345);
-  UniformSource& source = draws;
-  const long double exponent = 0.2L;
   for (auto _ : state) {
-    long double sum = 0;
-    for (int i = 0; i < kPasses; ++i) {
-      sum += std::pow(static_cast<long double>(source.NextUniform()), exponent);
-      sum += std::log(static_cast<long double>(source.NextUniform()) + 0x1p-33L);
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(FloorPasses(draws, kPasses));
   }
   state.counters["per_pass"] = PerPass(static_cast<double>(state.iterations()) * kPasses);
 }

@@ -21,7 +21,6 @@ void PutBack(Axis& axis, const AxisSnapshot& snapshot) {
 
 // A range that a gesture gives: its ends no longer follow the data.
 void SetRange(Axis& axis, long double low, long double high) {
-  ClearFloatingPointFlags();
   const double minimum = Stored(low);
   axis.Place(minimum, Stored(high));
   axis.Flags = {};

@@ -1,19 +1,11 @@
 #include "model/floating_point.h"
 
-#include <cfenv>
-
 namespace inhibition {
 
-void ClearFloatingPointFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
-
 void RaiseFloatingPointError(double result) {
-  if (std::isnan(result)) {
-    throw FloatingPointError(kInvalidOperationMessage);
-  }
-  if (std::fetestexcept(FE_DIVBYZERO)) {
-    throw FloatingPointError(kDivisionByZeroMessage);
-  }
-  throw FloatingPointError(kOverflowMessage);
+  throw FloatingPointError(std::isnan(result) ? kInvalidOperationMessage : kOverflowMessage);
 }
+
+void RaiseDivisionByZero() { throw FloatingPointError(kDivisionByZeroMessage); }
 
 }  // namespace inhibition

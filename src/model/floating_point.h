@@ -2,7 +2,8 @@
 
 // Formulas are evaluated in long double (x87 80-bit extended precision) and
 // rounded to double when stored. A result that is not finite is never kept:
-// it becomes a FloatingPointError with the message of its cause.
+// it becomes a FloatingPointError with the message of its cause, found from
+// the value itself.
 
 #include <cmath>
 
@@ -14,21 +15,30 @@ inline constexpr const char* kInvalidOperationMessage = "Invalid floating point 
 inline constexpr const char* kDivisionByZeroMessage = "Floating point division by zero";
 inline constexpr const char* kOverflowMessage = "Floating point overflow";
 
-// Forgets earlier floating-point exception flags, so that a later error is
-// attributed to its own cause. Call before a sequence of Stored() formulas.
-void ClearFloatingPointFlags();
-
-// Raises the error for a non-finite result: NaN is an invalid operation; an
-// infinity is a division by zero when that flag is set, else an overflow.
+// Raises the error for a non-finite result: NaN is an invalid operation, an
+// infinity an overflow. A division by zero is known before its result (the
+// logarithm of a draw of 0): its caller raises it with RaiseDivisionByZero.
 [[noreturn]] void RaiseFloatingPointError(double result);
+[[noreturn]] void RaiseDivisionByZero();
 
-// Rounds an extended-precision result to the double it is stored as.
-inline double Stored(long double value) {
-  const double result = static_cast<double>(value);
+// A stored double, raising when it is not finite.
+inline double Checked(double result) {
   if (!std::isfinite(result)) [[unlikely]] {
     RaiseFloatingPointError(result);
   }
   return result;
+}
+
+// Rounds an extended-precision result to the double it is stored as. The
+// check runs on the extended value, so that the stored double goes straight
+// to its field: from the midpoint between the largest double and 2^1024 on,
+// the rounding overflows; NaN fails every comparison.
+inline double Stored(long double value) {
+  constexpr long double kFirstOverflowing = 0x1.fffffffffffff8p1023L;
+  if (!(std::fabs(value) < kFirstOverflowing)) [[unlikely]] {
+    RaiseFloatingPointError(static_cast<double>(value));
+  }
+  return static_cast<double>(value);
 }
 
 }  // namespace inhibition

@@ -97,7 +97,6 @@ double TextToDouble(std::string_view text, std::string_view decimalSeparator) {
   if (std::isinf(value)) {
     throw ConvertError("'" + std::string(text) + "' is beyond the extended range");
   }
-  ClearFloatingPointFlags();
   return Stored(value);
 }
 

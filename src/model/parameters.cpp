@@ -47,6 +47,39 @@ std::string& ModelParameters::Text(ParameterId id) {
   return *texts[static_cast<int>(id)];
 }
 
+double ParameterConversions::Convert(ParameterId id, const std::string& text,
+                                     std::string_view separator) {
+  Conversion& conversion = conversions_[static_cast<int>(id)];
+  if (conversion.outcome == Outcome::NotConverted || conversion.text != text ||
+      conversion.separator != separator) {
+    Remember(conversion, text, separator);
+  }
+  switch (conversion.outcome) {
+    case Outcome::NotANumber:
+      throw ConvertError(conversion.error);
+    case Outcome::Overflow:
+      throw FloatingPointError(conversion.error);
+    default:
+      return conversion.value;
+  }
+}
+
+void ParameterConversions::Remember(Conversion& conversion, const std::string& text,
+                                    std::string_view separator) {
+  conversion.text = text;
+  conversion.separator = separator;
+  try {
+    conversion.value = TextToDouble(text, separator);
+    conversion.outcome = Outcome::Value;
+  } catch (const ConvertError& error) {
+    conversion.outcome = Outcome::NotANumber;
+    conversion.error = error.what();
+  } catch (const FloatingPointError& error) {
+    conversion.outcome = Outcome::Overflow;
+    conversion.error = error.what();
+  }
+}
+
 void InitialiseA1(ModelParameters& parameters, const ParameterInput& input,
                   std::string_view decimalSeparator) {
   parameters.A1 = TextToDouble(input.Text(ParameterId::A1), decimalSeparator);
@@ -59,7 +92,7 @@ bool CheckParameters(ModelParameters& parameters, const ParameterInput& input,
     std::string& text = parameters.Text(id);
     text = input.Text(id);
     try {
-      parameters.Value(id) = TextToDouble(text, decimalSeparator);
+      parameters.Value(id) = parameters.conversions.Convert(id, text, decimalSeparator);
     } catch (const ConvertError&) {
       // The value read last stays in effect.
       reporter.Report("Ongeldige waarde: " + input.Text(id), id);

@@ -18,6 +18,29 @@ inline constexpr std::array<ParameterId, 7> kParameterOrder = {
 std::string_view ParameterLabel(ParameterId id);
 std::string_view ParameterStartText(ParameterId id);
 
+// The conversion of each parameter's text last converted, so that a text
+// read again with the same separator gives the same value or error without
+// being converted again.
+class ParameterConversions {
+ public:
+  // TextToDouble(text, separator): the value, or the ConvertError or
+  // FloatingPointError that the conversion raises.
+  double Convert(ParameterId id, const std::string& text, std::string_view separator);
+
+ private:
+  enum class Outcome { NotConverted, Value, NotANumber, Overflow };
+  struct Conversion {
+    std::string text;
+    std::string separator;
+    Outcome outcome = Outcome::NotConverted;
+    double value = 0;
+    std::string error;  // the message of a failed conversion
+  };
+  static void Remember(Conversion& conversion, const std::string& text, std::string_view separator);
+
+  std::array<Conversion, 7> conversions_;
+};
+
 // The parameter values, each with the text last read for it. A value is
 // replaced only when its text converts.
 struct ModelParameters {
@@ -35,6 +58,7 @@ struct ModelParameters {
   std::string C0Text;
   std::string MText;
   std::string Y0Text;
+  ParameterConversions conversions;
 
   double& Value(ParameterId id);
   std::string& Text(ParameterId id);

@@ -1,8 +1,7 @@
 #include "model/reaction.h"
 
-#include <cmath>
-
 #include "model/floating_point.h"
+#include "model/step_terms.h"
 #include "model/trace_line.h"
 
 namespace inhibition {
@@ -33,7 +32,10 @@ class Passes {
         path_(context.display.inhibitionPath),
         trace_(context.display.trace),
         decimalSeparator_(context.decimalSeparator),
-        exponent_(static_cast<Extended>(p_.A1) / (static_cast<Extended>(p_.C1) * p_.M)) {}
+        termPath_(CurrentTermPath()),
+        exponent_(static_cast<Extended>(p_.A1) / (static_cast<Extended>(p_.C1) * p_.M)),
+        inverseA1_(1.0L / p_.A1),
+        inverseC0_(1.0L / p_.C0) {}
 
   void Run() {
     while (s_.Asom < p_.Acrit) {
@@ -49,8 +51,8 @@ class Passes {
     ++s_.N;
     s_.YBegin = s_.Y;
     s_.WDraw = draws_.NextUniform();
-    const Extended share = std::pow(static_cast<Extended>(s_.WDraw), exponent_);
-    s_.WTerm = Stored((1.0L - share) * ((1.0L / p_.A1) * (static_cast<Extended>(p_.M) - s_.Y)));
+    const Extended reach = inverseA1_ * (static_cast<Extended>(p_.M) - s_.Y);
+    s_.WTerm = Checked(WTermOf(s_.WDraw, exponent_, reach, termPath_));
     s_.Y = Stored(static_cast<Extended>(p_.A1) * s_.WTerm + s_.Y);
     s_.YEnd = s_.Y;
     s_.K = 1;
@@ -71,7 +73,10 @@ class Passes {
   void DStep() {
     s_.YBegin = s_.Y;
     s_.DDraw = draws_.NextUniform();
-    s_.DTerm = Stored(0.0L - std::log(static_cast<Extended>(s_.DDraw)) * (1.0L / p_.C0));
+    if (s_.DDraw == 0) {
+      RaiseDivisionByZero();  // its logarithm
+    }
+    s_.DTerm = Checked(DTermOf(s_.DDraw, inverseC0_, termPath_));
     s_.Y = Stored(s_.Y - static_cast<Extended>(p_.A0) * s_.DTerm);
     s_.YEnd = s_.Y;
     s_.K = 2;
@@ -101,7 +106,12 @@ class Passes {
   PointSeriesPort& path_;
   TraceSink* trace_;
   std::string_view decimalSeparator_;
-  const Extended exponent_;  // q = A1 / (C1 * M), kept in extended precision
+  const TermPath termPath_;
+  // Kept in extended precision, as the formulas compute them: q = A1 / (C1 * M),
+  // 1 / A1 and 1 / C0.
+  const Extended exponent_;
+  const Extended inverseA1_;
+  const Extended inverseC0_;
 };
 
 }  // namespace
@@ -116,7 +126,6 @@ bool RunReaction(ReactionContext& context, std::int32_t reactionNumber) {
                        context.decimalSeparator)) {
     return false;
   }
-  ClearFloatingPointFlags();
   const ModelParameters& p = context.parameters;
   ReactionState& s = context.state;
   s.TimeAxisMax = Stored((static_cast<Extended>(p.A1) / p.A0 * p.Acrit + p.Acrit) * 2);

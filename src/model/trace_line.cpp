@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace inhibition {
@@ -107,9 +108,55 @@ RoundedDecimal Rounded(double magnitude) {
   return bits < kFirstCharsBits ? RoundedInIntegers(bits) : RoundedInChars(magnitude);
 }
 
+// Labels and separators: short texts, copied in at most two overlapping
+// words instead of by a call.
 char* WriteText(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+  const std::size_t size = text.size();
+  const char* const from = text.data();
+  if (size >= 8 && size <= 16) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + size - 4, from + size - 4, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
+  } else {
+    std::memcpy(out, from, size);
+  }
+  return out + size;
+}
+
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The number of decimal digits of value, at least 1; value below 10^19.
+int DigitCount(std::uint64_t value) {
+  const int guess = std::bit_width(value) * 1233 >> 12;  // floor(log10(2^bits)), or one less
+  return std::max(guess + (value >= kPowersOfTen[guess]), 1);
+}
+
+// The decimal digits of value, written from the last, two at a time.
+char* WriteDigits(char* out, std::uint64_t value) {
+  char* const end = out + DigitCount(value);
+  char* at = end;
+  while (value >= 100) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[value % 100 * 2], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(at - 2, &kDigitPairs[value * 2], 2);
+  } else {
+    at[-1] = static_cast<char>('0' + value);
+  }
+  return end;
 }
 
 char* WriteZero(char* out, std::string_view decimalSeparator) {
@@ -119,13 +166,11 @@ char* WriteZero(char* out, std::string_view decimalSeparator) {
 
 // The integer part, the separator and exactly three decimals.
 char* WriteFixedForm(char* out, std::uint64_t thousandths, std::string_view decimalSeparator) {
-  out = std::to_chars(out, out + 20, thousandths / 1000).ptr;
-  out = WriteText(out, decimalSeparator);
+  out = WriteText(WriteDigits(out, thousandths / 1000), decimalSeparator);
   const auto decimals = static_cast<unsigned>(thousandths % 1000);
-  *out++ = static_cast<char>('0' + decimals / 100);
-  *out++ = static_cast<char>('0' + decimals / 10 % 10);
-  *out++ = static_cast<char>('0' + decimals % 10);
-  return out;
+  *out = static_cast<char>('0' + decimals / 100);
+  std::memcpy(out + 1, &kDigitPairs[decimals % 100 * 2], 2);
+  return out + 3;
 }
 
 // The first digit, the others without trailing zeros after the separator,
@@ -145,8 +190,38 @@ char* WriteExponentForm(char* out, std::uint64_t digits, int exponent,
   return std::to_chars(out, out + 20, exponent - 1).ptr;
 }
 
+// From 10^-3 up to 10^7 (a margin below: the 18-digit rounding must stay
+// below 10^7) every kept digit is a thousandth: the text is the magnitude
+// times 1000, rounded half up after the rounding to 18 digits. That rounding
+// can only decide where the magnitude lies within half an 18-digit unit
+// below the half thousandth; elsewhere the exact product decides alone.
+constexpr double kFirstThousandthsOnly = 1e-3;
+constexpr double kBeyondThousandthsOnly = 9999999;
+
+// m × 2^e × 1000 rounded as the text rounds it, or nothing where the
+// 18-digit rounding may decide. m × 1000 < 2^63 and 29 <= -e <= 62 here.
+std::optional<std::uint64_t> Thousandths(double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const std::uint64_t scaled = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) * 1000;
+  const int shift = 1075 - static_cast<int>(bits >> 52);
+  const std::uint64_t whole = scaled >> shift;
+  const std::uint64_t fraction = scaled - (whole << shift);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  // Below the half by at most half an 18-digit unit, at most 5 × 10^-18 of
+  // the magnitude and so below 2^-57 of it: the 18-digit rounding decides.
+  // (At or above the half the difference wraps round to a huge number.)
+  if (half - fraction - 1 < scaled >> 57) return std::nullopt;
+  return whole + (fraction >= half);
+}
+
 char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparator) {
   const double magnitude = std::fabs(value);
+  if (magnitude >= kFirstThousandthsOnly && magnitude < kBeyondThousandthsOnly) {
+    if (const std::optional<std::uint64_t> thousandths = Thousandths(magnitude)) {
+      *out = '-';
+      return WriteFixedForm(out + (value < 0), *thousandths, decimalSeparator);
+    }
+  }
   if (magnitude < kSmallestShown) {
     return WriteZero(out, decimalSeparator);
   }
@@ -174,12 +249,13 @@ char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparato
 // "%6d": the decimal digits, with "-" when negative, padded on the left with
 // blanks to 6 characters and never cut.
 char* WritePaddedInteger(char* out, std::int32_t value) {
-  constexpr std::ptrdiff_t kWidth = 6;
-  char text[12];
-  const char* const end = std::to_chars(text, std::end(text), value).ptr;
-  const std::ptrdiff_t padding = std::max(kWidth - (end - text), std::ptrdiff_t{0});
+  constexpr int kWidth = 6;
+  const std::uint64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+  const int padding = std::max(kWidth - DigitCount(magnitude) - (value < 0), 0);
   std::memset(out, ' ', padding);
-  return WriteText(out + padding, std::string_view(text, end));
+  out += padding;
+  if (value < 0) *out++ = '-';
+  return WriteDigits(out, magnitude);
 }
 
 }  // namespace

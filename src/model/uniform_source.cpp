@@ -1,9 +1,49 @@
 #include "model/uniform_source.h"
 
 namespace inhibition {
+namespace {
+
+constexpr int kShift = 397;
+constexpr std::uint32_t kUpperBit = 0x80000000u;
+constexpr std::uint32_t kMatrix = 0x9908B0DFu;
+
+std::uint32_t Twisted(std::uint32_t word, std::uint32_t next, std::uint32_t shifted) {
+  const std::uint32_t joined = (word & kUpperBit) | (next & ~kUpperBit);
+  return shifted ^ (joined >> 1) ^ ((0u - (joined & 1u)) & kMatrix);
+}
+
+std::uint32_t Tempered(std::uint32_t y) {
+  y ^= y >> 11;
+  y ^= (y << 7) & 0x9D2C5680u;
+  y ^= (y << 15) & 0xEFC60000u;
+  return y ^ (y >> 18);
+}
+
+}  // namespace
+
+void MersenneUniformSource::Seed(std::uint32_t seed) {
+  words_[0] = seed;
+  for (int i = 1; i < kWords; ++i) {
+    const std::uint32_t previous = words_[i - 1];
+    words_[i] = 1812433253u * (previous ^ (previous >> 30)) + static_cast<std::uint32_t>(i);
+  }
+  next_ = kWords;
+}
+
+// In three runs, so that none reads a word written in the same run.
+void MersenneUniformSource::Refill() {
+  int i = 0;
+  for (; i < kWords - kShift; ++i) words_[i] = Twisted(words_[i], words_[i + 1], words_[i + kShift]);
+  for (; i < kWords - 1; ++i) {
+    words_[i] = Twisted(words_[i], words_[i + 1], words_[i + kShift - kWords]);
+  }
+  words_[kWords - 1] = Twisted(words_[kWords - 1], words_[0], words_[kShift - 1]);
+  next_ = 0;
+}
 
 double MersenneUniformSource::NextUniform() {
-  return UniformFromBits(static_cast<std::uint32_t>(engine_()));
+  if (next_ == kWords) Refill();
+  return UniformFromBits(Tempered(words_[next_++]));
 }
 
 }  // namespace inhibition

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <random>
 
 namespace inhibition {
 
@@ -13,15 +13,21 @@ class UniformSource {
   virtual double NextUniform() = 0;
 };
 
-// The program's generator: a 32-bit Mersenne Twister.
+// The program's generator: the 32-bit Mersenne Twister, the sequence of
+// std::mt19937 for the same seed, kept in 32-bit words and refilled by loops
+// the compiler can vectorise.
 class MersenneUniformSource : public UniformSource {
  public:
-  explicit MersenneUniformSource(std::uint32_t seed = 0) : engine_(seed) {}
-  void Seed(std::uint32_t seed) { engine_.seed(seed); }
+  explicit MersenneUniformSource(std::uint32_t seed = 0) { Seed(seed); }
+  void Seed(std::uint32_t seed);
   double NextUniform() override;
 
  private:
-  std::mt19937 engine_;
+  static constexpr int kWords = 624;
+  void Refill();
+
+  std::array<std::uint32_t, kWords> words_{};
+  int next_ = kWords;
 };
 
 // The draw for a 32-bit whole number k: k / 2^32, exact in a double.

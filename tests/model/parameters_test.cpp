@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -226,6 +227,71 @@ TEST(CheckParameters, OverflowEndsTheCheckAtThatParameter) {
   EXPECT_EQ(parameters.C1, 0);
   EXPECT_EQ(parameters.C0Text, "");  // not read
   EXPECT_EQ(parameters.Y0Text, "");
+}
+
+// ---- Conversions kept from click to click -------------------------------------
+
+// One click: the texts typed before it, the separator, and what it left.
+struct Click {
+  std::vector<TypedText> typed;
+  const char* separator;
+};
+
+struct ClickOutcome {
+  bool valid = false;
+  std::string error;
+  std::vector<ReportedMessage> messages;
+  std::array<double, 7> values{};
+  bool operator==(const ClickOutcome&) const = default;
+};
+
+ClickOutcome RunClick(ModelParameters& parameters, TypedTexts& texts, const Click& click) {
+  for (const TypedText& t : click.typed) texts.Set(t.id, t.text);
+  RecordingReporter reporter;
+  ClickOutcome outcome;
+  try {
+    outcome.valid = CheckParameters(parameters, texts, reporter, click.separator);
+  } catch (const FloatingPointError& error) {
+    outcome.error = error.what();
+  }
+  outcome.messages = reporter.messages;
+  for (Id id : kParameterOrder) outcome.values[static_cast<int>(id)] = parameters.Value(id);
+  return outcome;
+}
+
+// The same clicks with the conversions kept and with them forgotten before
+// every click: the same values, messages and errors, every message on
+// every click.
+TEST(CheckParameters, KeptConversionsGiveWhatConvertingAgainGives) {
+  const std::vector<Click> clicks = {
+      {{}, "."},
+      {{}, "."},
+      {{{Id::Acrit, "x"}}, "."},
+      {{}, "."},
+      {{{Id::Acrit, "6"}, {Id::C1, "0,25"}}, "."},
+      {{}, ","},
+      {{{Id::C0, "0,5"}}, ","},
+      {{{Id::M, "1e400"}}, ","},
+      {{}, ","},
+      {{{Id::M, "-2"}}, ","},
+      {{{Id::M, "y"}}, ","},
+      {{{Id::M, "10"}, {Id::C1, "0.25"}, {Id::C0, "0.5"}}, "."},
+  };
+  ModelParameters kept;
+  ModelParameters forgotten;
+  TypedTexts keptTexts;
+  TypedTexts forgottenTexts;
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    forgotten.conversions = ParameterConversions();
+    const ClickOutcome withCache = RunClick(kept, keptTexts, clicks[i]);
+    EXPECT_EQ(withCache, RunClick(forgotten, forgottenTexts, clicks[i])) << "click " << i;
+    if (i == 3) {
+      EXPECT_EQ(withCache.messages.front(), (ReportedMessage{"Ongeldige waarde: x", Id::Acrit}));
+    }
+    if (i == 8) {
+      EXPECT_EQ(withCache.error, "Floating point overflow");
+    }
+  }
 }
 
 TEST(InitialiseA1, ReadsA1Unguarded) {

@@ -15,11 +15,6 @@ EXP_ENTRIES = 256   # 2^(j/256)
 LN2 = Decimal(2).ln()
 
 
-def exact(value):
-    """A Decimal as an exact fraction."""
-    return Fraction(value)
-
-
 def nearest_double(value):
     return float(Fraction(value))
 

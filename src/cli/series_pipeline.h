@@ -18,7 +18,7 @@ namespace inhibition::cli {
 // A reaction that ended with an error instead of a row.
 struct ReactionFailure {
   std::uint32_t seriesIndex = 0;  // from 0
-  std::int32_t reaction = 0;      // its reaction number
+  std::int64_t reaction = 0;      // its reaction number
   std::string message;
 };
 

@@ -18,12 +18,12 @@ namespace {
 
 // Reactions per chunk: the unit in which rows travel from a worker to the
 // writer and in which the summary is merged.
-constexpr std::int32_t kReactionsPerChunk = 1024;
+constexpr std::int64_t kReactionsPerChunk = 1024;
 // Output that workers may hold back while they run ahead of the writer.
 constexpr std::size_t kHeldBackLimit = std::size_t{32} << 20;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
-void AppendTraceBlock(std::string& out, std::uint32_t series, std::int32_t reaction,
+void AppendTraceBlock(std::string& out, std::uint32_t series, std::int64_t reaction,
                       const std::string& lines) {
   out += "# series ";
   AppendWhole(out, series + std::int64_t{1});
@@ -59,7 +59,7 @@ class SeriesWorker {
     const std::unique_ptr<UniformSource> draws = settings_.draws(series);
     session_.UseDraws(*draws);
     SeriesChunk chunk;
-    for (std::int32_t done = 1; done <= settings_.reactionsPerSeries; ++done) {
+    for (std::int64_t done = 1; done <= settings_.reactionsPerSeries; ++done) {
       std::optional<ReactionFailure> failure = React(series, chunk);
       if (failure) {
         Conclude(series, std::move(chunk), std::move(failure));
@@ -81,7 +81,7 @@ class SeriesWorker {
   // One click: its row, or the failure that ended it. Its trace lines are
   // kept either way, as the trace view shows them after an error.
   std::optional<ReactionFailure> React(std::uint32_t series, SeriesChunk& chunk) {
-    const std::int32_t number = session_.Series().ReactionNumber;
+    const std::int64_t number = session_.Series().ReactionNumber;
     std::optional<ReactionFailure> failure;
     try {
       if (!session_.StartReaction()) {

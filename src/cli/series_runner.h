@@ -31,7 +31,7 @@ DrawsForSeries SeededDraws(std::uint32_t runSeed);
 
 struct SeriesRunSettings {
   std::uint32_t seriesCount = 1;
-  std::int32_t reactionsPerSeries = 100;
+  std::int64_t reactionsPerSeries = 100;
   unsigned jobs = 1;
   DrawsForSeries draws;
 };

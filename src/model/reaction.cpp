@@ -106,7 +106,7 @@ class Passes {
 
 }  // namespace
 
-bool RunReaction(ReactionContext& context, std::int32_t reactionNumber) {
+bool RunReaction(ReactionContext& context, std::int64_t reactionNumber) {
   const ReactionDisplay& display = context.display;
   if (display.trace != nullptr) {
     display.trace->Clear();

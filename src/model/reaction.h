@@ -41,6 +41,6 @@ struct ReactionContext {
 // reaction of a series (reactionNumber 1) starts at Y0, a later one at
 // CarryY. Errors (a refused axis end, a floating-point error, a full trace
 // view) end the reaction where they happen; what was done before stays.
-bool RunReaction(ReactionContext& context, std::int32_t reactionNumber);
+bool RunReaction(ReactionContext& context, std::int64_t reactionNumber);
 
 }  // namespace inhibition

@@ -35,8 +35,11 @@ constexpr int kDecimals = 3;
 // Longest number text besides its separator: "-" and ten digits with "E308",
 // or with three decimals.
 constexpr std::size_t kNumberChars = 15;
-// "N=" and " K=" with their 32-bit integers, and the six number labels.
-constexpr std::size_t kLineCharsBesideNumbers = 72;
+// Longest decimal text of a 64-bit integer: "-9223372036854775808".
+constexpr std::size_t kIntegerChars = 20;
+// "N=" and " K=" with their integers, and the six number labels.
+constexpr std::size_t kLineCharsBesideNumbers =
+    2 + kIntegerChars + 3 + kIntegerChars + 9 + 7 + 7 + 8 + 8 + 6;
 
 // |v| rounded to 18 significant digits, halves to even: |v| is about
 // 0.d1…d18 × 10^exponent, and digits is d1…d18 read as a whole number.
@@ -173,9 +176,9 @@ char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparato
 
 // "%6d": the decimal digits, with "-" when negative, padded on the left with
 // blanks to 6 characters and never cut.
-char* WritePaddedInteger(char* out, std::int32_t value) {
+char* WritePaddedInteger(char* out, std::int64_t value) {
   constexpr std::ptrdiff_t kWidth = 6;
-  char text[12];
+  char text[kIntegerChars];
   const char* const end = std::to_chars(text, std::end(text), value).ptr;
   const std::ptrdiff_t padding = std::max(kWidth - (end - text), std::ptrdiff_t{0});
   std::memset(out, ' ', padding);

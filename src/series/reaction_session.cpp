@@ -67,7 +67,7 @@ bool ReactionSession::CheckParameters(MessageReporter& reporter) {
 
 void ReactionSession::ContinueFrom(double level) {
   state_.CarryY = level;
-  series_.ReactionNumber = std::max(series_.ReactionNumber, 2);  // not the first of a series
+  series_.ReactionNumber = std::max<std::int64_t>(series_.ReactionNumber, 2);  // not the first of a series
 }
 
 double ReactionSession::StartLevel() const { return path_->StartLevel(); }

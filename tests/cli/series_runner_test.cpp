@@ -144,6 +144,18 @@ TEST(SeriesSeed, KeepsTheRunSeedForTheFirstSeriesAndDiffersForEveryOther) {
   EXPECT_EQ(seeds.size(), 100'000u);
 }
 
+TEST(CsvRow, WholeNumbersGoPastThirtyTwoBits) {
+  std::string row;
+  AppendCsvRow(row, ReactionRow{.series = 4294967296,
+                                .reaction = 2147483648,
+                                .reactionTime = 7.5,
+                                .startLevel = -0.25,
+                                .completionLevel = 1e300,
+                                .passes = 9223372036854775807,
+                                .stationaryMean = 10});
+  EXPECT_EQ(row, "4294967296,2147483648,7.5,-0.25,1e+300,9223372036854775807,10\n");
+}
+
 TEST(ReactionTimeSummary, MergedPiecesMatchOnePass) {
   const std::vector<double> times = {7.5, 12.25, 9, 30.5, 5.125, 11, 8.75};
   ReactionTimeSummary whole, first, second;

@@ -269,7 +269,7 @@ TEST_F(TraceNumberAgainstReference, AroundPowersOfTenAndTwo) {
 }
 
 struct StepValues {
-  std::int32_t N;
+  std::int64_t N;
   std::int32_t K;
   double YBegin;
   double YEnd;
@@ -339,7 +339,26 @@ INSTANTIATE_TEST_SUITE_P(
                       {1000000, 1, -3.25, 0, 99999.9996, 7, 1.9335, 12.3456},
                       "\xD9\xAB",
                       "N=1000000 K=     1 Y-Begin=-3\xD9\xAB" "250 Y-End=0\xD9\xAB" "000 WTerm=100000\xD9\xAB"
-                      "000 XValue=1\xD9\xAB" "934 YValue=0\xD9\xAB" "000 asom=12\xD9\xAB" "346"}),
+                      "000 XValue=1\xD9\xAB" "934 YValue=0\xD9\xAB" "000 asom=12\xD9\xAB" "346"},
+        // The pass counter has 64 bits: past 2^31 - 1 the line goes on counting.
+        TraceLineCase{"LargestThirtyTwoBitPassNumber",
+                      {2147483647, 2, 1, 2, 3, 4, 5, 6},
+                      ".",
+                      "N=2147483647 K=     2 Y-Begin=1.000 Y-End=2.000 DTerm=4.000 XValue=5.000 "
+                      "YValue=2.000 asom=6.000"},
+        TraceLineCase{"PassNumberPastThirtyTwoBits",
+                      {2147483648, 1, 1, 2, 3, 4, 5, 6},
+                      ".",
+                      "N=2147483648 K=     1 Y-Begin=1.000 Y-End=2.000 WTerm=3.000 XValue=5.000 "
+                      "YValue=2.000 asom=6.000"},
+        TraceLineCase{"LongestLine",
+                      {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int32_t>::min(),
+                       -1.797e308, -1.797e308, -1.797e308, -1.797e308, -1.797e308, -1.797e308},
+                      "\xF0\x9F\x98\x80",
+                      "N=-9223372036854775808 K=-2147483648 Y-Begin=-1\xF0\x9F\x98\x80" "797E308 "
+                      "Y-End=-1\xF0\x9F\x98\x80" "797E308 DTerm=-1\xF0\x9F\x98\x80" "797E308 "
+                      "XValue=-1\xF0\x9F\x98\x80" "797E308 YValue=-1\xF0\x9F\x98\x80" "797E308 "
+                      "asom=-1\xF0\x9F\x98\x80" "797E308"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TraceLinesOfAReaction, WorkedExampleLeavesItsThreeLines) {

@@ -149,6 +149,12 @@ char* WriteExponentForm(char* out, std::uint64_t digits, int exponent,
 }
 
 char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparator) {
+  if (std::isnan(value)) {
+    return WriteText(out, "NAN");
+  }
+  if (std::isinf(value)) {
+    return WriteText(out, value < 0 ? "-INF" : "INF");
+  }
   const double magnitude = std::fabs(value);
   if (magnitude < kSmallestShown) {
     return WriteZero(out, decimalSeparator);

@@ -10,8 +10,10 @@ namespace inhibition {
 // Fixed-point text of a trace number: 10 significant digits, 3 decimals,
 // exponent form from 10^10 on ("7.500", "-0.000", "1.23456789E10"). The
 // digits come from the value rounded to 18 significant digits, halves to
-// even, and are then cut with halves rounded up. The value must be finite,
-// as every stored value is.
+// even, and are then cut with halves rounded up. No stored value is ever
+// NaN or infinite, but the text is defined for them too: "NAN" (whatever its
+// sign), "INF" and "-INF". The text never takes more than 15 characters
+// besides the separator.
 std::string FormatTraceNumber(double value, std::string_view decimalSeparator);
 
 // Builds the trace line of the step just taken into state.LogLine: a W line

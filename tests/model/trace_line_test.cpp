@@ -102,6 +102,41 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceNumberCase{4190431.1335, "4190431.134"},
                       TraceNumberCase{0.0195, "0.020"}, TraceNumberCase{1.0005, "1.000"}));
 
+// Every double has a text, also those that no stored value holds.
+INSTANTIATE_TEST_SUITE_P(
+    NonFiniteAndExtremes, TraceNumberText,
+    ::testing::Values(TraceNumberCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                      TraceNumberCase{-std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                      TraceNumberCase{std::numeric_limits<double>::signaling_NaN(), "NAN"},
+                      TraceNumberCase{std::bit_cast<double>(std::uint64_t{0x7ff0000000000001}), "NAN"},
+                      TraceNumberCase{std::numeric_limits<double>::infinity(), "INF"},
+                      TraceNumberCase{-std::numeric_limits<double>::infinity(), "-INF"},
+                      TraceNumberCase{std::numeric_limits<double>::lowest(), "-1.797693135E308"},
+                      TraceNumberCase{std::numeric_limits<double>::min(), "0.000"},
+                      TraceNumberCase{std::numeric_limits<double>::denorm_min(), "0.000"},
+                      TraceNumberCase{-9999999999.5, "-1E10"},
+                      TraceNumberCase{-9.999999999e307, "-9.999999999E307"},
+                      TraceNumberCase{-1.2345678949e-4, "-0.000"}));
+
+// No text is longer than 15 characters and its separator, whatever the
+// separator: the bound the line builder reserves.
+TEST(TraceNumberText, NeverExceedsFifteenCharactersBesideTheSeparator) {
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::lowest(),
+                           -9999999.9994,
+                           -9999999999.4,
+                           -1.2345678912e300,
+                           -0.0001};
+  for (const char* separator : {"", ".", "\xD9\xAB", "\xE2\x80\xA4", "\xF0\x9F\x98\x80"}) {
+    for (const double value : values) {
+      EXPECT_LE(FormatTraceNumber(value, separator).size(), 15 + std::string_view(separator).size())
+          << value;
+    }
+  }
+  EXPECT_EQ(FormatTraceNumber(-1.2345678912e300, "").size(), 15u);
+}
+
 // The digits of a value's exact decimal expansion, to 25 significant digits.
 std::string ExactDigits(double value) {
   char text[64];
@@ -358,7 +393,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "N=-9223372036854775808 K=-2147483648 Y-Begin=-1\xF0\x9F\x98\x80" "797E308 "
                       "Y-End=-1\xF0\x9F\x98\x80" "797E308 DTerm=-1\xF0\x9F\x98\x80" "797E308 "
                       "XValue=-1\xF0\x9F\x98\x80" "797E308 YValue=-1\xF0\x9F\x98\x80" "797E308 "
-                      "asom=-1\xF0\x9F\x98\x80" "797E308"}),
+                      "asom=-1\xF0\x9F\x98\x80" "797E308"},
+        TraceLineCase{"NonFiniteValues",
+                      {7, 1, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), 0, 1, 2},
+                      ".",
+                      "N=     7 K=     1 Y-Begin=NAN Y-End=INF WTerm=-INF XValue=1.000 "
+                      "YValue=INF asom=2.000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TraceLinesOfAReaction, WorkedExampleLeavesItsThreeLines) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -173,6 +175,57 @@ TEST(ReactionTimeSummary, MergedPiecesMatchOnePass) {
   ReactionTimeSummary four;
   for (double t : {1, 2, 3, 4}) four.Add(t, 0);
   EXPECT_NEAR(four.StandardDeviation(), 1.2909944487358056, 1e-15);
+}
+
+// Reaction times whose squares lie beyond the largest double: the summary
+// stays finite wherever the true mean and spread are, added one by one or
+// merged from pieces.
+struct ExtremeTimes {
+  const char* name;
+  std::vector<double> times;
+  double mean;
+  double standardDeviation;
+};
+
+class ReactionTimeSummaryOfExtremes : public ::testing::TestWithParam<ExtremeTimes> {};
+
+TEST_P(ReactionTimeSummaryOfExtremes, IsFiniteWhereverTheTrueValuesAre) {
+  const ExtremeTimes& c = GetParam();
+  ReactionTimeSummary whole;
+  for (const double time : c.times) whole.Add(time, 10);
+  EXPECT_DOUBLE_EQ(whole.mean, c.mean);
+  EXPECT_DOUBLE_EQ(whole.StandardDeviation(), c.standardDeviation);
+  for (std::size_t cut = 1; cut < c.times.size(); ++cut) {
+    ReactionTimeSummary first, second;
+    for (std::size_t i = 0; i < c.times.size(); ++i) (i < cut ? first : second).Add(c.times[i], 10);
+    first.Merge(second);
+    EXPECT_DOUBLE_EQ(first.mean, c.mean) << "cut at " << cut;
+    EXPECT_DOUBLE_EQ(first.StandardDeviation(), c.standardDeviation) << "cut at " << cut;
+  }
+}
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, ReactionTimeSummaryOfExtremes,
+    ::testing::Values(
+        ExtremeTimes{"HugeAndZero", {3.0e273, 0}, 1.5e273, 2.1213203435596424e273},
+        ExtremeTimes{"ZeroThenHuge", {0, 3.0e273}, 1.5e273, 2.1213203435596424e273},
+        ExtremeTimes{"LargestAndZero", {kLargest, 0}, kLargest / 2, kLargest / std::sqrt(2.0)},
+        ExtremeTimes{"LargestTwice", {kLargest, kLargest}, kLargest, 0},
+        ExtremeTimes{"TinyBesideHuge", {1e-300, 2e300, 4e300}, 2e300, 2e300},
+        ExtremeTimes{"ScaleRisesLate", {1, 2, 3, 1e200, 1e300}, 2e299, 4.47213595499958e299},
+        ExtremeTimes{"OrdinaryTimes", {7.5, 12.25, 9, 30.5}, 14.8125, 10.64458978386047}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The true spread of the largest double and its negative is beyond the largest
+// double: infinity is then the right answer.
+TEST(ReactionTimeSummary, SpreadBeyondTheLargestDoubleIsInfinite) {
+  ReactionTimeSummary summary;
+  summary.Add(kLargest, 0);
+  summary.Add(-kLargest, 0);
+  EXPECT_EQ(summary.mean, 0);
+  EXPECT_EQ(summary.StandardDeviation(), std::numeric_limits<double>::infinity());
 }
 
 }  // namespace

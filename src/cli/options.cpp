@@ -191,8 +191,9 @@ Options of series:
 
 Options of replay:
   --draws FILE   The draws, "-" for standard input: one a line, decimal or
-                 hexadecimal floating point (0.25, 0x1p-2), each in [0, 1). A
-                 pass takes two: the W draw, then the D draw.
+                 hexadecimal floating point (0.25, 0x1p-2), each in [0, 1),
+                 a line at most 1024 bytes long. A pass takes two: the W
+                 draw, then the D draw.
   --start LEVEL  Starts the reaction at LEVEL, as a later reaction of a series
                  whose previous one completed there (a completion_level of
                  series). Default: y0, as the first reaction of a series.

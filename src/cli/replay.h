@@ -4,6 +4,7 @@
 // shows of it.
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -23,10 +24,18 @@ class DrawsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The longest line of draws read, in bytes: a longer line is refused after
+// this many bytes, without being read whole.
+inline constexpr std::size_t kLongestDrawLine = 1024;
+
 // Reads draws given one a line, each a decimal or hexadecimal floating-point
 // number in [0, 1); blanks around a number and blank lines are ignored.
-// Throws DrawsError naming the first line that is not such a draw.
-std::vector<double> ReadDraws(std::istream& in);
+// Throws DrawsError naming the first line that is not such a draw or is
+// longer than kLongestDrawLine, quoting a short excerpt of it with every byte
+// but printable ASCII escaped, or telling why the input could not be read.
+// Lines are counted in 64 bits from `firstLine`, the number of the input's
+// first line.
+std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine = 1);
 
 // Hands out the given draws in order; asking for one more throws DrawsError.
 class GivenDraws : public UniformSource {

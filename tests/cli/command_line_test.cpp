@@ -143,6 +143,21 @@ TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
   EXPECT_EQ(run.out, "");
 }
 
+TEST(Usage, UnreadableDrawsAreReportedAsSuch) {
+  const testing::Run directory = RunTool({"replay", "--draws", "/tmp"});
+  EXPECT_EQ(directory.status, kExitUsage);
+  EXPECT_EQ(directory.err, "inhibition-sim: cannot read the draws: Is a directory\n");
+
+  // An endless line is refused after its first KiB.
+  const testing::Run endless = RunTool({"replay", "--draws", "/dev/zero"});
+  EXPECT_EQ(endless.status, kExitUsage);
+  std::string excerpt;
+  for (int i = 0; i < 40; ++i) excerpt += "\\x00";
+  EXPECT_EQ(endless.err,
+            "inhibition-sim: line 1 of the draws is longer than 1024 bytes: " + excerpt + "...\n");
+  EXPECT_EQ(endless.out, "");
+}
+
 TEST(Usage, HelpDocumentsEveryOptionAndWinsOverEverythingElse) {
   const testing::Run run = RunTool({"series", "--frobnicate", "--help"});
   EXPECT_EQ(run.status, kExitOk);

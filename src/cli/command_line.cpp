@@ -79,13 +79,16 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   std::ostream& csv = options.outputPath ? outputFile : console.out;
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const SeriesRunSettings settings{options.seriesCount, options.reactionsPerSeries,
-                                   options.jobs.value_or(DefaultJobs()), SeededDraws(seed)};
+                                   options.jobs.value_or(DefaultJobs()), SeededDraws(seed),
+                                   options.maxPasses};
   std::optional<ProgressBar> bar;
   SeriesOutputs outputs{csv, options.tracePath ? &traceFile : nullptr, {}};
   if (console.errIsTerminal) {
     bar.emplace(console.err, std::uint64_t{settings.seriesCount} *
                                  static_cast<std::uint64_t>(settings.reactionsPerSeries));
-    outputs.progress = [&bar](std::uint64_t done) { bar->Show(done); };
+    outputs.progress = [&bar](std::uint64_t done, std::int64_t runningPasses) {
+      bar->Show(done, ProgressBar::Clock::now(), runningPasses);
+    };
   }
   const SeriesRunResult result =
       RunSeries(options.parameterTexts, decimalSeparator, settings, outputs);
@@ -118,8 +121,8 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& out = options.outputPath ? outputFile : console.out;
-  const ReplayOutcome outcome =
-      Replay(options.parameterTexts, decimalSeparator, std::move(draws), options.startLevel, out);
+  const ReplayOutcome outcome = Replay(options.parameterTexts, decimalSeparator, std::move(draws),
+                                       options.startLevel, out, {options.maxPasses});
   Conclude(out, "output");
   if (outcome.failure) {
     console.err << *outcome.failure << '\n';

@@ -62,6 +62,9 @@ std::vector<KnownOption> KnownOptions() {
                    }});
   known.push_back(
       {"--output", std::nullopt, [](Options& o, const std::string& v) { o.outputPath = v; }});
+  known.push_back({"--max-passes", std::nullopt, [](Options& o, const std::string& v) {
+                     o.maxPasses = WholeValue<std::int64_t>("--max-passes", v, 1);
+                   }});
   known.push_back({"--series", Command::Series, [](Options& o, const std::string& v) {
                      o.seriesCount = WholeValue<std::uint32_t>("--series", v, 1);
                    }});
@@ -200,19 +203,25 @@ Options of replay:
 
 Both commands:
   --output FILE  Writes the data to FILE instead of standard output.
+  --max-passes N Ends a reaction that has begun N passes without completing
+                 with the error "the reaction did not complete within N
+                 passes", as any other reaction error (default 100000000,
+                 about a minute of one reaction). A reaction of exactly N
+                 passes completes.
   --help, -h     Shows this help.
 
 Options take their value as the next argument or after "=" (--A=5).
 
 A progress bar is shown on standard error when it is a terminal and a series
-run takes more than a second.
+run takes more than a second; a reaction that runs longer than a second
+shows its passes on it.
 
 Exit status:
   0  done
   1  a reaction ended with an error (such as "Floating point division by
-     zero" or "Floating point overflow"), the draws ran out, or an output
-     could not be written; the rows written before it stay, and series says
-     which reaction failed
+     zero", "Floating point overflow" or the pass limit of --max-passes), the
+     draws ran out, or an output could not be written; the rows written
+     before it stay, and series says which reaction failed
   2  a usage error, unreadable draws, or parameters that fail the check
      (nothing is written)
 )";

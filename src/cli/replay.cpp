@@ -131,7 +131,7 @@ double GivenDraws::NextUniform() {
 
 ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
                      std::vector<double> draws, std::optional<double> startLevel,
-                     std::ostream& out) {
+                     std::ostream& out, PassBudget passes) {
   RepeatedMessages messages;
   TraceText trace;
   ReactionSession session({texts, messages, &trace}, std::string(decimalSeparator));
@@ -140,6 +140,7 @@ ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSepara
   }
   GivenDraws given(std::move(draws));
   session.UseDraws(given);
+  session.SetPassBudget(std::move(passes));
   ReplayOutcome outcome;
   try {
     if (!session.StartReaction()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/parameters.h"
+#include "model/reaction.h"
 #include "model/uniform_source.h"
 
 namespace inhibition::cli {
@@ -59,9 +60,10 @@ struct ReplayOutcome {
 // line, the points of its inhibition path ("x,y" under that header) and, when
 // it completed, a blank line, "reaction_time," and "completion_level," with
 // their values. After an error, what the window would show up to it. The
-// texts must have passed the parameter check.
+// texts must have passed the parameter check. The reaction may run as far as
+// `passes` lets it.
 ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
                      std::vector<double> draws, std::optional<double> startLevel,
-                     std::ostream& out);
+                     std::ostream& out, PassBudget passes = {});
 
 }  // namespace inhibition::cli

@@ -44,13 +44,19 @@ class SeriesPipeline {
   // False when the series is no longer wanted: its worker stops it.
   bool Add(std::uint32_t series, SeriesChunk chunk);
   void Finish(std::uint32_t series, std::optional<ReactionFailure> failure);
+  // At a checkpoint of a long reaction of `series`, and with 0 once it has
+  // ended: the passes it has run, for the progress bar. False when the
+  // series is no longer wanted: its worker abandons the reaction.
+  bool Running(std::uint32_t series, std::int64_t passes);
 
-  // Writer side: the chunks of `series` ready within `patience`, and whether
-  // that series has finished (and how).
+  // Writer side: the chunks of `series` ready within `patience`, whether
+  // that series has finished (and how), and the passes of its long reaction
+  // running, if any.
   struct Taken {
     std::vector<SeriesChunk> chunks;
     bool finished = false;
     std::optional<ReactionFailure> failure;
+    std::int64_t runningPasses = 0;
   };
   Taken Take(std::uint32_t series, std::chrono::milliseconds patience);
 
@@ -62,6 +68,7 @@ class SeriesPipeline {
     std::deque<SeriesChunk> chunks;
     bool finished = false;
     std::optional<ReactionFailure> failure;
+    std::int64_t runningPasses = 0;
   };
 
   bool Wanted(std::uint64_t series) const { return series < wantedBefore_; }

@@ -45,11 +45,21 @@ class SeriesWorker {
                   .reporter = messages_,
                   .trace = withTrace ? &trace_ : nullptr,
                   .keeping = PointKeeping::StartOnly},
-                 std::string(decimalSeparator)) {}
+                 std::string(decimalSeparator)) {
+    session_.SetPassBudget({settings.maxPasses, [this](std::int64_t passes) {
+                              longReaction_ = true;
+                              if (!pipeline_.Running(series_, passes)) throw ReactionAbandoned{};
+                            }});
+  }
 
   void Run() {
     while (const std::optional<std::uint32_t> series = pipeline_.ClaimSeries()) {
-      RunOne(*series);
+      series_ = *series;
+      try {
+        RunOne(*series);
+      } catch (const ReactionAbandoned&) {
+        // The run is stopping: this series is no longer wanted.
+      }
     }
   }
 
@@ -65,8 +75,15 @@ class SeriesWorker {
         Conclude(series, std::move(chunk), std::move(failure));
         return;
       }
-      if (done % kReactionsPerChunk == 0 && !pipeline_.Add(series, std::exchange(chunk, {}))) {
+      // A long reaction's row goes out at once, and its passes leave the
+      // progress bar.
+      const bool wasLong = std::exchange(longReaction_, false);
+      if ((done % kReactionsPerChunk == 0 || wasLong) &&
+          !pipeline_.Add(series, std::exchange(chunk, {}))) {
         return;
+      }
+      if (wasLong) {
+        pipeline_.Running(series, 0);
       }
     }
     Conclude(series, std::move(chunk), std::nullopt);
@@ -110,6 +127,8 @@ class SeriesWorker {
   const SeriesRunSettings& settings_;
   SeriesPipeline& pipeline_;
   bool withTrace_;
+  std::uint32_t series_ = 0;     // the series being run
+  bool longReaction_ = false;  // the reaction running has reached a checkpoint
   RepeatedMessages messages_;
   TraceText trace_;
   ReactionSession session_;
@@ -135,7 +154,7 @@ std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32
       summary.Merge(chunk.summary);
     }
     if (outputs.progress) {
-      outputs.progress(summary.count);
+      outputs.progress(summary.count, taken.runningPasses);
     }
     if (taken.finished) {
       return std::move(taken.failure);

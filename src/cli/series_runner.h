@@ -15,6 +15,7 @@
 #include "cli/run_summary.h"
 #include "cli/series_pipeline.h"
 #include "model/parameters.h"
+#include "model/reaction.h"
 #include "model/uniform_source.h"
 
 namespace inhibition::cli {
@@ -34,13 +35,16 @@ struct SeriesRunSettings {
   std::int64_t reactionsPerSeries = 100;
   unsigned jobs = 1;
   DrawsForSeries draws;
+  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
 };
 
 struct SeriesOutputs {
   std::ostream& csv;
   std::ostream* trace = nullptr;  // null: no trace lines are built
-  // Told the number of rows written so far, at least ten times a second.
-  std::function<void(std::uint64_t rowsWritten)> progress;
+  // Told the number of rows written so far, and the passes of the long
+  // reaction that the next row waits for (0 when none), at least ten times
+  // a second.
+  std::function<void(std::uint64_t rowsWritten, std::int64_t runningPasses)> progress;
 };
 
 struct SeriesRunResult {

@@ -43,6 +43,11 @@ class RepeatedMessages : public MessageReporter {
   void Report(const std::string&, ParameterId) override {}
 };
 
+// Thrown by a pass checkpoint to end a reaction that is no longer wanted,
+// because its run is stopping. Deliberately no std::exception: the tool
+// reports those as reaction errors, and this is none.
+struct ReactionAbandoned {};
+
 // The trace view as text: the lines of the latest reaction, each ended by a
 // line break.
 class TraceText : public TraceSink {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/errors.h"
 #include "model/floating_point.h"
 #include "model/trace_line.h"
 
@@ -33,16 +34,36 @@ class Passes {
         path_(context.display.inhibitionPath),
         trace_(context.display.trace),
         decimalSeparator_(context.decimalSeparator),
+        budget_(context.passes),
         exponent_(static_cast<Extended>(p_.A1) / (static_cast<Extended>(p_.C1) * p_.M)) {}
 
   void Run() {
     while (s_.Asom < p_.Acrit) {
+      if (s_.N == nextCheckpoint_) [[unlikely]] {
+        Checkpoint();
+      }
       WStep();
       DStep();
     }
   }
 
  private:
+  // Before a pass when the budget is spent or a checkpoint is due.
+  void Checkpoint() {
+    if (s_.N >= budget_.most) {
+      throw PassLimitError(budget_.most);
+    }
+    if (budget_.checkpoint) {
+      budget_.checkpoint(s_.N);
+    }
+    nextCheckpoint_ = NextCheckpoint(s_.N);
+  }
+
+  std::int64_t NextCheckpoint(std::int64_t passes) const {
+    return budget_.most - passes > kPassesPerCheckpoint ? passes + kPassesPerCheckpoint
+                                                        : budget_.most;
+  }
+
   bool Completed() const { return s_.Asom >= p_.Acrit; }
 
   void WStep() {
@@ -101,6 +122,8 @@ class Passes {
   PointSeriesPort& path_;
   TraceSink* trace_;
   std::string_view decimalSeparator_;
+  const PassBudget& budget_;
+  std::int64_t nextCheckpoint_ = NextCheckpoint(0);
   const Extended exponent_;  // q = A1 / (C1 * M), kept in extended precision
 };
 

@@ -82,7 +82,8 @@ ReactionContext ReactionSession::Context() {
       *draws_,
       ReactionDisplay{ports_.trace, *path_, inhibitionChart_->BottomAxis(),
                       inhibitionChart_->LeftAxis(), reactionTimeChart_->BottomAxis(),
-                      reactionTimeChart_->LeftAxis(), ports_.repaintNow}};
+                      reactionTimeChart_->LeftAxis(), ports_.repaintNow},
+      passBudget_};
 }
 
 SeriesDisplay ReactionSession::Recorded() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_rig.h"
+#include "cli/options.h"
 
 namespace inhibition::cli {
 namespace {
@@ -134,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"replay", "--draws", "-", "--seed", "1"},
                       std::vector<std::string>{"replay", "--draws", "-", "--start", "high"},
                       std::vector<std::string>{"replay", "--draws", "/no/such/dir/draws"},
+                      std::vector<std::string>{"series", "--max-passes", "0"},
+                      std::vector<std::string>{"replay", "--draws", "-", "--max-passes", "1e6"},
+                      std::vector<std::string>{"series", "--max-passes", "9223372036854775808"},
                       std::vector<std::string>{"series", "--output", "/no/such/dir/out.csv"}));
 
 TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
@@ -163,9 +167,51 @@ TEST(Usage, HelpDocumentsEveryOptionAndWinsOverEverythingElse) {
   EXPECT_EQ(run.status, kExitOk);
   for (const char* option : {"--A ", "--a1 ", "--a0 ", "--c1 ", "--c0 ", "--M ", "--y0 ",
                              "--series", "--reactions", "--seed", "--jobs", "--trace", "--output",
-                             "--draws", "--start", "--decimal-separator", "--help"}) {
+                             "--draws", "--start", "--decimal-separator", "--max-passes",
+                             "--help"}) {
     EXPECT_THAT(run.out, HasSubstr(option));
   }
+  EXPECT_THAT(run.out, HasSubstr("(default " + std::to_string(kDefaultMaxPasses) + ","));
+}
+
+// A pass limit that the first reaction reaches exactly: it completes, and the
+// first later reaction that needs more passes ends the run after the rows
+// before it, which are those of the run without a limit.
+TEST(PassLimit, EndsTheRunAtTheFirstReactionBeyondIt) {
+  const std::vector<std::string> run = {"series", "--seed", "11", "--reactions", "40"};
+  const testing::Run unlimited = RunTool(run);
+  ASSERT_EQ(unlimited.status, kExitOk);
+  const std::vector<std::string> rows = unlimited.OutLines();
+  const std::string limit = testing::Fields(rows[1])[5];
+  std::size_t beyond = 2;
+  while (beyond < rows.size() && std::stoll(testing::Fields(rows[beyond])[5]) <= std::stoll(limit)) {
+    ++beyond;
+  }
+  ASSERT_LT(beyond, rows.size()) << "no reaction needs more passes than the first";
+
+  std::vector<std::string> limited = run;
+  limited.insert(limited.end(), {"--max-passes", limit});
+  const testing::Run bounded = RunTool(limited);
+  EXPECT_EQ(bounded.status, kExitFailed);
+  EXPECT_EQ(bounded.OutLines(), std::vector<std::string>(rows.begin(), rows.begin() + beyond));
+  EXPECT_THAT(bounded.err, HasSubstr("reactions: " + std::to_string(beyond - 1) + "\n"));
+  EXPECT_THAT(bounded.err, ::testing::EndsWith("series 1, reaction " + std::to_string(beyond) +
+                                               ": the reaction did not complete within " + limit +
+                                               " passes\n"));
+}
+
+TEST(PassLimit, EndsAReplayAfterWhatItShowed) {
+  const testing::Run completed = RunTool({"replay", "--draws", "-", "--max-passes", "2"}, kWorkedDraws);
+  EXPECT_EQ(completed.status, kExitOk);
+  const testing::Run bounded = RunTool({"replay", "--draws", "-", "--max-passes", "1"}, kWorkedDraws);
+  EXPECT_EQ(bounded.status, kExitFailed);
+  EXPECT_EQ(bounded.err, "the reaction did not complete within 1 passes\n");
+  // The first pass of the completed replay: two trace lines, then the first
+  // three points of its path.
+  const std::vector<std::string> whole = completed.OutLines();
+  ASSERT_EQ(whole.size(), 13u);
+  EXPECT_EQ(bounded.OutLines(), (std::vector<std::string>{whole[0], whole[1], "", "x,y", whole[5],
+                                                          whole[6], whole[7]}));
 }
 
 TEST(Options, ValuesFollowTheOptionOrAnEqualsSignAndMayStartWithAMinus) {

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -121,6 +124,52 @@ TEST(SeriesRun, FailedReactionEndsTheRunAfterEveryRowBeforeIt) {
   const std::string lastHeader = TraceHeader(2, result.failure->reaction);
   EXPECT_TRUE(TraceBlocks(trace.str()).contains(lastHeader));
   EXPECT_EQ(trace.str().rfind("# "), trace.str().find(lastHeader));
+}
+
+// The program's generator that, once `gate` draws are out, holds back the
+// next until `open` is set (or ten seconds have passed).
+class GatedDraws : public UniformSource {
+ public:
+  GatedDraws(std::int64_t gate, const std::atomic<bool>& open) : gate_(gate), open_(open) {}
+  double NextUniform() override {
+    if (gate_-- == 0) {
+      for (int wait = 0; wait < 10'000 && !open_; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    return generator_.NextUniform();
+  }
+
+ private:
+  MersenneUniformSource generator_{3};
+  std::int64_t gate_;
+  const std::atomic<bool>& open_;
+};
+
+// With a1 = 1e100 a reaction cannot reach A in practice: its passes show on
+// the progress while it runs, and the pass limit ends it.
+TEST(SeriesRun, ALongReactionShowsItsPassesUntilThePassLimitEndsIt) {
+  ParameterTexts texts;
+  texts.Set(ParameterId::A1, "1e100");
+  std::atomic<bool> passesSeen = false;
+  const DrawsForSeries gated = [&passesSeen](std::uint32_t) {
+    return std::make_unique<GatedDraws>(2 * 2 * kPassesPerCheckpoint + 1, passesSeen);
+  };
+  std::vector<std::int64_t> shown;
+  std::ostringstream csv;
+  const SeriesRunResult result = RunSeries(
+      texts, ".", {1, 5, 1, gated, 3 * kPassesPerCheckpoint},
+      {csv, nullptr, [&](std::uint64_t, std::int64_t passes) {
+         shown.push_back(passes);
+         if (passes == 2 * kPassesPerCheckpoint) passesSeen = true;
+       }});
+  EXPECT_TRUE(passesSeen);
+  EXPECT_EQ(shown.back(), 0);  // gone once the series has ended
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(result.failure->reaction, 1);
+  EXPECT_EQ(result.failure->message, "the reaction did not complete within " +
+                                         std::to_string(3 * kPassesPerCheckpoint) + " passes");
+  EXPECT_EQ(csv.str(), kCsvHeader);
 }
 
 TEST(SeriesRun, SummaryCoversEveryRowInOrder) {

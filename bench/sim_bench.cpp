@@ -1,12 +1,14 @@
 // Series runs of inhibition-sim without trace, default parameters: a million
 // reactions on one job and on two, and the memory of one series as it grows
-// longer.
+// longer; and the memory of one traced reaction as it grows longer.
 //
 //   build/bench/sim_bench
 //
 // Compare "reactions_per_second" of BM_SeriesRun/jobs:1 and /jobs:2 (target:
-// at least 1.8 times), and "peak_rss_MiB" of BM_OneLongSeries over its
-// lengths (target: flat, as rows are streamed).
+// at least 1.8 times), "peak_rss_MiB" of BM_OneLongSeries over its lengths
+// (target: flat, as rows are streamed), and "peak_rss_MiB" of
+// BM_LongTracedReaction over its passes (target: flat while "trace_MiB"
+// grows, as trace lines are streamed).
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +23,20 @@
 namespace inhibition::cli {
 namespace {
 
-// Takes any output and keeps none, as /dev/null would.
+// Takes any output and keeps none, as /dev/null would; counts its bytes.
 class DiscardingBuffer : public std::streambuf {
+ public:
+  std::int64_t bytes = 0;
+
  protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+  int overflow(int c) override {
+    ++bytes;
+    return c;
+  }
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    bytes += count;
+    return count;
+  }
 };
 
 SeriesRunResult RunDiscarded(std::uint32_t series, std::int32_t reactions, unsigned jobs) {
@@ -60,6 +71,30 @@ BENCHMARK(BM_OneLongSeries)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->ArgName("reactions")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// One reaction that cannot reach A in practice (a1 = 1e100: every W step
+// closes almost none of the distance to M), with its trace lines, ended by
+// the pass limit.
+void BM_LongTracedReaction(benchmark::State& state) {
+  ParameterTexts texts;
+  texts.Set(ParameterId::A1, "1e100");
+  DiscardingBuffer csvBytes, traceBytes;
+  std::ostream csv(&csvBytes), trace(&traceBytes);
+  for (auto _ : state) {
+    const SeriesRunResult result =
+        RunSeries(texts, ".", {1, 1, 1, SeededDraws(1), state.range(0)}, {csv, &trace, {}});
+    benchmark::DoNotOptimize(result.failure);
+  }
+  state.counters["peak_rss_MiB"] = PeakResidentMiB();
+  state.counters["trace_MiB"] = static_cast<double>(traceBytes.bytes) / (1 << 20);
+}
+BENCHMARK(BM_LongTracedReaction)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->ArgName("passes")
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

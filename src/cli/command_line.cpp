@@ -121,7 +121,7 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& out = options.outputPath ? outputFile : console.out;
-  const ReplayOutcome outcome = Replay(options.parameterTexts, decimalSeparator, std::move(draws),
+  const ReplayOutcome outcome = Replay(options.parameterTexts, decimalSeparator, draws,
                                        options.startLevel, out, {options.maxPasses});
   Conclude(out, "output");
   if (outcome.failure) {

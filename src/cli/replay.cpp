@@ -1,10 +1,12 @@
 #include "cli/replay.h"
 
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 
+#include "cli/ordered_path.h"
 #include "cli/plain_numbers.h"
 #include "cli/session_ports.h"
 #include "model/error_box_text.h"
@@ -77,20 +79,43 @@ std::string EscapedExcerpt(std::string_view text) {
   return excerpt;
 }
 
-void WritePath(std::ostream& out, const PointSeries& path) {
-  std::string text = "\nx,y\n";
-  for (std::size_t i = 0; i < path.Count(); ++i) {
-    AppendRoundTrip(text, path.Xs()[i]);
-    text += ',';
-    AppendRoundTrip(text, path.Ys()[i]);
-    text += '\n';
-  }
-  out << text;
-}
+struct ReplayRun {
+  std::optional<std::string> failure;
+  std::size_t unusedDraws = 0;
+  double reactionTime = 0;
+  double completionLevel = 0;
+};
 
-void WriteResult(std::ostream& out, const ReactionSession& session) {
-  out << "\nreaction_time," << RoundTrip(session.Series().ReactionPoint.y) << '\n'
-      << "completion_level," << RoundTrip(session.State().CarryY) << '\n';
+// One run of the reaction, showing its trace lines and its path to the
+// ports given.
+ReplayRun RunOnce(const ParameterInput& texts, std::string_view decimalSeparator,
+                  std::span<const double> draws, std::optional<double> startLevel,
+                  const PassBudget& passes, TraceSink* trace, PointSeriesPort* path) {
+  RepeatedMessages messages;
+  ReactionSession session({.input = texts,
+                           .reporter = messages,
+                           .trace = trace,
+                           .keeping = PointKeeping::StartOnly,
+                           .pathPoints = path},
+                          std::string(decimalSeparator));
+  if (startLevel) {
+    session.ContinueFrom(*startLevel);
+  }
+  GivenDraws given(draws);
+  session.UseDraws(given);
+  session.SetPassBudget(passes);
+  ReplayRun run;
+  try {
+    if (!session.StartReaction()) {
+      run.failure = "the parameters failed their check";
+    }
+  } catch (const std::exception& error) {
+    run.failure = ErrorBoxWords(error);
+  }
+  run.unusedDraws = given.Left();
+  run.reactionTime = session.Series().ReactionPoint.y;
+  run.completionLevel = session.State().CarryY;
+  return run;
 }
 
 }  // namespace
@@ -130,32 +155,21 @@ double GivenDraws::NextUniform() {
 }
 
 ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
-                     std::vector<double> draws, std::optional<double> startLevel,
-                     std::ostream& out, PassBudget passes) {
-  RepeatedMessages messages;
-  TraceText trace;
-  ReactionSession session({texts, messages, &trace}, std::string(decimalSeparator));
-  if (startLevel) {
-    session.ContinueFrom(*startLevel);
+                     std::span<const double> draws, std::optional<double> startLevel,
+                     std::ostream& out, const PassBudget& passes) {
+  StreamedTrace trace(out);
+  PathWindowCheck windowCheck(kPathWindow);
+  RunOnce(texts, decimalSeparator, draws, startLevel, passes, &trace, &windowCheck);
+  out << "\nx,y\n";
+  OrderedPathWriter path(out, windowCheck.Holds() ? kPathWindow : SIZE_MAX);
+  const ReplayRun run =
+      RunOnce(texts, decimalSeparator, draws, startLevel, passes, nullptr, &path);
+  path.Flush();
+  if (!run.failure) {
+    out << "\nreaction_time," << RoundTrip(run.reactionTime) << '\n'
+        << "completion_level," << RoundTrip(run.completionLevel) << '\n';
   }
-  GivenDraws given(std::move(draws));
-  session.UseDraws(given);
-  session.SetPassBudget(std::move(passes));
-  ReplayOutcome outcome;
-  try {
-    if (!session.StartReaction()) {
-      outcome.failure = "the parameters failed their check";
-    }
-  } catch (const std::exception& error) {
-    outcome.failure = ErrorBoxWords(error);
-  }
-  out << trace.Text();
-  WritePath(out, session.InhibitionChart().Series(0));
-  if (!outcome.failure) {
-    WriteResult(out, session);
-  }
-  outcome.unusedDraws = given.Left();
-  return outcome;
+  return {run.failure, run.unusedDraws};
 }
 
 }  // namespace inhibition::cli

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -39,14 +40,15 @@ inline constexpr std::size_t kLongestDrawLine = 1024;
 std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine = 1);
 
 // Hands out the given draws in order; asking for one more throws DrawsError.
+// The draws must outlive it.
 class GivenDraws : public UniformSource {
  public:
-  explicit GivenDraws(std::vector<double> draws) : draws_(std::move(draws)) {}
+  explicit GivenDraws(std::span<const double> draws) : draws_(draws) {}
   double NextUniform() override;
   std::size_t Left() const { return draws_.size() - taken_; }
 
  private:
-  std::vector<double> draws_;
+  std::span<const double> draws_;
   std::size_t taken_ = 0;
 };
 
@@ -62,8 +64,12 @@ struct ReplayOutcome {
 // their values. After an error, what the window would show up to it. The
 // texts must have passed the parameter check. The reaction may run as far as
 // `passes` lets it.
+//
+// Lines and points are written as they are made, so memory does not grow
+// with the reaction: the reaction runs twice on the same draws, once for its
+// trace lines and once for its path.
 ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
-                     std::vector<double> draws, std::optional<double> startLevel,
-                     std::ostream& out, PassBudget passes = {});
+                     std::span<const double> draws, std::optional<double> startLevel,
+                     std::ostream& out, const PassBudget& passes = {});
 
 }  // namespace inhibition::cli

@@ -6,7 +6,8 @@ namespace inhibition::cli {
 namespace {
 
 std::size_t Bytes(const SeriesChunk& chunk) {
-  return sizeof chunk + chunk.rows.size() + chunk.trace.size();
+  return sizeof chunk + chunk.rows.size() + chunk.trace.size() +
+         chunk.figures.size() * sizeof(RowFigures);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_summary.h"
 
 namespace inhibition::cli {
 
@@ -22,11 +21,18 @@ struct ReactionFailure {
   std::string message;
 };
 
-// The output of consecutive reactions of one series.
+// What the summary takes of a row.
+struct RowFigures {
+  double reactionTime = 0;
+  double stationaryMean = 0;
+};
+
+// The output of consecutive reactions of one series, or of a part of one
+// long reaction's trace lines.
 struct SeriesChunk {
   std::string rows;   // CSV rows
   std::string trace;  // trace lines, empty without a trace
-  ReactionTimeSummary summary;
+  std::vector<RowFigures> figures;  // one for each row
 };
 
 // Hands the chunks of many series, made by several workers at once, to one

@@ -17,24 +17,28 @@ namespace inhibition::cli {
 namespace {
 
 // Reactions per chunk: the unit in which rows travel from a worker to the
-// writer and in which the summary is merged.
+// writer (unless a long reaction sends them earlier), and the groups of rows
+// of a series whose summaries are merged.
 constexpr std::int64_t kReactionsPerChunk = 1024;
+// Trace lines that a chunk gathers before it travels, in bytes.
+constexpr std::size_t kTraceBytesPerChunk = std::size_t{1} << 20;
 // Output that workers may hold back while they run ahead of the writer.
 constexpr std::size_t kHeldBackLimit = std::size_t{32} << 20;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
-void AppendTraceBlock(std::string& out, std::uint32_t series, std::int64_t reaction,
-                      const std::string& lines) {
+void AppendTraceHeader(std::string& out, std::uint32_t series, std::int64_t reaction) {
   out += "# series ";
   AppendWhole(out, series + std::int64_t{1});
   out += ", reaction ";
   AppendWhole(out, reaction);
   out += '\n';
-  out += lines;
 }
 
-// One thread's share of the run: its own session and generators.
-class SeriesWorker {
+// One thread's share of the run: its own session and generators. It is its
+// session's trace view: the lines go straight into the chunk being filled,
+// which goes to the writer whenever they fill kTraceBytesPerChunk, also in
+// the middle of a reaction, so that memory stays bounded however long one.
+class SeriesWorker : private TraceSink {
  public:
   SeriesWorker(const ParameterInput& texts, std::string_view decimalSeparator,
                const SeriesRunSettings& settings, bool withTrace, SeriesPipeline& pipeline)
@@ -43,7 +47,7 @@ class SeriesWorker {
         withTrace_(withTrace),
         session_({.input = texts,
                   .reporter = messages_,
-                  .trace = withTrace ? &trace_ : nullptr,
+                  .trace = withTrace ? this : nullptr,
                   .keeping = PointKeeping::StartOnly},
                  std::string(decimalSeparator)) {
     session_.SetPassBudget({settings.maxPasses, [this](std::int64_t passes) {
@@ -55,8 +59,9 @@ class SeriesWorker {
   void Run() {
     while (const std::optional<std::uint32_t> series = pipeline_.ClaimSeries()) {
       series_ = *series;
+      chunk_ = {};
       try {
-        RunOne(*series);
+        RunSeries();
       } catch (const ReactionAbandoned&) {
         // The run is stopping: this series is no longer wanted.
       }
@@ -64,62 +69,73 @@ class SeriesWorker {
   }
 
  private:
-  void RunOne(std::uint32_t series) {
+  void Clear() override {}  // the lines of earlier reactions are on their way
+  void AppendLine(std::string_view line) override {
+    chunk_.trace += line;
+    chunk_.trace += '\n';
+    if (chunk_.trace.size() >= kTraceBytesPerChunk) {
+      Send();
+    }
+  }
+
+  // Hands the chunk to the writer; abandons the series when it is no
+  // longer wanted.
+  void Send() {
+    if (!pipeline_.Add(series_, std::exchange(chunk_, {}))) {
+      throw ReactionAbandoned{};
+    }
+  }
+
+  void RunSeries() {
     session_.BeginNewSeries();
-    const std::unique_ptr<UniformSource> draws = settings_.draws(series);
+    const std::unique_ptr<UniformSource> draws = settings_.draws(series_);
     session_.UseDraws(*draws);
-    SeriesChunk chunk;
     for (std::int64_t done = 1; done <= settings_.reactionsPerSeries; ++done) {
-      std::optional<ReactionFailure> failure = React(series, chunk);
+      std::optional<ReactionFailure> failure = React();
       if (failure) {
-        Conclude(series, std::move(chunk), std::move(failure));
+        Send();
+        pipeline_.Finish(series_, std::move(failure));
         return;
       }
       // A long reaction's row goes out at once, and its passes leave the
       // progress bar.
       const bool wasLong = std::exchange(longReaction_, false);
-      if ((done % kReactionsPerChunk == 0 || wasLong) &&
-          !pipeline_.Add(series, std::exchange(chunk, {}))) {
-        return;
+      if (done % kReactionsPerChunk == 0 || wasLong) {
+        Send();
       }
       if (wasLong) {
-        pipeline_.Running(series, 0);
+        pipeline_.Running(series_, 0);
       }
     }
-    Conclude(series, std::move(chunk), std::nullopt);
-  }
-
-  void Conclude(std::uint32_t series, SeriesChunk chunk, std::optional<ReactionFailure> failure) {
-    if (pipeline_.Add(series, std::move(chunk))) {
-      pipeline_.Finish(series, std::move(failure));
-    }
+    Send();
+    pipeline_.Finish(series_, std::nullopt);
   }
 
   // One click: its row, or the failure that ended it. Its trace lines are
   // kept either way, as the trace view shows them after an error.
-  std::optional<ReactionFailure> React(std::uint32_t series, SeriesChunk& chunk) {
+  std::optional<ReactionFailure> React() {
     const std::int64_t number = session_.Series().ReactionNumber;
+    if (withTrace_) {
+      AppendTraceHeader(chunk_.trace, series_, number);
+    }
     std::optional<ReactionFailure> failure;
     try {
       if (!session_.StartReaction()) {
-        failure = ReactionFailure{series, number, "the parameters failed their check"};
+        failure = ReactionFailure{series_, number, "the parameters failed their check"};
       }
     } catch (const std::exception& error) {
-      failure = ReactionFailure{series, number, ErrorBoxWords(error)};
-    }
-    if (withTrace_) {
-      AppendTraceBlock(chunk.trace, series, number, trace_.Text());
+      failure = ReactionFailure{series_, number, ErrorBoxWords(error)};
     }
     if (!failure) {
       const ReactionSeries& recorded = session_.Series();
-      AppendCsvRow(chunk.rows, ReactionRow{.series = series + std::uint64_t{1},
-                                           .reaction = number,
-                                           .reactionTime = recorded.ReactionPoint.y,
-                                           .startLevel = session_.StartLevel(),
-                                           .completionLevel = session_.State().CarryY,
-                                           .passes = session_.State().N,
-                                           .stationaryMean = recorded.MeanPoint.y});
-      chunk.summary.Add(recorded.ReactionPoint.y, recorded.MeanPoint.y);
+      AppendCsvRow(chunk_.rows, ReactionRow{.series = series_ + std::uint64_t{1},
+                                            .reaction = number,
+                                            .reactionTime = recorded.ReactionPoint.y,
+                                            .startLevel = session_.StartLevel(),
+                                            .completionLevel = session_.State().CarryY,
+                                            .passes = session_.State().N,
+                                            .stationaryMean = recorded.MeanPoint.y});
+      chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
     }
     return failure;
   }
@@ -127,10 +143,10 @@ class SeriesWorker {
   const SeriesRunSettings& settings_;
   SeriesPipeline& pipeline_;
   bool withTrace_;
-  std::uint32_t series_ = 0;     // the series being run
+  std::uint32_t series_ = 0;   // the series being run
+  SeriesChunk chunk_;          // its output not yet sent
   bool longReaction_ = false;  // the reaction running has reached a checkpoint
   RepeatedMessages messages_;
-  TraceText trace_;
   ReactionSession session_;
 };
 
@@ -140,10 +156,43 @@ void Write(std::ostream& out, std::string_view text, const char* what) {
   }
 }
 
+// The summary of the rows written: each series' rows are summarised in
+// groups of kReactionsPerChunk, merged in order, so that the figures are the
+// same whatever the jobs and however the rows travelled.
+class WrittenSummary {
+ public:
+  void Add(const RowFigures& row) {
+    group_.Add(row.reactionTime, row.stationaryMean);
+    if (++rowsInSeries_ % kReactionsPerChunk == 0) {
+      CloseGroup();
+    }
+  }
+  void EndSeries() {
+    CloseGroup();
+    rowsInSeries_ = 0;
+  }
+  std::uint64_t Count() const { return total_.count + group_.count; }
+  ReactionTimeSummary Total() const {
+    ReactionTimeSummary total = total_;
+    total.Merge(group_);
+    return total;
+  }
+
+ private:
+  void CloseGroup() {
+    total_.Merge(group_);
+    group_ = {};
+  }
+
+  ReactionTimeSummary total_;
+  ReactionTimeSummary group_;
+  std::int64_t rowsInSeries_ = 0;
+};
+
 // Writes the chunks of one series as they come; returns how it finished.
 std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32_t series,
                                            const SeriesOutputs& outputs,
-                                           ReactionTimeSummary& summary) {
+                                           WrittenSummary& summary) {
   for (;;) {
     SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
     for (const SeriesChunk& chunk : taken.chunks) {
@@ -151,12 +200,15 @@ std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32
       if (outputs.trace != nullptr) {
         Write(*outputs.trace, chunk.trace, "trace");
       }
-      summary.Merge(chunk.summary);
+      for (const RowFigures& row : chunk.figures) {
+        summary.Add(row);
+      }
     }
     if (outputs.progress) {
-      outputs.progress(summary.count, taken.runningPasses);
+      outputs.progress(summary.Count(), taken.runningPasses);
     }
     if (taken.finished) {
+      summary.EndSeries();
       return std::move(taken.failure);
     }
   }
@@ -202,9 +254,11 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
     });
   }
   Write(outputs.csv, kCsvHeader, "CSV");
+  WrittenSummary written;
   for (std::uint32_t series = 0; series < settings.seriesCount && !result.failure; ++series) {
-    result.failure = WriteSeries(pipeline, series, outputs, result.summary);
+    result.failure = WriteSeries(pipeline, series, outputs, written);
   }
+  result.summary = written.Total();
   return result;
 }
 

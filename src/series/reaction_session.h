@@ -31,6 +31,9 @@ struct SessionPorts {
   TraceSink* trace = nullptr;             // null: no trace lines are built
   std::function<void()> repaintNow = {};  // may be empty; called at a series' start
   PointKeeping keeping = PointKeeping::All;
+  // Also told of each point of the inhibition path as it is added, whatever
+  // the session keeps; may be null.
+  PointSeriesPort* pathPoints = nullptr;
 };
 
 // A reaction session: the parameters, the reaction state, the series of

@@ -172,6 +172,40 @@ TEST(SeriesRun, ALongReactionShowsItsPassesUntilThePassLimitEndsIt) {
   EXPECT_EQ(csv.str(), kCsvHeader);
 }
 
+// Counts what is written to it and raises a flag at the first byte.
+class WatchedOutput : public std::streambuf {
+ public:
+  std::atomic<bool> written = false;
+
+ protected:
+  int overflow(int c) override {
+    written = true;
+    return c;
+  }
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    written = true;
+    return count;
+  }
+};
+
+// The draws hold back in the middle of a reaction until its first trace
+// lines have reached the file: they do not wait for the reaction's end.
+TEST(SeriesRun, TraceLinesReachTheirFileWhileTheReactionRuns) {
+  ParameterTexts texts;
+  texts.Set(ParameterId::A1, "1e100");
+  WatchedOutput traceFile;
+  std::ostream trace(&traceFile);
+  const DrawsForSeries gated = [&traceFile](std::uint32_t) {
+    return std::make_unique<GatedDraws>(2 * 20'000, traceFile.written);
+  };
+  std::ostringstream csv;
+  const SeriesRunResult result =
+      RunSeries(texts, ".", {1, 1, 1, gated, 30'000}, {csv, &trace, {}});
+  EXPECT_TRUE(traceFile.written);
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(result.failure->message, "the reaction did not complete within 30000 passes");
+}
+
 TEST(SeriesRun, SummaryCoversEveryRowInOrder) {
   std::ostringstream csv;
   const SeriesRunResult result =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/output_files.h"
 #include "cli/plain_numbers.h"
 #include "cli/progress_bar.h"
 #include "cli/replay.h"
@@ -72,6 +73,7 @@ void WriteSummary(std::ostream& err, const ReactionTimeSummary& summary, std::ui
 
 int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
+  RefuseSharedOutput(options.outputPath, options.tracePath);
   std::ofstream outputFile;
   std::ofstream traceFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);

@@ -190,7 +190,8 @@ Options of series:
   --jobs J       Series run at once, each on its own thread (default: one per
                  core). The output stays in series order.
   --trace FILE   Also writes the trace lines of every reaction to FILE, each
-                 reaction after a line "# series S, reaction R".
+                 reaction after a line "# series S, reaction R". FILE must
+                 not be where the CSV goes (a usage error).
 
 Options of replay:
   --draws FILE   The draws, "-" for standard input: one a line, decimal or

@@ -137,6 +137,55 @@ TEST_F(Tool, FailedCheckExitsWithTwoAndCreatesNoFile) {
   EXPECT_FALSE(fs::exists(Path("trace")));
 }
 
+// Two outputs that name one file are refused before anything is written:
+// the file keeps what it held. "@" stands for the test's folder.
+struct SharedOutput {
+  const char* name;
+  std::string outputs;
+  bool refused;
+};
+
+class ToolOutputs : public Tool, public ::testing::WithParamInterface<SharedOutput> {};
+
+TEST_P(ToolOutputs, NamingOneFileTwiceIsRefused) {
+  std::ofstream(Path("kept")) << "kept\n";
+  fs::create_hard_link(Path("kept"), Path("hard"));
+  fs::create_symlink(Path("kept"), Path("soft"));
+  std::string outputs = GetParam().outputs;
+  for (std::size_t at; (at = outputs.find('@')) != std::string::npos;) {
+    outputs.replace(at, 1, dir_.string());
+  }
+  const int status = Start("series --seed 1 --reactions 2 " + outputs);
+  if (!GetParam().refused) {
+    EXPECT_EQ(status, kExitOk) << Err();
+    return;
+  }
+  EXPECT_EQ(status, kExitUsage);
+  EXPECT_THAT(Err(), ::testing::AnyOf(
+                         ::testing::StartsWith("inhibition-sim: --output and --trace name the "
+                                               "same file '"),
+                         ::testing::StartsWith("inhibition-sim: --trace names standard output, "
+                                               "where the CSV goes: '/dev/stdout'")));
+  EXPECT_EQ(testing::Run::Lines(Err()).size(), 1u);
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(Slurp(Path("kept")), "kept\n");
+  EXPECT_FALSE(fs::exists(Path("new")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ToolOutputs,
+    ::testing::Values(SharedOutput{"NewFile", "--output @/new --trace @/new", true},
+                      SharedOutput{"NewFileByAnotherPath", "--output @/new --trace @/./sub/../new",
+                                   true},
+                      SharedOutput{"ExistingFile", "--trace @/kept --output @/kept", true},
+                      SharedOutput{"HardLink", "--output @/kept --trace @/hard", true},
+                      SharedOutput{"SymbolicLink", "--output @/soft --trace @/kept", true},
+                      SharedOutput{"TraceToStandardOutput", "--trace /dev/stdout", true},
+                      SharedOutput{"DifferentFiles", "--output @/one --trace @/two", false},
+                      SharedOutput{"NullDeviceTwice", "--output /dev/null --trace /dev/null",
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Tool, ReplayReadsDrawsFromStandardInputOrAFile) {
   const std::string draws = "0x1p-5\n0.25\n0.03125\n0x1p-2\n";
   ASSERT_EQ(Start("replay --draws -", draws), kExitOk);

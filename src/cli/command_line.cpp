@@ -15,6 +15,7 @@
 #include "cli/progress_bar.h"
 #include "cli/replay.h"
 #include "cli/series_runner.h"
+#include "cli/stop_signals.h"
 #include "cli/session_ports.h"
 #include "model/error_box_text.h"
 #include "model/errors.h"
@@ -84,7 +85,9 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                                    options.jobs.value_or(DefaultJobs()), SeededDraws(seed),
                                    options.maxPasses};
   std::optional<ProgressBar> bar;
-  SeriesOutputs outputs{csv, options.tracePath ? &traceFile : nullptr, {}};
+  const StopSignals stopSignals;
+  SeriesOutputs outputs{csv, options.tracePath ? &traceFile : nullptr, {},
+                        [&stopSignals] { return stopSignals.Received() != 0; }};
   if (console.errIsTerminal) {
     bar.emplace(console.err, std::uint64_t{settings.seriesCount} *
                                  static_cast<std::uint64_t>(settings.reactionsPerSeries));
@@ -98,6 +101,7 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   if (options.tracePath) Conclude(traceFile, "trace");
   bar.reset();
   WriteSummary(console.err, result.summary, seed);
+  if (result.stopped) return ReportStopped(console.err, stopSignals.Received());
   if (result.failure) {
     console.err << "series " << result.failure->seriesIndex + std::uint64_t{1} << ", reaction "
                 << result.failure->reaction << ": " << result.failure->message << '\n';
@@ -123,8 +127,18 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& out = options.outputPath ? outputFile : console.out;
-  const ReplayOutcome outcome = Replay(options.parameterTexts, decimalSeparator, draws,
-                                       options.startLevel, out, {options.maxPasses});
+  const StopSignals stopSignals;
+  const PassBudget passes{options.maxPasses, [&stopSignals](std::int64_t) {
+                            if (stopSignals.Received() != 0) throw ReactionAbandoned{};
+                          }};
+  ReplayOutcome outcome;
+  try {
+    outcome = Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, out,
+                     passes);
+  } catch (const ReactionAbandoned&) {
+    Conclude(out, "output");
+    return ReportStopped(console.err, stopSignals.Received());
+  }
   Conclude(out, "output");
   if (outcome.failure) {
     console.err << *outcome.failure << '\n';

@@ -225,6 +225,10 @@ Exit status:
      before it stay, and series says which reaction failed
   2  a usage error, unreadable draws, or parameters that fail the check
      (nothing is written)
+  130, 143
+     stopped by SIGINT or SIGTERM: the output ends after its last whole row
+     (or line), and series prints the summary of the rows written; a second
+     such signal ends the program at once
 )";
 }
 

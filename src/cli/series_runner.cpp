@@ -189,10 +189,14 @@ class WrittenSummary {
   std::int64_t rowsInSeries_ = 0;
 };
 
-// Writes the chunks of one series as they come; returns how it finished.
-std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32_t series,
-                                           const SeriesOutputs& outputs,
-                                           WrittenSummary& summary) {
+struct SeriesEnd {
+  std::optional<ReactionFailure> failure;
+  bool stopped = false;
+};
+
+// Writes the chunks of one series as they come; returns how it ended.
+SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series,
+                            const SeriesOutputs& outputs, WrittenSummary& summary) {
   for (;;) {
     SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
     for (const SeriesChunk& chunk : taken.chunks) {
@@ -209,7 +213,10 @@ std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32
     }
     if (taken.finished) {
       summary.EndSeries();
-      return std::move(taken.failure);
+      return SeriesEnd{std::move(taken.failure), false};
+    }
+    if (outputs.stopRequested && outputs.stopRequested()) {
+      return SeriesEnd{std::nullopt, true};
     }
   }
 }
@@ -255,8 +262,11 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
   }
   Write(outputs.csv, kCsvHeader, "CSV");
   WrittenSummary written;
-  for (std::uint32_t series = 0; series < settings.seriesCount && !result.failure; ++series) {
-    result.failure = WriteSeries(pipeline, series, outputs, written);
+  for (std::uint32_t series = 0;
+       series < settings.seriesCount && !result.failure && !result.stopped; ++series) {
+    SeriesEnd end = WriteSeries(pipeline, series, outputs, written);
+    result.failure = std::move(end.failure);
+    result.stopped = end.stopped;
   }
   result.summary = written.Total();
   return result;

@@ -45,11 +45,15 @@ struct SeriesOutputs {
   // reaction that the next row waits for (0 when none), at least ten times
   // a second.
   std::function<void(std::uint64_t rowsWritten, std::int64_t runningPasses)> progress;
+  // Asked after each part written, at least ten times a second; true ends
+  // the run there, after whole rows.
+  std::function<bool()> stopRequested = {};
 };
 
 struct SeriesRunResult {
   ReactionTimeSummary summary;             // of the rows written
   std::optional<ReactionFailure> failure;  // the first in series order
+  bool stopped = false;                    // on request, before its end
 };
 
 // An output that could not be written.
@@ -59,7 +63,8 @@ class OutputError : public std::runtime_error {
 };
 
 // Writes the CSV header and a row per reaction, series after series; a
-// reaction that fails ends the run after the rows before it. The texts must
+// reaction that fails, or a request to stop, ends the run after the rows
+// before it. The texts must
 // have passed the parameter check.
 SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
                           const SeriesRunSettings& settings, const SeriesOutputs& outputs);

@@ -1,16 +1,18 @@
 // Series runs of inhibition-sim without trace, default parameters: a million
 // reactions on one job and on two, the memory of one series as it grows
-// longer, and a sweep of the same million reactions (100 points x 10 series x
-// 1000 reactions) on one job and on two.
+// longer, a sweep of the same million reactions (100 points x 10 series x
+// 1000 reactions) on one job and on two, and the memory of one traced
+// reaction as it grows longer.
 //
 //   build/bench/sim_bench
 //
 // Compare "reactions_per_second" of BM_SeriesRun/jobs:1 and /jobs:2 (target:
 // at least 1.8 times), of BM_Sweep/jobs:1 and /jobs:2 (the same), and of
-// BM_Sweep against BM_SeriesRun on as many jobs (target: within 10 %); and
+// BM_Sweep against BM_SeriesRun on as many jobs (target: within 10 %);
 // "peak_rss_MiB" of BM_OneLongSeries over its lengths (target: 8 bytes a
 // reaction, the reaction times that the exact quantiles need; rows are
-// streamed).
+// streamed); and "peak_rss_MiB" of BM_LongTracedReaction over its passes
+// (target: flat while "trace_MiB" grows, as trace lines are streamed).
 
 #include <benchmark/benchmark.h>
 
@@ -26,11 +28,20 @@
 namespace inhibition::cli {
 namespace {
 
-// Takes any output and keeps none, as /dev/null would.
+// Takes any output and keeps none, as /dev/null would; counts its bytes.
 class DiscardingBuffer : public std::streambuf {
+ public:
+  std::int64_t bytes = 0;
+
  protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+  int overflow(int c) override {
+    ++bytes;
+    return c;
+  }
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    bytes += count;
+    return count;
+  }
 };
 
 SeriesRunResult RunDiscarded(std::uint32_t series, std::int32_t reactions, unsigned jobs) {
@@ -77,6 +88,35 @@ void CountReactions(benchmark::State& state, double perIteration) {
 void OnOneAndTwoJobs(benchmark::internal::Benchmark* run) {
   run->Arg(1)->Arg(2)->ArgName("jobs")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 }
+
+// One reaction that cannot reach A in practice (a1 = 1e100: every W step
+// closes almost none of the distance to M), with its trace lines, ended by
+// the pass limit.
+void BM_LongTracedReaction(benchmark::State& state) {
+  ParameterTexts texts;
+  texts.Set(ParameterId::A1, "1e100");
+  DiscardingBuffer csvBytes, traceBytes;
+  std::ostream csv(&csvBytes), trace(&traceBytes);
+  for (auto _ : state) {
+    const SeriesRunResult result =
+        RunSeries(texts, ".", {.seriesCount = 1,
+                                     .reactionsPerSeries = 1,
+                                     .jobs = 1,
+                                     .draws = SeededDraws(1),
+                                     .maxPasses = state.range(0)},
+                  {.csv = csv, .trace = &trace});
+    benchmark::DoNotOptimize(result.failure);
+  }
+  state.counters["peak_rss_MiB"] = PeakResidentMiB();
+  state.counters["trace_MiB"] = static_cast<double>(traceBytes.bytes) / (1 << 20);
+}
+BENCHMARK(BM_LongTracedReaction)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->ArgName("passes")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_SeriesRun(benchmark::State& state) {
   constexpr std::uint32_t kSeries = 1000;

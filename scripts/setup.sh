@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
   libpng-dev libxml2-utils librsvg2-bin
+  clang libclang-rt-14-dev
   xvfb xauth
   fonts-dejavu-core fonts-dejavu-extra
 )

@@ -15,10 +15,13 @@
 #include "cli/distribution_summary.h"
 #include "cli/histogram_svg.h"
 #include "cli/options.h"
+#include "cli/output_files.h"
 #include "cli/parameter_check.h"
+#include "model/plain_numbers.h"
 #include "cli/progress_bar.h"
 #include "cli/replay.h"
 #include "cli/series_runner.h"
+#include "cli/stop_signals.h"
 #include "cli/session_ports.h"
 #include "cli/summarize.h"
 #include "cli/sweep_runner.h"
@@ -97,6 +100,7 @@ std::string TimesTitle(std::uint64_t count) {
 
 int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
+  RefuseSharedOutput(options.outputPath, options.tracePath);
   std::ofstream outputFile;
   std::ofstream traceFile;
   std::ofstream summaryFile;
@@ -112,15 +116,20 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                                    .reactionsPerSeries = options.reactionsPerSeries,
                                    .jobs = options.jobs.value_or(DefaultJobs()),
                                    .draws = SeededDraws(seed),
+                                   .maxPasses = options.maxPasses,
                                    .firstSeries = block.first};
   std::optional<ProgressBar> bar;
+  const StopSignals stopSignals;
   SeriesOutputs outputs{.csv = csv,
                         .trace = options.tracePath ? &traceFile : nullptr,
-                        .withHeader = options.shard.index == 1};
+                        .withHeader = options.shard.index == 1,
+                        .stopRequested = [&stopSignals] { return stopSignals.Received() != 0; }};
   if (console.errIsTerminal) {
     bar.emplace(console.err, std::uint64_t{settings.seriesCount} *
                                  static_cast<std::uint64_t>(settings.reactionsPerSeries));
-    outputs.progress = [&bar](std::uint64_t done) { bar->Show(done); };
+    outputs.progress = [&bar](std::uint64_t done, std::int64_t runningPasses) {
+      bar->Show(done, ProgressBar::Clock::now(), runningPasses);
+    };
   }
   SeriesRunResult result = RunSeries(options.parameterTexts, decimalSeparator, settings, outputs);
   Conclude(csv, "CSV");
@@ -135,6 +144,7 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
     WriteHistogram(histogramFile, result.reactionTimes, summary, TimesTitle(summary.moments.count),
                    RunDescription(options.parameterTexts, seed));
   }
+  if (result.stopped) return ReportStopped(console.err, stopSignals.Received());
   if (result.failure) {
     console.err << "series " << result.failure->seriesIndex + std::uint64_t{1} << ", reaction "
                 << result.failure->reaction << ": " << result.failure->message << '\n';
@@ -160,8 +170,18 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& out = options.outputPath ? outputFile : console.out;
-  const ReplayOutcome outcome =
-      Replay(options.parameterTexts, decimalSeparator, std::move(draws), options.startLevel, out);
+  const StopSignals stopSignals;
+  const PassBudget passes{options.maxPasses, [&stopSignals](std::int64_t) {
+                            if (stopSignals.Received() != 0) throw ReactionAbandoned{};
+                          }};
+  ReplayOutcome outcome;
+  try {
+    outcome = Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, out,
+                     passes);
+  } catch (const ReactionAbandoned&) {
+    Conclude(out, "output");
+    return ReportStopped(console.err, stopSignals.Received());
+  }
   Conclude(out, "output");
   if (outcome.failure) {
     console.err << *outcome.failure << '\n';
@@ -208,6 +228,7 @@ int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
                                .reactionsPerSeries = options.reactionsPerSeries,
                                .jobs = options.jobs.value_or(DefaultJobs()),
                                .seed = seed,
+                               .maxPasses = options.maxPasses,
                                .points = points};
   SweepOutputs outputs{
       .csv = csv, .withHeader = options.shard.index == 1, .pointDone = std::move(histograms)};

@@ -14,11 +14,11 @@ inline constexpr std::string_view kCsvHeader =
 
 struct ReactionRow {
   std::uint64_t series = 0;   // from 1
-  std::int32_t reaction = 0;  // the reaction number within its series, from 1
+  std::int64_t reaction = 0;  // the reaction number within its series, from 1
   double reactionTime = 0;
   double startLevel = 0;
   double completionLevel = 0;
-  std::int32_t passes = 0;
+  std::int64_t passes = 0;
   double stationaryMean = 0;
 };
 

@@ -120,6 +120,19 @@ void AddOutputOption(CLI::App& command, Options& options) {
       ->type_name("FILE");
 }
 
+void AddPassLimitOption(CLI::App& command, Options& options) {
+  command
+      .add_option("--max-passes", options.maxPasses,
+                  Described("Ends a reaction that has begun N passes without completing with "
+                            "the error \"the reaction did not complete within N passes\", as "
+                            "any other reaction error (default " +
+                            std::to_string(kDefaultMaxPasses) +
+                            ", about a minute of one reaction). A reaction of exactly N passes "
+                            "completes"))
+      ->type_name("N")
+      ->check(WholeNumber<std::int64_t>(1));
+}
+
 void AddSummaryOption(CLI::App& command, Options& options) {
   command
       .add_option("--summary", options.summaryPath,
@@ -183,6 +196,7 @@ void AddRunOptions(CLI::App& command, Options& options, std::string_view seedTex
       ->type_name("J")
       ->check(WholeNumber(1, kMostJobs));
   AddOutputOption(command, options);
+  AddPassLimitOption(command, options);
 }
 
 constexpr std::string_view kSeriesDescription =
@@ -212,7 +226,8 @@ void AddSeriesCommand(CLI::App& app, Options& options) {
   series
       .add_option("--trace", options.tracePath,
                   Described("Also writes the trace lines of every reaction to FILE, each "
-                            "reaction after a line \"# series S, reaction R\""))
+                            "reaction after a line \"# series S, reaction R\". FILE must not be "
+                            "where the CSV goes (a usage error)"))
       ->type_name("FILE");
   AddSummaryOption(series, options);
   series
@@ -278,8 +293,8 @@ void AddReplayCommand(CLI::App& app, Options& options) {
       .add_option(
           "--draws", options.drawsPath,
           Described("The draws, \"-\" for standard input: one a line, decimal or hexadecimal "
-                    "floating point (0.25, 0x1p-2), each in [0, 1). A pass takes two: the W draw, "
-                    "then the D draw"))
+                    "floating point (0.25, 0x1p-2), each in [0, 1), a line at most 1024 bytes "
+                    "long. A pass takes two: the W draw, then the D draw"))
       ->type_name("FILE")
       ->required();
   replay
@@ -298,6 +313,7 @@ void AddReplayCommand(CLI::App& app, Options& options) {
               "of a series"))
       ->type_name("LEVEL");
   AddOutputOption(replay, options);
+  AddPassLimitOption(replay, options);
 }
 
 constexpr std::string_view kSummarizeDescription =
@@ -320,16 +336,21 @@ constexpr std::string_view kFooter =
 
 Options follow their command and take their value as the next argument or after "=" (--A=5).
 
-A progress bar is shown on standard error when it is a terminal and a series run takes more than a second.
+A progress bar is shown on standard error when it is a terminal and a run takes more than a second; a reaction that runs longer than a second shows its passes on it.
 
 Exit status:
   0  done
   1  a reaction ended with an error (such as "Floating point division by
-     zero" or "Floating point overflow"), the draws ran out, a point of a
-     sweep failed, memory ran out, or an output could not be written; the
-     rows written before it stay, and series says which reaction failed
+     zero", "Floating point overflow" or the pass limit of --max-passes),
+     the draws ran out, a point of a sweep failed, memory ran out, or an
+     output could not be written; the rows written before it stay, and
+     series says which reaction failed
   2  a usage error, unreadable draws or rows, a bad list or range, or
-     parameters that fail the check (nothing is written))";
+     parameters that fail the check (nothing is written)
+  130, 143
+     stopped by SIGINT or SIGTERM: the output ends after its last whole row
+     (or line), and series prints the summary of the rows written; a second
+     such signal ends the program at once)";
 
 // The whole command line, bound to `options`.
 std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {

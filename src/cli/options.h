@@ -17,12 +17,19 @@ namespace inhibition::cli {
 
 enum class Command { Series, Sweep, Replay, Summarize };
 
+// Passes a reaction may begin unless --max-passes says otherwise: about a
+// minute of one reaction on one core (0.55 microseconds a pass without trace
+// lines; bench/reaction_bench), so that a reaction that would never end in
+// practice ends with an error instead.
+inline constexpr std::int64_t kDefaultMaxPasses = 100'000'000;
+
 struct Options {
   Command command = Command::Series;
   bool help = false;
   ParameterTexts parameterTexts;
   std::optional<std::string> decimalSeparator;  // none: the locale's
   std::optional<std::string> outputPath;        // none: standard output
+  std::int64_t maxPasses = kDefaultMaxPasses;
   // series
   std::uint32_t seriesCount = 1;
   std::int32_t reactionsPerSeries = 100;

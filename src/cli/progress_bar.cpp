@@ -17,15 +17,22 @@ ProgressBar::~ProgressBar() {
   }
 }
 
-void ProgressBar::Show(std::uint64_t done, Clock::time_point now) {
+void ProgressBar::Show(std::uint64_t done, Clock::time_point now, std::int64_t runningPasses) {
+  if (done != done_) {
+    done_ = done;
+    doneSince_ = now;
+  }
   if (now - start_ < kQuietStart || (shown_ && now - drawn_ < kRedrawInterval)) {
     return;
   }
   const double share = total_ == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total_);
   const int filled = static_cast<int>(share * kWidth);
   terminal_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
-            << static_cast<int>(share * 100) << "% " << done << '/' << total_ << ' ' << unit_
-            << std::flush;
+            << static_cast<int>(share * 100) << "% " << done << '/' << total_ << ' ' << unit_;
+  if (runningPasses > 0 && now - doneSince_ >= kQuietStart) {
+    terminal_ << ", next reaction at " << runningPasses << " passes";
+  }
+  terminal_ << "\x1b[K" << std::flush;  // erase what a longer text left
   shown_ = true;
   drawn_ = now;
 }

@@ -7,7 +7,7 @@ namespace {
 
 std::size_t Bytes(const SeriesChunk& chunk) {
   return sizeof chunk + chunk.rows.size() + chunk.trace.size() +
-         chunk.reactionTimes.size() * sizeof(double);
+         chunk.figures.size() * sizeof(RowFigures);
 }
 
 }  // namespace
@@ -39,12 +39,19 @@ void SeriesPipeline::Finish(std::uint32_t series, std::optional<ReactionFailure>
   std::lock_guard lock(mutex_);
   Slot& slot = slots_[series];
   slot.finished = true;
+  slot.runningPasses = 0;
   if (failure && afterFailure_ == AfterFailure::EndRun) {
     wantedBefore_ = std::min<std::uint64_t>(wantedBefore_, series + std::uint64_t{1});
     workersWake_.notify_all();
   }
   slot.failure = std::move(failure);
   writerWake_.notify_one();
+}
+
+bool SeriesPipeline::Running(std::uint32_t series, std::int64_t passes) {
+  std::lock_guard lock(mutex_);
+  slots_[series].runningPasses = passes;
+  return Wanted(series);
 }
 
 SeriesPipeline::Taken SeriesPipeline::Take(std::uint32_t series,
@@ -60,9 +67,12 @@ SeriesPipeline::Taken SeriesPipeline::Take(std::uint32_t series,
   };
   Taken taken;
   if (!writerWake_.wait_for(lock, patience, ready)) {
+    const auto slot = slots_.find(series);
+    taken.runningPasses = slot != slots_.end() ? slot->second.runningPasses : 0;
     return taken;
   }
   const auto slot = slots_.find(series);
+  taken.runningPasses = slot->second.runningPasses;
   for (SeriesChunk& chunk : slot->second.chunks) {
     held_ -= Bytes(chunk);
     taken.chunks.push_back(std::move(chunk));

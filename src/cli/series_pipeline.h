@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_summary.h"
 
 namespace inhibition::cli {
 
@@ -23,16 +22,22 @@ inline constexpr std::chrono::milliseconds kProgressInterval{100};
 // A reaction that ended with an error instead of a row.
 struct ReactionFailure {
   std::uint32_t seriesIndex = 0;  // from 0
-  std::int32_t reaction = 0;      // its reaction number
+  std::int64_t reaction = 0;      // its reaction number
   std::string message;
 };
 
-// The output of consecutive reactions of one series.
+// What the summary takes of a row.
+struct RowFigures {
+  double reactionTime = 0;
+  double stationaryMean = 0;
+};
+
+// The output of consecutive reactions of one series, or of a part of one
+// long reaction's trace lines.
 struct SeriesChunk {
   std::string rows;   // CSV rows
   std::string trace;  // trace lines, empty without a trace
-  ReactionTimeSummary summary;
-  std::vector<double> reactionTimes;  // of the rows, in their order
+  std::vector<RowFigures> figures;  // one for each row
 };
 
 // What a failed series does to the series after it.
@@ -57,13 +62,19 @@ class SeriesPipeline {
   // False when the series is no longer wanted: its worker stops it.
   bool Add(std::uint32_t series, SeriesChunk chunk);
   void Finish(std::uint32_t series, std::optional<ReactionFailure> failure);
+  // At a checkpoint of a long reaction of `series`, and with 0 once it has
+  // ended: the passes it has run, for the progress bar. False when the
+  // series is no longer wanted: its worker abandons the reaction.
+  bool Running(std::uint32_t series, std::int64_t passes);
 
-  // Writer side: the chunks of `series` ready within `patience`, and whether
-  // that series has finished (and how).
+  // Writer side: the chunks of `series` ready within `patience`, whether
+  // that series has finished (and how), and the passes of its long reaction
+  // running, if any.
   struct Taken {
     std::vector<SeriesChunk> chunks;
     bool finished = false;
     std::optional<ReactionFailure> failure;
+    std::int64_t runningPasses = 0;
   };
   Taken Take(std::uint32_t series, std::chrono::milliseconds patience);
 
@@ -75,6 +86,7 @@ class SeriesPipeline {
     std::deque<SeriesChunk> chunks;
     bool finished = false;
     std::optional<ReactionFailure> failure;
+    std::int64_t runningPasses = 0;
   };
 
   bool Wanted(std::uint64_t series) const { return series < wantedBefore_; }

@@ -8,77 +8,111 @@
 #include <vector>
 
 #include "cli/csv_rows.h"
-#include "model/plain_numbers.h"
 #include "cli/session_ports.h"
 #include "model/error_box_text.h"
+#include "model/plain_numbers.h"
 #include "series/reaction_session.h"
 
 namespace inhibition::cli {
 namespace {
 
 // Reactions per chunk: the unit in which rows travel from a worker to the
-// writer and in which the summary is merged.
-constexpr std::int32_t kReactionsPerChunk = 1024;
+// writer (unless a long reaction sends them earlier), and the groups of rows
+// of a series whose summaries are merged.
+constexpr std::int64_t kReactionsPerChunk = 1024;
+// Trace lines that a chunk gathers before it travels, in bytes.
+constexpr std::size_t kTraceBytesPerChunk = std::size_t{1} << 20;
 
-void AppendTraceBlock(std::string& out, std::uint32_t series, std::int32_t reaction,
-                      const std::string& lines) {
+void AppendTraceHeader(std::string& out, std::uint32_t series, std::int64_t reaction) {
   out += "# series ";
   AppendWhole(out, series + std::int64_t{1});
   out += ", reaction ";
   AppendWhole(out, reaction);
   out += '\n';
-  out += lines;
 }
 
 // One thread's share of the run: a session of its own for each series, as
-// the window is when created, and that series' generator.
-class SeriesWorker {
+// the window is when created, and that series' generator. It is the
+// session's trace view: the lines go straight into the chunk being filled,
+// which goes to the writer whenever they fill kTraceBytesPerChunk, also in
+// the middle of a reaction, so that memory stays bounded however long one.
+class SeriesWorker : private TraceSink {
  public:
   SeriesWorker(const SeriesPlan& plan, std::string_view decimalSeparator, SeriesPipeline& pipeline)
       : plan_(plan), decimalSeparator_(decimalSeparator), pipeline_(pipeline) {}
 
   void Run() {
     while (const std::optional<std::uint32_t> series = pipeline_.ClaimSeries()) {
-      RunOne(*series);
+      series_ = *series;
+      chunk_ = {};
+      try {
+        RunSeries();
+      } catch (const ReactionAbandoned&) {
+        // The run is stopping: this series is no longer wanted.
+      }
     }
   }
 
  private:
-  void RunOne(std::uint32_t series) {
-    const ParameterTexts texts = plan_.texts(series);
-    ReactionSession session({.input = texts,
-                             .reporter = messages_,
-                             .trace = plan_.withTrace ? &trace_ : nullptr,
-                             .keeping = PointKeeping::StartOnly},
-                            std::string(decimalSeparator_));
-    const std::unique_ptr<UniformSource> draws = plan_.draws(series);
-    session.UseDraws(*draws);
-    SeriesChunk chunk;
-    for (std::int32_t done = 1; done <= plan_.reactionsPerSeries; ++done) {
-      std::optional<ReactionFailure> failure = React(session, series, chunk);
-      if (failure) {
-        Conclude(series, std::move(chunk), std::move(failure));
-        return;
-      }
-      if (done % kReactionsPerChunk == 0 && !pipeline_.Add(series, std::exchange(chunk, {}))) {
-        return;
-      }
+  void Clear() override {}  // the lines of earlier reactions are on their way
+  void AppendLine(std::string_view line) override {
+    chunk_.trace += line;
+    chunk_.trace += '\n';
+    if (chunk_.trace.size() >= kTraceBytesPerChunk) {
+      Send();
     }
-    Conclude(series, std::move(chunk), std::nullopt);
   }
 
-  void Conclude(std::uint32_t series, SeriesChunk chunk, std::optional<ReactionFailure> failure) {
-    if (pipeline_.Add(series, std::move(chunk))) {
-      pipeline_.Finish(series, std::move(failure));
+  // Hands the chunk to the writer; abandons the series when it is no
+  // longer wanted.
+  void Send() {
+    if (!pipeline_.Add(series_, std::exchange(chunk_, {}))) {
+      throw ReactionAbandoned{};
     }
+  }
+
+  void RunSeries() {
+    const ParameterTexts texts = plan_.texts(series_);
+    ReactionSession session({.input = texts,
+                             .reporter = messages_,
+                             .trace = plan_.withTrace ? this : nullptr,
+                             .keeping = PointKeeping::StartOnly},
+                            std::string(decimalSeparator_));
+    session.SetPassBudget({plan_.maxPasses, [this](std::int64_t passes) {
+                             longReaction_ = true;
+                             if (!pipeline_.Running(series_, passes)) throw ReactionAbandoned{};
+                           }});
+    const std::unique_ptr<UniformSource> draws = plan_.draws(series_);
+    session.UseDraws(*draws);
+    for (std::int64_t done = 1; done <= plan_.reactionsPerSeries; ++done) {
+      std::optional<ReactionFailure> failure = React(session);
+      if (failure) {
+        Send();
+        pipeline_.Finish(series_, std::move(failure));
+        return;
+      }
+      // A long reaction's row goes out at once, and its passes leave the
+      // progress bar.
+      const bool wasLong = std::exchange(longReaction_, false);
+      if (done % kReactionsPerChunk == 0 || wasLong) {
+        Send();
+      }
+      if (wasLong) {
+        pipeline_.Running(series_, 0);
+      }
+    }
+    Send();
+    pipeline_.Finish(series_, std::nullopt);
   }
 
   // One click: its row, or the failure that ended it. Its trace lines are
   // kept either way, as the trace view shows them after an error.
-  std::optional<ReactionFailure> React(ReactionSession& session, std::uint32_t series,
-                                       SeriesChunk& chunk) {
-    const std::uint32_t index = plan_.firstSeries + series;  // in the whole run
-    const std::int32_t number = session.Series().ReactionNumber;
+  std::optional<ReactionFailure> React(ReactionSession& session) {
+    const std::uint32_t index = plan_.firstSeries + series_;  // in the whole run
+    const std::int64_t number = session.Series().ReactionNumber;
+    if (plan_.withTrace) {
+      AppendTraceHeader(chunk_.trace, index, number);
+    }
     std::optional<ReactionFailure> failure;
     try {
       if (!session.StartReaction()) {
@@ -87,22 +121,18 @@ class SeriesWorker {
     } catch (const std::exception& error) {
       failure = ReactionFailure{index, number, ErrorBoxWords(error)};
     }
-    if (plan_.withTrace) {
-      AppendTraceBlock(chunk.trace, index, number, trace_.Text());
-    }
     if (!failure) {
       const ReactionSeries& recorded = session.Series();
       if (plan_.withRows) {
-        AppendCsvRow(chunk.rows, ReactionRow{.series = index + std::uint64_t{1},
-                                             .reaction = number,
-                                             .reactionTime = recorded.ReactionPoint.y,
-                                             .startLevel = session.StartLevel(),
-                                             .completionLevel = session.State().CarryY,
-                                             .passes = session.State().N,
-                                             .stationaryMean = recorded.MeanPoint.y});
+        AppendCsvRow(chunk_.rows, ReactionRow{.series = index + std::uint64_t{1},
+                                              .reaction = number,
+                                              .reactionTime = recorded.ReactionPoint.y,
+                                              .startLevel = session.StartLevel(),
+                                              .completionLevel = session.State().CarryY,
+                                              .passes = session.State().N,
+                                              .stationaryMean = recorded.MeanPoint.y});
       }
-      chunk.summary.Add(recorded.ReactionPoint.y, recorded.MeanPoint.y);
-      chunk.reactionTimes.push_back(recorded.ReactionPoint.y);
+      chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
     }
     return failure;
   }
@@ -110,13 +140,59 @@ class SeriesWorker {
   const SeriesPlan& plan_;
   std::string_view decimalSeparator_;
   SeriesPipeline& pipeline_;
+  std::uint32_t series_ = 0;   // the series being run, by its index in the pipeline
+  SeriesChunk chunk_;          // its output not yet sent
+  bool longReaction_ = false;  // the reaction running has reached a checkpoint
   RepeatedMessages messages_;
-  TraceText trace_;
 };
 
-// Writes the chunks of one series as they come; returns how it finished.
-std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32_t series,
-                                           const SeriesOutputs& outputs, SeriesRunResult& result) {
+// The rows written: their reaction times in order, and their summary. Each
+// series' rows are summarised in groups of kReactionsPerChunk, merged in
+// order, so that the figures are the same whatever the jobs and however the
+// rows travelled.
+class WrittenRows {
+ public:
+  explicit WrittenRows(std::size_t expected) { reactionTimes_.reserve(expected); }
+
+  void Add(const RowFigures& row) {
+    reactionTimes_.push_back(row.reactionTime);
+    group_.Add(row.reactionTime, row.stationaryMean);
+    if (++rowsInSeries_ % kReactionsPerChunk == 0) {
+      CloseGroup();
+    }
+  }
+  void EndSeries() {
+    CloseGroup();
+    rowsInSeries_ = 0;
+  }
+  std::uint64_t Count() const { return reactionTimes_.size(); }
+  ReactionTimeSummary Summary() const {
+    ReactionTimeSummary total = total_;
+    total.Merge(group_);
+    return total;
+  }
+  std::vector<double> TakeReactionTimes() { return std::move(reactionTimes_); }
+
+ private:
+  void CloseGroup() {
+    total_.Merge(group_);
+    group_ = {};
+  }
+
+  std::vector<double> reactionTimes_;
+  ReactionTimeSummary total_;
+  ReactionTimeSummary group_;
+  std::int64_t rowsInSeries_ = 0;
+};
+
+struct SeriesEnd {
+  std::optional<ReactionFailure> failure;
+  bool stopped = false;
+};
+
+// Writes the chunks of one series as they come; returns how it ended.
+SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const SeriesOutputs& outputs,
+                      WrittenRows& written) {
   for (;;) {
     SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
     for (const SeriesChunk& chunk : taken.chunks) {
@@ -124,15 +200,19 @@ std::optional<ReactionFailure> WriteSeries(SeriesPipeline& pipeline, std::uint32
       if (outputs.trace != nullptr) {
         Write(*outputs.trace, chunk.trace, "trace");
       }
-      result.summary.Merge(chunk.summary);
-      result.reactionTimes.insert(result.reactionTimes.end(), chunk.reactionTimes.begin(),
-                                  chunk.reactionTimes.end());
+      for (const RowFigures& row : chunk.figures) {
+        written.Add(row);
+      }
     }
     if (outputs.progress) {
-      outputs.progress(result.summary.count);
+      outputs.progress(written.Count(), taken.runningPasses);
     }
     if (taken.finished) {
-      return std::move(taken.failure);
+      written.EndSeries();
+      return SeriesEnd{std::move(taken.failure), false};
+    }
+    if (outputs.stopRequested && outputs.stopRequested()) {
+      return SeriesEnd{std::nullopt, true};
     }
   }
 }
@@ -184,22 +264,28 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
       .draws = [&settings](
                    std::uint32_t series) { return settings.draws(settings.firstSeries + series); },
       .reactionsPerSeries = settings.reactionsPerSeries,
+      .maxPasses = settings.maxPasses,
       .firstSeries = settings.firstSeries,
       .withRows = true,
       .withTrace = outputs.trace != nullptr};
   SeriesPipeline pipeline(settings.seriesCount, kHeldBackLimit);
-  SeriesRunResult result;
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(settings.seriesCount, 1u));
   const std::vector<std::jthread> workers =
       StartSeriesWorkers(plan, decimalSeparator, jobs, pipeline);
   const StopOnExit stopOnExit{pipeline};
   // Reserved at once, so that they take 8 bytes a reaction however long the run.
-  result.reactionTimes.reserve(std::size_t{settings.seriesCount} *
-                               static_cast<std::size_t>(settings.reactionsPerSeries));
+  WrittenRows written(std::size_t{settings.seriesCount} *
+                      static_cast<std::size_t>(settings.reactionsPerSeries));
+  SeriesRunResult result;
   if (outputs.withHeader) Write(outputs.csv, kCsvHeader, "CSV");
-  for (std::uint32_t series = 0; series < settings.seriesCount && !result.failure; ++series) {
-    result.failure = WriteSeries(pipeline, series, outputs, result);
+  for (std::uint32_t series = 0;
+       series < settings.seriesCount && !result.failure && !result.stopped; ++series) {
+    SeriesEnd end = WriteSeries(pipeline, series, outputs, written);
+    result.failure = std::move(end.failure);
+    result.stopped = end.stopped;
   }
+  result.summary = written.Summary();
+  result.reactionTimes = written.TakeReactionTimes();
   return result;
 }
 

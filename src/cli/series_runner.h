@@ -18,6 +18,7 @@
 #include "cli/series_pipeline.h"
 #include "cli/session_ports.h"
 #include "model/parameters.h"
+#include "model/reaction.h"
 #include "model/uniform_source.h"
 
 namespace inhibition::cli {
@@ -34,9 +35,10 @@ DrawsForSeries SeededDraws(std::uint32_t runSeed);
 
 struct SeriesRunSettings {
   std::uint32_t seriesCount = 1;
-  std::int32_t reactionsPerSeries = 100;
+  std::int64_t reactionsPerSeries = 100;
   unsigned jobs = 1;
   DrawsForSeries draws;  // by the series' index in the whole run
+  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
   // The index in the whole run of the first series run: a shard's place.
   std::uint32_t firstSeries = 0;
 };
@@ -44,15 +46,21 @@ struct SeriesRunSettings {
 struct SeriesOutputs {
   std::ostream& csv;
   std::ostream* trace = nullptr;  // null: no trace lines are built
-  // Told the number of rows written so far, at least ten times a second.
-  std::function<void(std::uint64_t rowsWritten)> progress = {};
+  // Told the number of rows written so far, and the passes of the long
+  // reaction that the next row waits for (0 when none), at least ten times
+  // a second.
+  std::function<void(std::uint64_t rowsWritten, std::int64_t runningPasses)> progress = {};
   bool withHeader = true;  // false: the rows alone, to follow another shard's
+  // Asked after each part written, at least ten times a second; true ends
+  // the run there, after whole rows.
+  std::function<bool()> stopRequested = {};
 };
 
 struct SeriesRunResult {
   ReactionTimeSummary summary;             // of the rows written
   std::vector<double> reactionTimes;       // of the rows written, in their order
   std::optional<ReactionFailure> failure;  // the first in series order
+  bool stopped = false;                    // on request, before its end
 };
 
 // An output that could not be written.
@@ -65,8 +73,8 @@ class OutputError : public std::runtime_error {
 void Write(std::ostream& out, std::string_view text, const char* what);
 
 // Writes the CSV header and a row per reaction, series after series; a
-// reaction that fails ends the run after the rows before it. The texts must
-// have passed the parameter check.
+// reaction that fails, or a request to stop, ends the run after the rows
+// before it. The texts must have passed the parameter check.
 SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
                           const SeriesRunSettings& settings, const SeriesOutputs& outputs);
 
@@ -75,7 +83,8 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
 struct SeriesPlan {
   std::function<ParameterTexts(std::uint32_t series)> texts;
   DrawsForSeries draws;
-  std::int32_t reactionsPerSeries = 100;
+  std::int64_t reactionsPerSeries = 100;
+  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
   // Added to the pipeline's index in rows, trace headers and failures.
   std::uint32_t firstSeries = 0;
   bool withRows = true;    // false: chunks carry no CSV rows

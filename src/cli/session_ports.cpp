@@ -7,9 +7,9 @@ std::string ParameterTexts::Text(ParameterId id) const {
   return given ? *given : std::string(ParameterStartText(id));
 }
 
-void TraceText::AppendLine(std::string_view line) {
-  text_ += line;
-  text_ += '\n';
+void StreamedTrace::AppendLine(std::string_view line) {
+  out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+  out_.put('\n');
 }
 
 }  // namespace inhibition::cli

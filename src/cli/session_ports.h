@@ -43,16 +43,21 @@ class RepeatedMessages : public MessageReporter {
   void Report(const std::string&, ParameterId) override {}
 };
 
-// The trace view as text: the lines of the latest reaction, each ended by a
-// line break.
-class TraceText : public TraceSink {
+// Thrown by a pass checkpoint to end a reaction that is no longer wanted,
+// because its run is stopping. Deliberately no std::exception: the tool
+// reports those as reaction errors, and this is none.
+struct ReactionAbandoned {};
+
+// The trace view as a stream: each line is written as it comes, ended by a
+// line break. Clear() has nothing to take back.
+class StreamedTrace : public TraceSink {
  public:
-  void Clear() override { text_.clear(); }
+  explicit StreamedTrace(std::ostream& out) : out_(out) {}
+  void Clear() override {}
   void AppendLine(std::string_view line) override;
-  const std::string& Text() const { return text_; }
 
  private:
-  std::string text_;
+  std::ostream& out_;
 };
 
 }  // namespace inhibition::cli

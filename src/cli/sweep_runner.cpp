@@ -76,10 +76,11 @@ class SweepWriter {
       for (bool finished = false; !finished;) {
         SeriesPipeline::Taken taken = pipeline_.Take(firstUnit + series, kProgressInterval);
         for (const SeriesChunk& chunk : taken.chunks) {
-          if (run.failure || chunk.reactionTimes.empty()) continue;
-          run.reactionTimes.insert(run.reactionTimes.end(), chunk.reactionTimes.begin(),
-                                   chunk.reactionTimes.end());
-          run.stationaryMean = chunk.summary.stationaryMean;
+          if (run.failure) continue;
+          for (const RowFigures& row : chunk.figures) {
+            run.reactionTimes.push_back(row.reactionTime);
+            run.stationaryMean = row.stationaryMean;
+          }
         }
         finished = taken.finished;
         if (finished && !run.failure && taken.failure) {
@@ -176,6 +177,7 @@ SweepResult RunSweep(const ParameterGrid& grid, std::string_view decimalSeparato
             return SeededDraws(pointSeed)(unit % seriesPerPoint);
           },
       .reactionsPerSeries = settings.reactionsPerSeries,
+      .maxPasses = settings.maxPasses,
       .withRows = false};
   SeriesPipeline pipeline(units, kHeldBackLimit, AfterFailure::GoOn);
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(units, 1u));

@@ -13,6 +13,7 @@
 #include "cli/distribution_summary.h"
 #include "cli/parameter_grid.h"
 #include "cli/shard.h"
+#include "model/reaction.h"
 
 namespace inhibition::cli {
 
@@ -26,9 +27,10 @@ std::uint32_t PointSeed(std::uint32_t sweepSeed, std::uint32_t point);
 
 struct SweepSettings {
   std::uint32_t seriesPerPoint = 1;
-  std::int32_t reactionsPerSeries = 100;
+  std::int64_t reactionsPerSeries = 100;
   unsigned jobs = 1;
   std::uint32_t seed = 0;
+  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
   ShardBlock points;  // the grid's points to run
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace inhibition {
 
@@ -23,6 +24,15 @@ class ConvertError : public ApplicationError {
 class FloatingPointError : public ApplicationError {
  public:
   using ApplicationError::ApplicationError;
+};
+
+// A reaction that has begun the most passes it may and has not completed.
+// Its text is the tool's own, not one of the error box: no ApplicationError.
+class PassLimitError : public std::runtime_error {
+ public:
+  explicit PassLimitError(long long passes)
+      : std::runtime_error("the reaction did not complete within " + std::to_string(passes) +
+                           " passes") {}
 };
 
 }  // namespace inhibition

@@ -32,6 +32,7 @@ class Passes {
         path_(context.display.inhibitionPath),
         trace_(context.display.trace),
         decimalSeparator_(context.decimalSeparator),
+        budget_(context.passes),
         termPath_(CurrentTermPath()),
         exponent_(static_cast<Extended>(p_.A1) / (static_cast<Extended>(p_.C1) * p_.M)),
         inverseA1_(1.0L / p_.A1),
@@ -39,12 +40,31 @@ class Passes {
 
   void Run() {
     while (s_.Asom < p_.Acrit) {
+      if (s_.N == nextCheckpoint_) [[unlikely]] {
+        Checkpoint();
+      }
       WStep();
       DStep();
     }
   }
 
  private:
+  // Before a pass when the budget is spent or a checkpoint is due.
+  void Checkpoint() {
+    if (s_.N >= budget_.most) {
+      throw PassLimitError(budget_.most);
+    }
+    if (budget_.checkpoint) {
+      budget_.checkpoint(s_.N);
+    }
+    nextCheckpoint_ = NextCheckpoint(s_.N);
+  }
+
+  std::int64_t NextCheckpoint(std::int64_t passes) const {
+    return budget_.most - passes > kPassesPerCheckpoint ? passes + kPassesPerCheckpoint
+                                                        : budget_.most;
+  }
+
   bool Completed() const { return s_.Asom >= p_.Acrit; }
 
   void WStep() {
@@ -106,6 +126,8 @@ class Passes {
   PointSeriesPort& path_;
   TraceSink* trace_;
   std::string_view decimalSeparator_;
+  const PassBudget& budget_;
+  std::int64_t nextCheckpoint_ = NextCheckpoint(0);
   const TermPath termPath_;
   // Kept in extended precision, as the formulas compute them: q = A1 / (C1 * M),
   // 1 / A1 and 1 / C0.
@@ -116,7 +138,7 @@ class Passes {
 
 }  // namespace
 
-bool RunReaction(ReactionContext& context, std::int32_t reactionNumber) {
+bool RunReaction(ReactionContext& context, std::int64_t reactionNumber) {
   const ReactionDisplay& display = context.display;
   if (display.trace != nullptr) {
     display.trace->Clear();

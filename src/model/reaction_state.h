@@ -18,7 +18,7 @@ struct ReactionState {
   double Asom = 0;    // accumulated W time, never cut back
   double XValue = 0;  // elapsed time; at the end, the reaction time
   double YValue = 0;  // y of the latest trace point
-  std::int32_t N = 0;  // passes begun in this reaction
+  std::int64_t N = 0;  // passes begun in this reaction; 64 bits, so never wraps
   std::int32_t K = 0;  // kind of the latest step: 0 none, 1 W, 2 D
   double CarryY = 0;   // level at which the latest reaction completed
   double StationaryMean = 0;  // A1 / A0 * Acrit + Acrit

@@ -26,7 +26,7 @@ constexpr std::array<std::uint64_t, Count> Powers(std::uint64_t base) {
   return powers;
 }
 
-constexpr auto kPowersOfTen = Powers<19>(10);  // up to 10^18
+constexpr auto kPowersOfTen = Powers<20>(10);  // up to 10^19, for every 64-bit count
 constexpr auto kPowersOfFive = Powers<28>(5);  // up to 5^27, below 2^64
 
 constexpr int kRoundedDigits = 18;
@@ -36,8 +36,11 @@ constexpr int kDecimals = 3;
 // Longest number text besides its separator: "-" and ten digits with "E308",
 // or with three decimals.
 constexpr std::size_t kNumberChars = 15;
-// "N=" and " K=" with their 32-bit integers, and the six number labels.
-constexpr std::size_t kLineCharsBesideNumbers = 72;
+// Longest decimal text of a 64-bit integer: "-9223372036854775808".
+constexpr std::size_t kIntegerChars = 20;
+// "N=" and " K=" with their integers, and the six number labels.
+constexpr std::size_t kLineCharsBesideNumbers =
+    2 + kIntegerChars + 3 + kIntegerChars + 9 + 7 + 7 + 8 + 8 + 6;
 
 // |v| rounded to 18 significant digits, halves to even: |v| is about
 // 0.d1…d18 × 10^exponent, and digits is d1…d18 read as a whole number.
@@ -215,6 +218,12 @@ std::optional<std::uint64_t> Thousandths(double magnitude) {
 }
 
 char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparator) {
+  if (std::isnan(value)) {
+    return WriteText(out, "NAN");
+  }
+  if (std::isinf(value)) {
+    return WriteText(out, value < 0 ? "-INF" : "INF");
+  }
   const double magnitude = std::fabs(value);
   if (magnitude >= kFirstThousandthsOnly && magnitude < kBeyondThousandthsOnly) {
     if (const std::optional<std::uint64_t> thousandths = Thousandths(magnitude)) {
@@ -248,9 +257,10 @@ char* WriteTraceNumber(char* out, double value, std::string_view decimalSeparato
 
 // "%6d": the decimal digits, with "-" when negative, padded on the left with
 // blanks to 6 characters and never cut.
-char* WritePaddedInteger(char* out, std::int32_t value) {
+char* WritePaddedInteger(char* out, std::int64_t value) {
   constexpr int kWidth = 6;
-  const std::uint64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   const int padding = std::max(kWidth - DigitCount(magnitude) - (value < 0), 0);
   std::memset(out, ' ', padding);
   out += padding;

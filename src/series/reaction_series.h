@@ -30,7 +30,7 @@ class ReactionSeries {
   // "Begin new RT series": the next reaction is number 1 and starts at Y0.
   void BeginNewSeries(const SeriesDisplay& display);
 
-  std::int32_t ReactionNumber = 1;  // number of the next recorded reaction
+  std::int64_t ReactionNumber = 1;  // number of the next recorded reaction; never wraps
   Point ReactionPoint;
   Point MarkerPoint;
   Point MeanPoint;

@@ -17,22 +17,26 @@ class StartTexts : public ParameterInput {
 
 // The inhibition path as a reaction adds it: its first point since the last
 // Clear() is the reaction's start level, whatever its place in x order. The
-// points go on to the chart's series when the session keeps them.
+// points go on to the chart's series when the session keeps them, and to
+// the front end's listener when it has one.
 class ReactionSession::PathRecorder : public PointSeriesPort {
  public:
-  explicit PathRecorder(PointSeries* kept) : kept_(kept) {}
+  PathRecorder(PointSeries* kept, PointSeriesPort* listener) : kept_(kept), listener_(listener) {}
   void Clear() override {
     start_.reset();
     if (kept_) kept_->Clear();
+    if (listener_) listener_->Clear();
   }
   void AddXY(double x, double y) override {
     if (!start_) start_ = y;
     if (kept_) kept_->AddXY(x, y);
+    if (listener_) listener_->AddXY(x, y);
   }
   double StartLevel() const { return start_.value_or(0.0); }
 
  private:
   PointSeries* kept_;
+  PointSeriesPort* listener_;
   std::optional<double> start_;
 };
 
@@ -47,7 +51,8 @@ class ReactionSession::UnkeptSeries : public PointSeriesPort {
 ReactionSession::ReactionSession(SessionPorts ports, std::string decimalSeparator)
     : ports_(std::move(ports)), decimalSeparator_(std::move(decimalSeparator)) {
   const bool keepsAll = ports_.keeping == PointKeeping::All;
-  path_ = std::make_unique<PathRecorder>(keepsAll ? &inhibitionChart_->Series(0) : nullptr);
+  path_ = std::make_unique<PathRecorder>(keepsAll ? &inhibitionChart_->Series(0) : nullptr,
+                                         ports_.pathPoints);
   if (!keepsAll) unkept_ = std::make_unique<UnkeptSeries>();
   InitialiseA1(parameters_, StartTexts(), decimalSeparator_);
 }
@@ -67,7 +72,7 @@ bool ReactionSession::CheckParameters(MessageReporter& reporter) {
 
 void ReactionSession::ContinueFrom(double level) {
   state_.CarryY = level;
-  series_.ReactionNumber = std::max(series_.ReactionNumber, 2);  // not the first of a series
+  series_.ReactionNumber = std::max<std::int64_t>(series_.ReactionNumber, 2);  // not the first of a series
 }
 
 double ReactionSession::StartLevel() const { return path_->StartLevel(); }
@@ -82,7 +87,8 @@ ReactionContext ReactionSession::Context() {
       *draws_,
       ReactionDisplay{ports_.trace, *path_, inhibitionChart_->BottomAxis(),
                       inhibitionChart_->LeftAxis(), reactionTimeChart_->BottomAxis(),
-                      reactionTimeChart_->LeftAxis(), ports_.repaintNow}};
+                      reactionTimeChart_->LeftAxis(), ports_.repaintNow},
+      passBudget_};
 }
 
 SeriesDisplay ReactionSession::Recorded() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "chart/chart.h"
 #include "model/parameters.h"
@@ -30,6 +31,9 @@ struct SessionPorts {
   TraceSink* trace = nullptr;             // null: no trace lines are built
   std::function<void()> repaintNow = {};  // may be empty; called at a series' start
   PointKeeping keeping = PointKeeping::All;
+  // Also told of each point of the inhibition path as it is added, whatever
+  // the session keeps; may be null.
+  PointSeriesPort* pathPoints = nullptr;
 };
 
 // A reaction session: the parameters, the reaction state, the series of
@@ -64,6 +68,9 @@ class ReactionSession {
   // Draws from `draws` instead of the generator; it must outlive the session
   // or the next call.
   void UseDraws(UniformSource& draws) { draws_ = &draws; }
+  // How many passes each reaction may begin, and who hears of long ones.
+  // Unlimited until set.
+  void SetPassBudget(PassBudget budget) { passBudget_ = std::move(budget); }
 
   ModelParameters& Parameters() { return parameters_; }
   ReactionState& State() { return state_; }
@@ -94,6 +101,7 @@ class ReactionSession {
   std::unique_ptr<UnkeptSeries> unkept_;
   MersenneUniformSource generator_;
   UniformSource* draws_ = &generator_;
+  PassBudget passBudget_;
 };
 
 }  // namespace inhibition

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_rig.h"
+#include "cli/options.h"
 
 namespace inhibition::cli {
 namespace {
@@ -151,13 +152,31 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"sweep", "--trace", "t"},
                       std::vector<std::string>{"sweep", "--decimal-separator", ":"},
                       std::vector<std::string>{"sweep", "--histograms", "/proc/no/such"},
-                      std::vector<std::string>{"summarize", "-", "--seed", "1"}));
+                      std::vector<std::string>{"summarize", "-", "--seed", "1"},
+                      std::vector<std::string>{"series", "--max-passes", "0"},
+                      std::vector<std::string>{"replay", "--draws", "-", "--max-passes", "1e6"},
+                      std::vector<std::string>{"series", "--max-passes", "9223372036854775808"}));
 
 TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
   const testing::Run run = RunTool({"replay", "--draws", "-"}, "0.25\n1.25\n");
   EXPECT_EQ(run.status, kExitUsage);
   EXPECT_EQ(run.err, "inhibition-sim: line 2 of the draws is not a number in [0, 1): 1.25\n");
   EXPECT_EQ(run.out, "");
+}
+
+TEST(Usage, UnreadableDrawsAreReportedAsSuch) {
+  const testing::Run directory = RunTool({"replay", "--draws", "/tmp"});
+  EXPECT_EQ(directory.status, kExitUsage);
+  EXPECT_EQ(directory.err, "inhibition-sim: cannot read the draws: Is a directory\n");
+
+  // An endless line is refused after its first KiB.
+  const testing::Run endless = RunTool({"replay", "--draws", "/dev/zero"});
+  EXPECT_EQ(endless.status, kExitUsage);
+  std::string excerpt;
+  for (int i = 0; i < 40; ++i) excerpt += "\\x00";
+  EXPECT_EQ(endless.err,
+            "inhibition-sim: line 1 of the draws is longer than 1024 bytes: " + excerpt + "...\n");
+  EXPECT_EQ(endless.out, "");
 }
 
 TEST(Usage, HelpDocumentsEveryOptionAndWinsOverEverythingElse) {
@@ -168,9 +187,50 @@ TEST(Usage, HelpDocumentsEveryOptionAndWinsOverEverythingElse) {
                              "--reactions",  "--seed",    "--jobs",  "--trace",
                              "--output",     "--draws",   "--start", "--decimal-separator",
                              "--help",       "--summary", "--shard", "--histogram ",
-                             "--histograms", "summarize", "sweep"}) {
+                             "--histograms", "summarize", "sweep",   "--max-passes"}) {
     EXPECT_THAT(run.out, HasSubstr(option));
   }
+  EXPECT_THAT(run.out, HasSubstr("(default " + std::to_string(kDefaultMaxPasses) + ","));
+}
+
+// A pass limit that the first reaction reaches exactly: it completes, and the
+// first later reaction that needs more passes ends the run after the rows
+// before it, which are those of the run without a limit.
+TEST(PassLimit, EndsTheRunAtTheFirstReactionBeyondIt) {
+  const std::vector<std::string> run = {"series", "--seed", "11", "--reactions", "40"};
+  const testing::Run unlimited = RunTool(run);
+  ASSERT_EQ(unlimited.status, kExitOk);
+  const std::vector<std::string> rows = unlimited.OutLines();
+  const std::string limit = testing::Fields(rows[1])[5];
+  std::size_t beyond = 2;
+  while (beyond < rows.size() && std::stoll(testing::Fields(rows[beyond])[5]) <= std::stoll(limit)) {
+    ++beyond;
+  }
+  ASSERT_LT(beyond, rows.size()) << "no reaction needs more passes than the first";
+
+  std::vector<std::string> limited = run;
+  limited.insert(limited.end(), {"--max-passes", limit});
+  const testing::Run bounded = RunTool(limited);
+  EXPECT_EQ(bounded.status, kExitFailed);
+  EXPECT_EQ(bounded.OutLines(), std::vector<std::string>(rows.begin(), rows.begin() + beyond));
+  EXPECT_THAT(bounded.err, HasSubstr("reactions: " + std::to_string(beyond - 1) + "\n"));
+  EXPECT_THAT(bounded.err, ::testing::EndsWith("series 1, reaction " + std::to_string(beyond) +
+                                               ": the reaction did not complete within " + limit +
+                                               " passes\n"));
+}
+
+TEST(PassLimit, EndsAReplayAfterWhatItShowed) {
+  const testing::Run completed = RunTool({"replay", "--draws", "-", "--max-passes", "2"}, kWorkedDraws);
+  EXPECT_EQ(completed.status, kExitOk);
+  const testing::Run bounded = RunTool({"replay", "--draws", "-", "--max-passes", "1"}, kWorkedDraws);
+  EXPECT_EQ(bounded.status, kExitFailed);
+  EXPECT_EQ(bounded.err, "the reaction did not complete within 1 passes\n");
+  // The first pass of the completed replay: two trace lines, then the first
+  // three points of its path.
+  const std::vector<std::string> whole = completed.OutLines();
+  ASSERT_EQ(whole.size(), 13u);
+  EXPECT_EQ(bounded.OutLines(), (std::vector<std::string>{whole[0], whole[1], "", "x,y", whole[5],
+                                                          whole[6], whole[7]}));
 }
 
 TEST(Options, ValuesFollowTheOptionOrAnEqualsSignAndMayStartWithAMinus) {

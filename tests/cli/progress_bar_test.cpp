@@ -29,6 +29,19 @@ TEST(ProgressBar, AppearsAfterASecondRedrawsTenTimesASecondAndIsWipedAtTheEnd) {
   EXPECT_THAT(terminal.str(), ::testing::EndsWith("\r\x1b[K"));
 }
 
+TEST(ProgressBar, AReactionRunningForASecondShowsItsPasses) {
+  std::ostringstream terminal;
+  const ProgressBar::Clock::time_point start{};
+  ProgressBar bar(terminal, 10, start);
+  bar.Show(3, start + 500ms, 65536);
+  bar.Show(3, start + 1200ms, 131072);  // no row for 0.7 s: not yet
+  EXPECT_THAT(terminal.str(), ::testing::EndsWith("3/10 reactions\x1b[K"));
+  bar.Show(3, start + 1500ms, 4194304);
+  EXPECT_THAT(terminal.str(), ::testing::EndsWith("3/10 reactions, next reaction at 4194304 passes\x1b[K"));
+  bar.Show(4, start + 1600ms, 65536);  // a row came: the passes are those of a new reaction
+  EXPECT_THAT(terminal.str(), ::testing::EndsWith("4/10 reactions\x1b[K"));
+}
+
 TEST(ProgressBar, QuickRunLeavesNoTrace) {
   std::ostringstream terminal;
   {

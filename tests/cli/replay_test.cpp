@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 
 #include "cli/cli_rig.h"
@@ -154,7 +155,87 @@ TEST_P(BadDrawLine, IsRefusedWithItsLineNumber) {
 INSTANTIATE_TEST_SUITE_P(OutsideTheUnitIntervalOrNotNumbers, BadDrawLine,
                          ::testing::Values("1", "1.0", "0x1p0", "-0.25", "2e3", "abc", "0.5x",
                                            "0,5", "0.5 0.25", "+0.5", "--0.5", "nan", "inf", "0x",
-                                           "."));
+                                           ".", std::string(5000, '0'), std::string(3, '\0')));
+
+TEST(ReadDraws, TakesALastLineWithoutBreakAndLinesUpToTheBound) {
+  std::istringstream in("0.25\n0." + std::string(1022, '0') + "\n0x1p-1");
+  EXPECT_THAT(ReadDraws(in), ElementsAre(0.25, 0.0, 0.5));
+}
+
+// What a refusal says of the line: its number, counted in 64 bits, and an
+// excerpt that puts no control byte, no long line and no raw byte beyond
+// ASCII on the terminal.
+struct RefusedDraws {
+  const char* name;
+  std::string input;
+  std::uint64_t firstLine;
+  std::string message;
+};
+
+void PrintTo(const RefusedDraws& c, std::ostream* os) { *os << c.name; }
+
+class RefusedDrawLine : public ::testing::TestWithParam<RefusedDraws> {};
+
+TEST_P(RefusedDrawLine, IsQuotedShortAndEscaped) {
+  std::istringstream in(GetParam().input);
+  try {
+    ReadDraws(in, GetParam().firstLine);
+    FAIL() << "read";
+  } catch (const DrawsError& error) {
+    EXPECT_EQ(error.what(), GetParam().message);
+  }
+}
+
+const std::string kNotADraw = " of the draws is not a number in [0, 1): ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusedDrawLine,
+    ::testing::Values(
+        RefusedDraws{"PlainText", "0.5\n1.25\n", 1, "line 2" + kNotADraw + "1.25"},
+        RefusedDraws{"EscapeSequence", "\x1b[2J\x1b]0;title\x07", 1,
+                     "line 1" + kNotADraw + "\\x1b[2J\\x1b]0;title\\x07"},
+        RefusedDraws{"NulAndBackslash", std::string("0.\0" "5\\", 5), 1,
+                     "line 1" + kNotADraw + "0.\\x005\\\\"},
+        RefusedDraws{"BeyondAscii", "0\xC3\xA9\xFF", 1, "line 1" + kNotADraw + "0\\xc3\\xa9\\xff"},
+        RefusedDraws{"LongBadLine", "0.5" + std::string(100, 'x'), 1,
+                     "line 1" + kNotADraw + "0.5" + std::string(37, 'x') + "..."},
+        RefusedDraws{"OverLongLine", "0.5\n" + std::string(1025, '7') + "\n", 1,
+                     "line 2 of the draws is longer than 1024 bytes: " + std::string(40, '7') +
+                         "..."},
+        RefusedDraws{"OverLongBlanks", std::string(4096, ' ') + "\n0.5\n", 1,
+                     "line 1 of the draws is longer than 1024 bytes: " + std::string(40, ' ') +
+                         "..."},
+        RefusedDraws{"LineNumberPastThirtyTwoBits", "0.5\n\n2\n", 2147483646,
+                     "line 2147483648" + kNotADraw + "2"},
+        RefusedDraws{"LargestLineNumber", "x", 18446744073709551615u,
+                     "line 18446744073709551615" + kNotADraw + "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An input that fails after its first line, as a disk that cannot be read.
+class FailingInput : public std::streambuf {
+ public:
+  FailingInput() { setg(text_, text_, text_ + 4); }
+
+ protected:
+  int_type underflow() override {
+    errno = EIO;
+    throw std::ios_base::failure("cannot read");
+  }
+
+ private:
+  char text_[5] = "0.5\n";
+};
+
+TEST(ReadDraws, AReadErrorIsReportedAsSuch) {
+  FailingInput failing;
+  std::istream in(&failing);
+  try {
+    ReadDraws(in);
+    FAIL() << "read";
+  } catch (const DrawsError& error) {
+    EXPECT_STREQ(error.what(), "cannot read the draws: Input/output error");
+  }
+}
 
 }  // namespace
 }  // namespace inhibition::cli

@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-SeriesChunk Chunk(std::string rows) { return SeriesChunk{std::move(rows), "", {}, {}}; }
+SeriesChunk Chunk(std::string rows) { return SeriesChunk{std::move(rows), "", {}}; }
 
 TEST(SeriesPipeline, WorkerAheadWaitsWhileOutputHeldBackExceedsTheLimit) {
   SeriesPipeline pipeline(2, 0);

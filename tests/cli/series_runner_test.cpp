@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -121,6 +126,86 @@ TEST(SeriesRun, FailedReactionEndsTheRunAfterEveryRowBeforeIt) {
   EXPECT_EQ(trace.str().rfind("# "), trace.str().find(lastHeader));
 }
 
+// The program's generator that, once `gate` draws are out, holds back the
+// next until `open` is set (or ten seconds have passed).
+class GatedDraws : public UniformSource {
+ public:
+  GatedDraws(std::int64_t gate, const std::atomic<bool>& open) : gate_(gate), open_(open) {}
+  double NextUniform() override {
+    if (gate_-- == 0) {
+      for (int wait = 0; wait < 10'000 && !open_; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    return generator_.NextUniform();
+  }
+
+ private:
+  MersenneUniformSource generator_{3};
+  std::int64_t gate_;
+  const std::atomic<bool>& open_;
+};
+
+// With a1 = 1e100 a reaction cannot reach A in practice: its passes show on
+// the progress while it runs, and the pass limit ends it.
+TEST(SeriesRun, ALongReactionShowsItsPassesUntilThePassLimitEndsIt) {
+  ParameterTexts texts;
+  texts.Set(ParameterId::A1, "1e100");
+  std::atomic<bool> passesSeen = false;
+  const DrawsForSeries gated = [&passesSeen](std::uint32_t) {
+    return std::make_unique<GatedDraws>(2 * 2 * kPassesPerCheckpoint + 1, passesSeen);
+  };
+  std::vector<std::int64_t> shown;
+  std::ostringstream csv;
+  const SeriesRunResult result = RunSeries(
+      texts, ".", {1, 5, 1, gated, 3 * kPassesPerCheckpoint},
+      {csv, nullptr, [&](std::uint64_t, std::int64_t passes) {
+         shown.push_back(passes);
+         if (passes == 2 * kPassesPerCheckpoint) passesSeen = true;
+       }});
+  EXPECT_TRUE(passesSeen);
+  EXPECT_EQ(shown.back(), 0);  // gone once the series has ended
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(result.failure->reaction, 1);
+  EXPECT_EQ(result.failure->message, "the reaction did not complete within " +
+                                         std::to_string(3 * kPassesPerCheckpoint) + " passes");
+  EXPECT_EQ(csv.str(), kCsvHeader);
+}
+
+// Counts what is written to it and raises a flag at the first byte.
+class WatchedOutput : public std::streambuf {
+ public:
+  std::atomic<bool> written = false;
+
+ protected:
+  int overflow(int c) override {
+    written = true;
+    return c;
+  }
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    written = true;
+    return count;
+  }
+};
+
+// The draws hold back in the middle of a reaction until its first trace
+// lines have reached the file: they do not wait for the reaction's end.
+TEST(SeriesRun, TraceLinesReachTheirFileWhileTheReactionRuns) {
+  ParameterTexts texts;
+  texts.Set(ParameterId::A1, "1e100");
+  WatchedOutput traceFile;
+  std::ostream trace(&traceFile);
+  const DrawsForSeries gated = [&traceFile](std::uint32_t) {
+    return std::make_unique<GatedDraws>(2 * 20'000, traceFile.written);
+  };
+  std::ostringstream csv;
+  const SeriesRunResult result =
+      RunSeries(texts, ".", {1, 1, 1, gated, 30'000}, {csv, &trace, {}});
+  EXPECT_TRUE(traceFile.written);
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(result.failure->message, "the reaction did not complete within 30000 passes");
+}
+
 TEST(SeriesRun, SummaryCoversEveryRowInOrder) {
   std::ostringstream csv;
   const SeriesRunResult result =
@@ -147,6 +232,18 @@ TEST(SeriesSeed, KeepsTheRunSeedForTheFirstSeriesAndDiffersForEveryOther) {
   EXPECT_EQ(seeds.size(), 100'000u);
 }
 
+TEST(CsvRow, WholeNumbersGoPastThirtyTwoBits) {
+  std::string row;
+  AppendCsvRow(row, ReactionRow{.series = 4294967296,
+                                .reaction = 2147483648,
+                                .reactionTime = 7.5,
+                                .startLevel = -0.25,
+                                .completionLevel = 1e300,
+                                .passes = 9223372036854775807,
+                                .stationaryMean = 10});
+  EXPECT_EQ(row, "4294967296,2147483648,7.5,-0.25,1e+300,9223372036854775807,10\n");
+}
+
 TEST(ReactionTimeSummary, MergedPiecesMatchOnePass) {
   const std::vector<double> times = {7.5, 12.25, 9, 30.5, 5.125, 11, 8.75};
   ReactionTimeSummary whole, first, second;
@@ -164,6 +261,57 @@ TEST(ReactionTimeSummary, MergedPiecesMatchOnePass) {
   ReactionTimeSummary four;
   for (double t : {1, 2, 3, 4}) four.Add(t, 0);
   EXPECT_NEAR(four.StandardDeviation(), 1.2909944487358056, 1e-15);
+}
+
+// Reaction times whose squares lie beyond the largest double: the summary
+// stays finite wherever the true mean and spread are, added one by one or
+// merged from pieces.
+struct ExtremeTimes {
+  const char* name;
+  std::vector<double> times;
+  double mean;
+  double standardDeviation;
+};
+
+class ReactionTimeSummaryOfExtremes : public ::testing::TestWithParam<ExtremeTimes> {};
+
+TEST_P(ReactionTimeSummaryOfExtremes, IsFiniteWhereverTheTrueValuesAre) {
+  const ExtremeTimes& c = GetParam();
+  ReactionTimeSummary whole;
+  for (const double time : c.times) whole.Add(time, 10);
+  EXPECT_DOUBLE_EQ(whole.mean, c.mean);
+  EXPECT_DOUBLE_EQ(whole.StandardDeviation(), c.standardDeviation);
+  for (std::size_t cut = 1; cut < c.times.size(); ++cut) {
+    ReactionTimeSummary first, second;
+    for (std::size_t i = 0; i < c.times.size(); ++i) (i < cut ? first : second).Add(c.times[i], 10);
+    first.Merge(second);
+    EXPECT_DOUBLE_EQ(first.mean, c.mean) << "cut at " << cut;
+    EXPECT_DOUBLE_EQ(first.StandardDeviation(), c.standardDeviation) << "cut at " << cut;
+  }
+}
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, ReactionTimeSummaryOfExtremes,
+    ::testing::Values(
+        ExtremeTimes{"HugeAndZero", {3.0e273, 0}, 1.5e273, 2.1213203435596424e273},
+        ExtremeTimes{"ZeroThenHuge", {0, 3.0e273}, 1.5e273, 2.1213203435596424e273},
+        ExtremeTimes{"LargestAndZero", {kLargest, 0}, kLargest / 2, kLargest / std::sqrt(2.0)},
+        ExtremeTimes{"LargestTwice", {kLargest, kLargest}, kLargest, 0},
+        ExtremeTimes{"TinyBesideHuge", {1e-300, 2e300, 4e300}, 2e300, 2e300},
+        ExtremeTimes{"ScaleRisesLate", {1, 2, 3, 1e200, 1e300}, 2e299, 4.47213595499958e299},
+        ExtremeTimes{"OrdinaryTimes", {7.5, 12.25, 9, 30.5}, 14.8125, 10.64458978386047}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The true spread of the largest double and its negative is beyond the largest
+// double: infinity is then the right answer.
+TEST(ReactionTimeSummary, SpreadBeyondTheLargestDoubleIsInfinite) {
+  ReactionTimeSummary summary;
+  summary.Add(kLargest, 0);
+  summary.Add(-kLargest, 0);
+  EXPECT_EQ(summary.mean, 0);
+  EXPECT_EQ(summary.StandardDeviation(), std::numeric_limits<double>::infinity());
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli_rig.h"
 #include "cli/command_line.h"
@@ -120,6 +125,136 @@ TEST_F(Tool, FailedCheckExitsWithTwoAndCreatesNoFile) {
   EXPECT_FALSE(fs::exists(Path("rows.csv")));
   EXPECT_FALSE(fs::exists(Path("trace")));
 }
+
+// Two outputs that name one file are refused before anything is written:
+// the file keeps what it held. "@" stands for the test's folder.
+struct SharedOutput {
+  const char* name;
+  std::string outputs;
+  bool refused;
+};
+
+class ToolOutputs : public Tool, public ::testing::WithParamInterface<SharedOutput> {};
+
+TEST_P(ToolOutputs, NamingOneFileTwiceIsRefused) {
+  std::ofstream(Path("kept")) << "kept\n";
+  fs::create_hard_link(Path("kept"), Path("hard"));
+  fs::create_symlink(Path("kept"), Path("soft"));
+  std::string outputs = GetParam().outputs;
+  for (std::size_t at; (at = outputs.find('@')) != std::string::npos;) {
+    outputs.replace(at, 1, dir_.string());
+  }
+  const int status = Start("series --seed 1 --reactions 2 " + outputs);
+  if (!GetParam().refused) {
+    EXPECT_EQ(status, kExitOk) << Err();
+    return;
+  }
+  EXPECT_EQ(status, kExitUsage);
+  EXPECT_THAT(Err(), ::testing::AnyOf(
+                         ::testing::StartsWith("inhibition-sim: --output and --trace name the "
+                                               "same file '"),
+                         ::testing::StartsWith("inhibition-sim: --trace names standard output, "
+                                               "where the CSV goes: '/dev/stdout'")));
+  EXPECT_EQ(testing::Run::Lines(Err()).size(), 1u);
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(ReadFile(Path("kept")), "kept\n");
+  EXPECT_FALSE(fs::exists(Path("new")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ToolOutputs,
+    ::testing::Values(SharedOutput{"NewFile", "--output @/new --trace @/new", true},
+                      SharedOutput{"NewFileByAnotherPath", "--output @/new --trace @/./sub/../new",
+                                   true},
+                      SharedOutput{"ExistingFile", "--trace @/kept --output @/kept", true},
+                      SharedOutput{"HardLink", "--output @/kept --trace @/hard", true},
+                      SharedOutput{"SymbolicLink", "--output @/soft --trace @/kept", true},
+                      SharedOutput{"TraceToStandardOutput", "--trace /dev/stdout", true},
+                      SharedOutput{"DifferentFiles", "--output @/one --trace @/two", false},
+                      SharedOutput{"NullDeviceTwice", "--output /dev/null --trace /dev/null",
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run stopped by a signal once a file has bytes in it.
+struct StoppedRun {
+  const char* name;
+  int signal;
+  std::vector<std::string> arguments;  // "@" stands for the test's folder
+  const char* watched;                 // the file whose first bytes start the signal
+};
+
+class StoppedTool : public Tool, public ::testing::WithParamInterface<StoppedRun> {
+ protected:
+  // Starts the program with standard output and error to "out" and "err",
+  // sends the signal once the watched file holds more than a header, and
+  // returns the wait status.
+  int RunUntilSignalled() {
+    std::vector<std::string> words = {INHIBITION_SIM_PATH};
+    for (std::string word : GetParam().arguments) {
+      if (word.starts_with("@")) word = Path(word.substr(1)).string();
+      words.push_back(word);
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, Path("out").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, Path("err").c_str(), O_WRONLY | O_CREAT, 0644);
+    pid_t child = 0;
+    EXPECT_EQ(posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    const fs::path watched = Path(GetParam().watched);
+    for (int wait = 0; wait < 30'000; ++wait) {  // a guard against a hang, not a time limit
+      std::error_code missing;
+      if (fs::file_size(watched, missing) > kCsvHeader.size() && !missing) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(child, GetParam().signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  }
+};
+
+TEST_P(StoppedTool, EndsOnWholeRowsWithTheSummaryOfWhatItWrote) {
+  const int status = RunUntilSignalled();
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+  const std::vector<std::string> rows = testing::Run::Lines(Out());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0] + "\n", kCsvHeader);
+  EXPECT_EQ(Out().back(), '\n');
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(Fields(rows[i]).size(), 7u) << rows[i];
+    EXPECT_EQ(Fields(rows[i])[1], std::to_string(i));
+  }
+  EXPECT_THAT(Err(), HasSubstr("reactions: " + std::to_string(rows.size() - 1) + "\n"));
+  EXPECT_THAT(Err(), ::testing::EndsWith(GetParam().signal == SIGINT
+                                             ? "inhibition-sim: stopped by SIGINT\n"
+                                             : "inhibition-sim: stopped by SIGTERM\n"));
+  if (fs::exists(Path("trace"))) {
+    const std::string trace = ReadFile(Path("trace"));
+    EXPECT_EQ(trace.back(), '\n');
+    EXPECT_THAT(trace, ::testing::StartsWith("# series 1, reaction 1\nN=     1 K=     1 "));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StoppedTool,
+    ::testing::Values(
+        StoppedRun{"ManyRowsInterrupted", SIGINT,
+                   {"series", "--seed", "1", "--series", "4", "--reactions", "100000000", "--jobs",
+                    "2"},
+                   "out"},
+        StoppedRun{"ManyRowsTerminated", SIGTERM,
+                   {"series", "--seed", "2", "--reactions", "100000000"}, "out"},
+        // A reaction that cannot reach A in practice, its trace lines on the way.
+        StoppedRun{"InALongTracedReaction", SIGINT,
+                   {"series", "--seed", "3", "--reactions", "3", "--a1", "1e100", "--trace",
+                    "@trace"},
+                   "trace"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tool, ReplayReadsDrawsFromStandardInputOrAFile) {
   const std::string draws = "0x1p-5\n0.25\n0.03125\n0x1p-2\n";

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
+#include <vector>
 #include <utility>
 
 #include "model/errors.h"
@@ -147,6 +149,54 @@ TEST(RunReaction, ADrawOfZeroForADStepEndsTheReactionWithItsPartialPath) {
   EXPECT_EQ(rig.state.YBegin, 7.5);   // the D step had begun
   EXPECT_EQ(rig.state.K, 1);          // but stored nothing after its draw
   EXPECT_EQ(rig.timeAxis.maximum, 20);
+}
+
+// The worked example takes two passes: a budget of two lets it complete, one
+// of one ends it before its second pass, with what the first left.
+TEST(RunReaction, APassBudgetEndsTheReactionBeforeThePassBeyondIt) {
+  for (const std::int64_t most : {1, 2}) {
+    ModelRig rig;
+    for (double draw : {0.03125, 0.25, 0.03125, 0.25}) rig.draws.Add(draw);
+    ReactionContext context = rig.Context();
+    context.passes.most = most;
+    if (most == 2) {
+      EXPECT_TRUE(RunReaction(context, 1));
+      EXPECT_EQ(rig.state.N, 2);
+      continue;
+    }
+    try {
+      RunReaction(context, 1);
+      FAIL() << "expected the pass limit";
+    } catch (const PassLimitError& error) {
+      EXPECT_STREQ(error.what(), "the reaction did not complete within 1 passes");
+    }
+    EXPECT_EQ(rig.state.N, 1);
+    EXPECT_EQ(rig.path.points.size(), 3u);
+    EXPECT_EQ(rig.trace.lines.size(), 2u);
+    EXPECT_EQ(rig.draws.Left(), 2u);  // the second pass took no draw
+  }
+}
+
+// With a1 this large every W step closes almost none of the distance to M:
+// the reaction cannot reach A in practice.
+TEST(RunReaction, CheckpointsHearOfALongReactionAndMayEndIt) {
+  ModelRig rig;
+  rig.texts.Set(ParameterId::A1, "1e100");
+  MersenneUniformSource generator(3);
+  for (std::int64_t draw = 0; draw < 8 * kPassesPerCheckpoint; ++draw) {
+    rig.draws.Add(generator.NextUniform());
+  }
+  ReactionContext context = rig.Context();
+  context.display.trace = nullptr;
+  std::vector<std::int64_t> heard;
+  context.passes.checkpoint = [&heard](std::int64_t passes) {
+    heard.push_back(passes);
+    if (passes == 3 * kPassesPerCheckpoint) throw std::runtime_error("enough");
+  };
+  EXPECT_THROW(RunReaction(context, 1), std::runtime_error);
+  EXPECT_EQ(heard, (std::vector<std::int64_t>{kPassesPerCheckpoint, 2 * kPassesPerCheckpoint,
+                                              3 * kPassesPerCheckpoint}));
+  EXPECT_EQ(rig.state.N, 3 * kPassesPerCheckpoint);
 }
 
 TEST(RunReaction, AnOverflowingFormulaIsAnErrorNotAnInfinity) {

@@ -102,6 +102,41 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceNumberCase{4190431.1335, "4190431.134"},
                       TraceNumberCase{0.0195, "0.020"}, TraceNumberCase{1.0005, "1.000"}));
 
+// Every double has a text, also those that no stored value holds.
+INSTANTIATE_TEST_SUITE_P(
+    NonFiniteAndExtremes, TraceNumberText,
+    ::testing::Values(TraceNumberCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                      TraceNumberCase{-std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                      TraceNumberCase{std::numeric_limits<double>::signaling_NaN(), "NAN"},
+                      TraceNumberCase{std::bit_cast<double>(std::uint64_t{0x7ff0000000000001}), "NAN"},
+                      TraceNumberCase{std::numeric_limits<double>::infinity(), "INF"},
+                      TraceNumberCase{-std::numeric_limits<double>::infinity(), "-INF"},
+                      TraceNumberCase{std::numeric_limits<double>::lowest(), "-1.797693135E308"},
+                      TraceNumberCase{std::numeric_limits<double>::min(), "0.000"},
+                      TraceNumberCase{std::numeric_limits<double>::denorm_min(), "0.000"},
+                      TraceNumberCase{-9999999999.5, "-1E10"},
+                      TraceNumberCase{-9.999999999e307, "-9.999999999E307"},
+                      TraceNumberCase{-1.2345678949e-4, "-0.000"}));
+
+// No text is longer than 15 characters and its separator, whatever the
+// separator: the bound the line builder reserves.
+TEST(TraceNumberText, NeverExceedsFifteenCharactersBesideTheSeparator) {
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::lowest(),
+                           -9999999.9994,
+                           -9999999999.4,
+                           -1.2345678912e300,
+                           -0.0001};
+  for (const char* separator : {"", ".", "\xD9\xAB", "\xE2\x80\xA4", "\xF0\x9F\x98\x80"}) {
+    for (const double value : values) {
+      EXPECT_LE(FormatTraceNumber(value, separator).size(), 15 + std::string_view(separator).size())
+          << value;
+    }
+  }
+  EXPECT_EQ(FormatTraceNumber(-1.2345678912e300, "").size(), 15u);
+}
+
 // The digits of a value's exact decimal expansion, to 25 significant digits.
 std::string ExactDigits(double value) {
   char text[64];
@@ -269,7 +304,7 @@ TEST_F(TraceNumberAgainstReference, AroundPowersOfTenAndTwo) {
 }
 
 struct StepValues {
-  std::int32_t N;
+  std::int64_t N;
   std::int32_t K;
   double YBegin;
   double YEnd;
@@ -339,7 +374,33 @@ INSTANTIATE_TEST_SUITE_P(
                       {1000000, 1, -3.25, 0, 99999.9996, 7, 1.9335, 12.3456},
                       "\xD9\xAB",
                       "N=1000000 K=     1 Y-Begin=-3\xD9\xAB" "250 Y-End=0\xD9\xAB" "000 WTerm=100000\xD9\xAB"
-                      "000 XValue=1\xD9\xAB" "934 YValue=0\xD9\xAB" "000 asom=12\xD9\xAB" "346"}),
+                      "000 XValue=1\xD9\xAB" "934 YValue=0\xD9\xAB" "000 asom=12\xD9\xAB" "346"},
+        // The pass counter has 64 bits: past 2^31 - 1 the line goes on counting.
+        TraceLineCase{"LargestThirtyTwoBitPassNumber",
+                      {2147483647, 2, 1, 2, 3, 4, 5, 6},
+                      ".",
+                      "N=2147483647 K=     2 Y-Begin=1.000 Y-End=2.000 DTerm=4.000 XValue=5.000 "
+                      "YValue=2.000 asom=6.000"},
+        TraceLineCase{"PassNumberPastThirtyTwoBits",
+                      {2147483648, 1, 1, 2, 3, 4, 5, 6},
+                      ".",
+                      "N=2147483648 K=     1 Y-Begin=1.000 Y-End=2.000 WTerm=3.000 XValue=5.000 "
+                      "YValue=2.000 asom=6.000"},
+        TraceLineCase{"LongestLine",
+                      {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int32_t>::min(),
+                       -1.797e308, -1.797e308, -1.797e308, -1.797e308, -1.797e308, -1.797e308},
+                      "\xF0\x9F\x98\x80",
+                      "N=-9223372036854775808 K=-2147483648 Y-Begin=-1\xF0\x9F\x98\x80" "797E308 "
+                      "Y-End=-1\xF0\x9F\x98\x80" "797E308 DTerm=-1\xF0\x9F\x98\x80" "797E308 "
+                      "XValue=-1\xF0\x9F\x98\x80" "797E308 YValue=-1\xF0\x9F\x98\x80" "797E308 "
+                      "asom=-1\xF0\x9F\x98\x80" "797E308"},
+        TraceLineCase{"NonFiniteValues",
+                      {7, 1, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), 0, 1, 2},
+                      ".",
+                      "N=     7 K=     1 Y-Begin=NAN Y-End=INF WTerm=-INF XValue=1.000 "
+                      "YValue=INF asom=2.000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TraceLinesOfAReaction, WorkedExampleLeavesItsThreeLines) {

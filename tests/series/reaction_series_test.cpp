@@ -112,6 +112,16 @@ TEST_F(ReactionSeriesTest, TheMeanFollowsParameterChangesWithinASeries) {
   EXPECT_THAT(rig.means.Ys(), ElementsAre(10, 20));
 }
 
+// The reaction number counts on past the largest 32-bit integer.
+TEST_F(ReactionSeriesTest, ReactionNumbersGoOnPastTwoToTheThirtyOne) {
+  ASSERT_TRUE(rig.Click());
+  rig.reactions.ReactionNumber = 2147483647;
+  ASSERT_TRUE(rig.Click());
+  ASSERT_TRUE(rig.Click());
+  EXPECT_THAT(rig.reactionTimes.Xs(), ElementsAre(1, 2147483647.0, 2147483648.0));
+  EXPECT_EQ(rig.reactions.ReactionNumber, 2147483649);
+}
+
 TEST(ClockSeed, IsTheTimeOfDayInMilliseconds) {
   EXPECT_LT(ClockSeed(), 24u * 60 * 60 * 1000);
 }

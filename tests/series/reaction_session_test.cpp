@@ -71,5 +71,31 @@ TEST(ReactionSession, KeepingOnlyStartsGivesTheSameReactions) {
   EXPECT_EQ(all.reactionTimes.Count(), 3u);
 }
 
+// A front end that keeps no points still hears each of them, in the order
+// added, which is not always the chart's.
+TEST(ReactionSession, APathListenerHearsEveryPointAsItIsAdded) {
+  testing::TypedTexts texts;
+  testing::RecordingReporter reporter;
+  testing::RecordingSeries heard;
+  ReactionSession session({.input = texts,
+                           .reporter = reporter,
+                           .keeping = PointKeeping::StartOnly,
+                           .pathPoints = &heard});
+  testing::ScriptedDraws draws{0.125};  // W: P = 0.5, WTerm = -0.75
+  for (int pass = 0; pass < 20; ++pass) {
+    draws.Add(0.25);
+    draws.Add(0);
+  }
+  session.UseDraws(draws);
+  session.ContinueFrom(7.5);
+  texts.Set(ParameterId::M, "6");  // the first W step runs back in time
+  ASSERT_TRUE(session.StartReaction());
+  ASSERT_GE(heard.points.size(), 3u);
+  EXPECT_EQ(heard.points[0], std::make_pair(0.0, 7.5));
+  EXPECT_EQ(heard.points[1], std::make_pair(-0.75, 6.75));
+  EXPECT_EQ(heard.points.size(), 2u * session.State().N + 1);
+  EXPECT_TRUE(session.InhibitionChart().Series(0).Empty());
+}
+
 }  // namespace
 }  // namespace inhibition

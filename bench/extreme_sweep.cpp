@@ -71,7 +71,8 @@ std::string Text(double value) {
 // sometimes a subnormal, sometimes an ordinary value.
 double Positive(std::mt19937_64& random) {
   const double kind = std::uniform_real_distribution<double>(0, 1)(random);
-  if (kind < 0.05) return std::ldexp(1.0 + random() % 1000, -1074 + static_cast<int>(random() % 40));
+  if (kind < 0.05)
+    return std::ldexp(1.0 + random() % 1000, -1074 + static_cast<int>(random() % 40));
   const double exponent = kind < 0.75 ? std::uniform_real_distribution<double>(-300, 300)(random)
                                       : std::uniform_real_distribution<double>(-3, 3)(random);
   return std::pow(10.0, exponent);
@@ -80,15 +81,24 @@ double Positive(std::mt19937_64& random) {
 // y0 at most M: a share of M, 0, M itself, or far below 0.
 double StartLevel(std::mt19937_64& random, double ceiling) {
   switch (random() % 4) {
-    case 0: return ceiling * std::uniform_real_distribution<double>(0, 1)(random);
-    case 1: return random() % 2 ? 0.0 : ceiling;
-    default: return -Positive(random);
+    case 0:
+      return ceiling * std::uniform_real_distribution<double>(0, 1)(random);
+    case 1:
+      return random() % 2 ? 0.0 : ceiling;
+    default:
+      return -Positive(random);
   }
 }
 
 std::vector<std::string> RandomRun(std::mt19937_64& random, const Settings& settings) {
-  std::vector<std::string> words = {INHIBITION_SIM_PATH, "series", "--reactions", "3", "--seed",
-                                    std::to_string(random() % 100000), "--output", "/dev/null"};
+  std::vector<std::string> words = {INHIBITION_SIM_PATH,
+                                    "series",
+                                    "--reactions",
+                                    "3",
+                                    "--seed",
+                                    std::to_string(random() % 100000),
+                                    "--output",
+                                    "/dev/null"};
   const double ceiling = Positive(random);
   for (const char* name : {"--A", "--a1", "--a0", "--c1", "--c0"}) {
     words.insert(words.end(), {name, Text(Positive(random))});
@@ -132,7 +142,8 @@ std::string Classify(const Outcome& outcome) {
   std::istringstream lines(outcome.err);
   std::string last;
   for (std::string line; std::getline(lines, line);) last = line;
-  if (outcome.status == 1 && last.find(": the reaction did not complete within ") != std::string::npos) {
+  if (outcome.status == 1 &&
+      last.find(": the reaction did not complete within ") != std::string::npos) {
     return "bounded";
   }
   for (const char* error : {"Floating point overflow.", "Floating point division by zero.",
@@ -141,7 +152,8 @@ std::string Classify(const Outcome& outcome) {
       return "specified error";
     }
   }
-  if (outcome.status == 2 && (EndsWith(last, "less then or equal to 0") || last == "Y0 larger then M")) {
+  if (outcome.status == 2 &&
+      (EndsWith(last, "less then or equal to 0") || last == "Y0 larger then M")) {
     return "specified error";
   }
   return "other";
@@ -162,8 +174,8 @@ int main(int argc, char** argv) {
   std::vector<std::thread> workers;
   for (int job = 0; job < settings.jobs; ++job) {
     workers.emplace_back([&, job] {
-      const std::string errPath = "/tmp/extreme_sweep." + std::to_string(getpid()) + "." +
-                                  std::to_string(job);
+      const std::string errPath =
+          "/tmp/extreme_sweep." + std::to_string(getpid()) + "." + std::to_string(job);
       for (std::size_t i; (i = next++) < runs.size();) {
         const Outcome outcome = RunTool(runs[i], errPath);
         const std::string kind = Classify(outcome);
@@ -182,8 +194,8 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << settings.sets << " parameter sets, 3 reactions each, max passes "
-            << settings.maxPasses.value_or("default") << (settings.trace ? ", traced" : "")
-            << ", " << seconds << " s\n";
+            << settings.maxPasses.value_or("default") << (settings.trace ? ", traced" : "") << ", "
+            << seconds << " s\n";
   for (const char* kind : {"completed", "specified error", "bounded", "other"}) {
     std::cout << "  " << kind << ": " << counts[kind] << '\n';
   }

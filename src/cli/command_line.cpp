@@ -17,16 +17,16 @@
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "cli/parameter_check.h"
-#include "model/plain_numbers.h"
 #include "cli/progress_bar.h"
 #include "cli/replay.h"
 #include "cli/series_runner.h"
-#include "cli/stop_signals.h"
 #include "cli/session_ports.h"
+#include "cli/stop_signals.h"
 #include "cli/summarize.h"
 #include "cli/sweep_runner.h"
 #include "model/error_box_text.h"
 #include "model/errors.h"
+#include "model/plain_numbers.h"
 #include "series/reaction_session.h"
 
 namespace inhibition::cli {

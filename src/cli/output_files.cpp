@@ -60,8 +60,8 @@ void RefuseSharedOutput(const std::optional<std::string>& csvPath,
   const FileIdentity trace = Named(*tracePath);
   if (csv.SameAs(trace) && !csv.IsNullDevice()) {
     throw UsageError(csvPath ? "--output and --trace name the same file '" + *tracePath + "'"
-                             : "--trace names standard output, where the CSV goes: '" +
-                                   *tracePath + "'");
+                             : "--trace names standard output, where the CSV goes: '" + *tracePath +
+                                   "'");
   }
 }
 

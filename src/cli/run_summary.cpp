@@ -59,9 +59,9 @@ void ReactionTimeSummary::Merge(const ReactionTimeSummary& later) {
   const double scaledMean = Scaled(mean);
   const double delta = Scaled(later.mean) - scaledMean;
   mean = std::ldexp(scaledMean + delta * static_cast<double>(later.count) / total, scaleExponent_);
-  scaledSquaredDeviations_ += laterScaled.scaledSquaredDeviations_ +
-                              delta * delta * static_cast<double>(count) *
-                                  static_cast<double>(later.count) / total;
+  scaledSquaredDeviations_ +=
+      laterScaled.scaledSquaredDeviations_ +
+      delta * delta * static_cast<double>(count) * static_cast<double>(later.count) / total;
   count += later.count;
   minimum = std::min(minimum, later.minimum);
   maximum = std::max(maximum, later.maximum);

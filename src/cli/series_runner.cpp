@@ -22,6 +22,17 @@ namespace {
 constexpr std::int64_t kReactionsPerChunk = 1024;
 // Trace lines that a chunk gathers before it travels, in bytes.
 constexpr std::size_t kTraceBytesPerChunk = std::size_t{1} << 20;
+// Room for a chunk's rows at the outset, so that they are not copied as they
+// grow: a row mostly takes under 96 bytes.
+constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
+
+// An empty chunk with room for a chunk's rows and their figures.
+SeriesChunk RoomyChunk() {
+  SeriesChunk chunk;
+  chunk.rows.reserve(kRowBytesPerChunk);
+  chunk.figures.reserve(kReactionsPerChunk);
+  return chunk;
+}
 
 void AppendTraceHeader(std::string& out, std::uint32_t series, std::int64_t reaction) {
   out += "# series ";
@@ -44,7 +55,7 @@ class SeriesWorker : private TraceSink {
   void Run() {
     while (const std::optional<std::uint32_t> series = pipeline_.ClaimSeries()) {
       series_ = *series;
-      chunk_ = {};
+      chunk_ = RoomyChunk();
       try {
         RunSeries();
       } catch (const ReactionAbandoned&) {
@@ -66,7 +77,7 @@ class SeriesWorker : private TraceSink {
   // Hands the chunk to the writer; abandons the series when it is no
   // longer wanted.
   void Send() {
-    if (!pipeline_.Add(series_, std::exchange(chunk_, {}))) {
+    if (!pipeline_.Add(series_, std::exchange(chunk_, RoomyChunk()))) {
       throw ReactionAbandoned{};
     }
   }

@@ -18,10 +18,10 @@ namespace inhibition::cli {
 enum class Command { Series, Sweep, Replay, Summarize };
 
 // Passes a reaction may begin unless --max-passes says otherwise: about a
-// minute of one reaction on one core (0.55 microseconds a pass without trace
-// lines; bench/reaction_bench), so that a reaction that would never end in
-// practice ends with an error instead.
-inline constexpr std::int64_t kDefaultMaxPasses = 100'000'000;
+// minute of one reaction on one core (0.07 to 0.12 microseconds a pass
+// without trace lines; bench/reaction_bench), so that a reaction that would
+// never end in practice ends with an error instead.
+inline constexpr std::int64_t kDefaultMaxPasses = 500'000'000;
 
 struct Options {
   Command command = Command::Series;

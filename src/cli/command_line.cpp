@@ -176,8 +176,8 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
                           }};
   ReplayOutcome outcome;
   try {
-    outcome = Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, out,
-                     passes);
+    outcome =
+        Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, out, passes);
   } catch (const ReactionAbandoned&) {
     Conclude(out, "output");
     return ReportStopped(console.err, stopSignals.Received());

@@ -1,15 +1,15 @@
 #include "cli/replay.h"
 
 #include <array>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
 #include "cli/ordered_path.h"
-#include "model/plain_numbers.h"
 #include "cli/session_ports.h"
 #include "model/error_box_text.h"
+#include "model/plain_numbers.h"
 #include "series/reaction_session.h"
 
 namespace inhibition::cli {
@@ -162,8 +162,7 @@ ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSepara
   RunOnce(texts, decimalSeparator, draws, startLevel, passes, &trace, &windowCheck);
   out << "\nx,y\n";
   OrderedPathWriter path(out, windowCheck.Holds() ? kPathWindow : SIZE_MAX);
-  const ReplayRun run =
-      RunOnce(texts, decimalSeparator, draws, startLevel, passes, nullptr, &path);
+  const ReplayRun run = RunOnce(texts, decimalSeparator, draws, startLevel, passes, nullptr, &path);
   path.Flush();
   if (!run.failure) {
     out << "\nreaction_time," << RoundTrip(run.reactionTime) << '\n'

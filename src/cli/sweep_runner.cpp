@@ -7,9 +7,9 @@
 
 #include "cli/csv_rows.h"
 #include "cli/parameter_check.h"
-#include "model/plain_numbers.h"
 #include "cli/series_pipeline.h"
 #include "cli/series_runner.h"
+#include "model/plain_numbers.h"
 
 namespace inhibition::cli {
 

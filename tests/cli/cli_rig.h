@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "cli/command_line.h"
 
@@ -61,9 +64,12 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("inhibition-sim-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // Tests of different suites may share a name and run at once.
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "inhibition-sim-" + std::string(test.test_suite_name()) + "." +
+                       test.name() + "-" + std::to_string(getpid());
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = std::filesystem::path(::testing::TempDir()) / name;
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -236,16 +236,19 @@ void Write(std::ostream& out, std::string_view text, const char* what) {
   }
 }
 
+std::uint32_t MixedWord(std::uint32_t word, std::uint32_t first, int middleShift,
+                        std::uint32_t second) {
+  word ^= word >> 16;
+  word *= first;
+  word ^= word >> middleShift;
+  word *= second;
+  word ^= word >> 16;
+  return word;
+}
+
 std::uint32_t SeriesSeed(std::uint32_t runSeed, std::uint32_t seriesIndex) {
-  // The finaliser of MurmurHash3: a bijection of 32-bit words that keeps 0 at
-  // 0 and spreads neighbouring indices far apart.
-  std::uint32_t mixed = seriesIndex;
-  mixed ^= mixed >> 16;
-  mixed *= 0x85ebca6bu;
-  mixed ^= mixed >> 13;
-  mixed *= 0xc2b2ae35u;
-  mixed ^= mixed >> 16;
-  return runSeed + mixed;
+  // The finaliser of MurmurHash3.
+  return runSeed + MixedWord(seriesIndex, 0x85ebca6bu, 13, 0xc2b2ae35u);
 }
 
 DrawsForSeries SeededDraws(std::uint32_t runSeed) {

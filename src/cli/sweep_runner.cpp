@@ -141,16 +141,9 @@ class SweepWriter {
 }  // namespace
 
 std::uint32_t PointSeed(std::uint32_t sweepSeed, std::uint32_t point) {
-  // A bijection of 32-bit words that keeps 0 at 0, other than the one that
-  // spreads the series of a run, so that no point's series repeat another's
-  // in a pattern.
-  std::uint32_t mixed = point;
-  mixed ^= mixed >> 16;
-  mixed *= 0x7feb352du;
-  mixed ^= mixed >> 15;
-  mixed *= 0x846ca68bu;
-  mixed ^= mixed >> 16;
-  return sweepSeed + mixed;
+  // Other constants than those that spread the series of a run, so that no
+  // point's series repeat another's in a pattern.
+  return sweepSeed + MixedWord(point, 0x7feb352du, 15, 0x846ca68bu);
 }
 
 void CheckSweepSize(std::uint32_t points, std::uint32_t seriesPerPoint) {

@@ -4,6 +4,7 @@
 // message boxes and trace view.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,14 +16,25 @@
 namespace inhibition::cli {
 
 // The parameter texts given on the command line; a parameter not given reads
-// the start text of its edit.
+// the start text of its edit. Each change takes a new revision; a copy keeps
+// the texts' revision with the texts.
 class ParameterTexts : public ParameterInput {
  public:
-  void Set(ParameterId id, std::string text) { given_[static_cast<int>(id)] = std::move(text); }
+  ParameterTexts() = default;
+  // Copies only: a moved-from object would keep its revision without its texts.
+  ParameterTexts(const ParameterTexts&) = default;
+  ParameterTexts& operator=(const ParameterTexts&) = default;
+
+  void Set(ParameterId id, std::string text) {
+    given_[static_cast<int>(id)] = std::move(text);
+    revision_ = NewTextsRevision();
+  }
   std::string Text(ParameterId id) const override;
+  std::uint64_t Revision() const override { return revision_; }
 
  private:
   std::array<std::optional<std::string>, kParameterOrder.size()> given_;
+  std::uint64_t revision_ = NewTextsRevision();
 };
 
 // Prints each message on a line of its own, as the window shows it in a box.

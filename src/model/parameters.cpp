@@ -1,5 +1,7 @@
 #include "model/parameters.h"
 
+#include <atomic>
+
 #include "model/errors.h"
 #include "model/number_text.h"
 
@@ -80,14 +82,31 @@ void ParameterConversions::Remember(Conversion& conversion, const std::string& t
   }
 }
 
+std::uint64_t NewTextsRevision() {
+  static std::atomic<std::uint64_t> latest{kUnknownRevision};
+  return ++latest;
+}
+
 void InitialiseA1(ModelParameters& parameters, const ParameterInput& input,
                   std::string_view decimalSeparator) {
+  parameters.silentlyPassedRevision = kUnknownRevision;
   parameters.A1 = TextToDouble(input.Text(ParameterId::A1), decimalSeparator);
 }
 
 bool CheckParameters(ModelParameters& parameters, const ParameterInput& input,
                      MessageReporter& reporter, std::string_view decimalSeparator) {
+  const std::uint64_t revision = input.Revision();
+  if (revision != kUnknownRevision && revision == parameters.silentlyPassedRevision &&
+      decimalSeparator == parameters.silentlyPassedSeparator) {
+    return true;
+  }
+  parameters.silentlyPassedRevision = kUnknownRevision;
   bool valid = true;
+  bool silent = true;
+  const auto report = [&](const std::string& message, ParameterId id) {
+    silent = false;
+    reporter.Report(message, id);
+  };
   for (const ParameterId id : kParameterOrder) {
     std::string& text = parameters.Text(id);
     text = input.Text(id);
@@ -95,12 +114,16 @@ bool CheckParameters(ModelParameters& parameters, const ParameterInput& input,
       parameters.Value(id) = parameters.conversions.Convert(id, text, decimalSeparator);
     } catch (const ConvertError&) {
       // The value read last stays in effect.
-      reporter.Report("Ongeldige waarde: " + input.Text(id), id);
+      report("Ongeldige waarde: " + input.Text(id), id);
     }
     if (BreaksRule(parameters, id, parameters.Value(id))) {
-      reporter.Report(std::string(Info(id).ruleMessage), id);
+      report(std::string(Info(id).ruleMessage), id);
       valid = false;
     }
+  }
+  if (valid && silent) {
+    parameters.silentlyPassedRevision = revision;
+    parameters.silentlyPassedSeparator = decimalSeparator;
   }
   return valid;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,13 @@ class ParameterConversions {
   std::array<Conversion, 7> conversions_;
 };
 
+// Names the seven texts of an input as they stand: no two inputs of a process
+// give the same revision for different texts. kUnknownRevision: texts that
+// may change at any moment.
+inline constexpr std::uint64_t kUnknownRevision = 0;
+// A revision that nothing in the process has given before.
+std::uint64_t NewTextsRevision();
+
 // The parameter values, each with the text last read for it. A value is
 // replaced only when its text converts.
 struct ModelParameters {
@@ -59,6 +67,12 @@ struct ModelParameters {
   std::string MText;
   std::string Y0Text;
   ParameterConversions conversions;
+  // The revision of the texts, and the separator, of the latest check that
+  // passed without a message. A check of the same texts and separator would
+  // set the same values and report nothing, so it is skipped. Whatever else
+  // writes a value sets this back to kUnknownRevision.
+  std::uint64_t silentlyPassedRevision = kUnknownRevision;
+  std::string silentlyPassedSeparator;
 
   double& Value(ParameterId id);
   std::string& Text(ParameterId id);
@@ -70,6 +84,9 @@ class ParameterInput {
  public:
   virtual ~ParameterInput() = default;
   virtual std::string Text(ParameterId id) const = 0;
+  // The revision of the texts as they stand; by default kUnknownRevision,
+  // and every check reads them afresh.
+  virtual std::uint64_t Revision() const { return kUnknownRevision; }
 };
 
 // Tells the user about bad input, one message at a time: returns when the
@@ -81,7 +98,8 @@ class MessageReporter {
   virtual void Report(const std::string& message, ParameterId focus) = 0;
 };
 
-// Sets A1 from its text, as the window does when it is created. Unguarded:
+// Sets A1 from its text, as the window does when it is created; a later
+// check reads every text again. Unguarded:
 // a ConvertError or FloatingPointError passes to the caller.
 void InitialiseA1(ModelParameters& parameters, const ParameterInput& input,
                   std::string_view decimalSeparator);
@@ -90,7 +108,9 @@ void InitialiseA1(ModelParameters& parameters, const ParameterInput& input,
 // a number ("Ongeldige waarde: " and the text; the value is kept) and every
 // broken range rule, in parameter order. Returns true when every rule held.
 // A value beyond the largest double raises FloatingPointError, which ends the
-// check at that parameter.
+// check at that parameter. When the latest check passed without a message,
+// with the texts of the same known revision and the same separator, nothing
+// is read again: it returns true at once.
 bool CheckParameters(ModelParameters& parameters, const ParameterInput& input,
                      MessageReporter& reporter, std::string_view decimalSeparator);
 

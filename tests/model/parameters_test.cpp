@@ -259,10 +259,11 @@ ClickOutcome RunClick(ModelParameters& parameters, TypedTexts& texts, const Clic
   return outcome;
 }
 
-// The same clicks with the conversions kept and with them forgotten before
-// every click: the same values, messages and errors, every message on
-// every click.
-TEST(CheckParameters, KeptConversionsGiveWhatConvertingAgainGives) {
+// The same clicks with the conversions kept, with them forgotten before
+// every click, and with texts that keep revisions, whose checks are skipped
+// after a silent pass: the same values, messages and errors, every message
+// on every click.
+TEST(CheckParameters, KeptConversionsAndSkippedChecksGiveWhatCheckingAgainGives) {
   const std::vector<Click> clicks = {
       {{}, "."},
       {{}, "."},
@@ -276,22 +277,76 @@ TEST(CheckParameters, KeptConversionsGiveWhatConvertingAgainGives) {
       {{{Id::M, "-2"}}, ","},
       {{{Id::M, "y"}}, ","},
       {{{Id::M, "10"}, {Id::C1, "0.25"}, {Id::C0, "0.5"}}, "."},
+      {{}, "."},
+      {{}, ","},
+      {{}, "."},
+      {{{Id::Y0, "11"}}, "."},
+      {{{Id::Y0, "5"}}, "."},
   };
   ModelParameters kept;
   ModelParameters forgotten;
+  ModelParameters revised;
   TypedTexts keptTexts;
   TypedTexts forgottenTexts;
+  TypedTexts revisedTexts(TypedTexts::Revisions::Kept);
   for (std::size_t i = 0; i < clicks.size(); ++i) {
     forgotten.conversions = ParameterConversions();
     const ClickOutcome withCache = RunClick(kept, keptTexts, clicks[i]);
     EXPECT_EQ(withCache, RunClick(forgotten, forgottenTexts, clicks[i])) << "click " << i;
+    EXPECT_EQ(withCache, RunClick(revised, revisedTexts, clicks[i])) << "click " << i;
     if (i == 3) {
       EXPECT_EQ(withCache.messages.front(), (ReportedMessage{"Ongeldige waarde: x", Id::Acrit}));
     }
     if (i == 8) {
       EXPECT_EQ(withCache.error, "Floating point overflow");
     }
+    if (i == 13) {
+      EXPECT_FALSE(withCache.messages.empty());
+    }
   }
+}
+
+// Texts of a known revision are read again after any check that reported
+// something, whatever it returned, and after a change of the separator.
+TEST(CheckParameters, ReadsTextsAgainUnlessTheSameRevisionPassedSilently) {
+  ModelParameters parameters;
+  TypedTexts texts(TypedTexts::Revisions::Kept);
+  RecordingReporter reporter;
+  const auto readsOfCheck = [&](const char* separator) {
+    const int before = texts.reads;
+    CheckParameters(parameters, texts, reporter, separator);
+    return texts.reads - before;
+  };
+  EXPECT_EQ(readsOfCheck("."), 7);
+  EXPECT_EQ(readsOfCheck("."), 0);
+  EXPECT_TRUE(CheckParameters(parameters, texts, reporter, "."));
+  // 0.5 is no number under ",": the values read last pass, with two messages.
+  EXPECT_GT(readsOfCheck(","), 0);
+  EXPECT_GT(readsOfCheck(","), 0);
+  EXPECT_GT(readsOfCheck("."), 0);
+  texts.Set(Id::A1, "abc");  // kept the value read last: passes, with a message
+  EXPECT_GT(readsOfCheck("."), 0);
+  EXPECT_GT(readsOfCheck("."), 0);
+  EXPECT_EQ(reporter.messages.size(), 6u);  // 2 and 2 under ",", then "abc" twice
+  texts.Set(Id::A1, "2");
+  EXPECT_GT(readsOfCheck("."), 0);
+  EXPECT_EQ(parameters.A1, 2);
+  EXPECT_EQ(readsOfCheck("."), 0);
+}
+
+// A value written by anything but the check makes the next check read the
+// texts again, even of a revision that passed silently.
+TEST(CheckParameters, ReadsTextsAgainAfterInitialiseA1) {
+  ModelParameters parameters;
+  TypedTexts texts(TypedTexts::Revisions::Kept);
+  RecordingReporter reporter;
+  ASSERT_TRUE(CheckParameters(parameters, texts, reporter, "."));
+  TypedTexts other;
+  other.Set(Id::A1, "3");
+  InitialiseA1(parameters, other, ".");
+  ASSERT_EQ(parameters.A1, 3);
+  EXPECT_TRUE(CheckParameters(parameters, texts, reporter, "."));
+  EXPECT_EQ(parameters.A1, 1);
 }
 
 TEST(InitialiseA1, ReadsA1Unguarded) {

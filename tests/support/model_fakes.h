@@ -23,16 +23,30 @@ namespace inhibition::testing {
 
 using Points = std::vector<std::pair<double, double>>;
 
-// Parameter texts as typed into the edits; starts with the window's start texts.
+// Parameter texts as typed into the edits; starts with the window's start
+// texts. Their revision is unknown, as the window's, unless they keep
+// revisions, as the tool's texts: then each change takes a new one.
 class TypedTexts : public ParameterInput {
  public:
-  TypedTexts() {
+  enum class Revisions { Unknown, Kept };
+  explicit TypedTexts(Revisions revisions = Revisions::Unknown) : revisions_(revisions) {
     for (ParameterId id : kParameterOrder) Set(id, std::string(ParameterStartText(id)));
   }
-  void Set(ParameterId id, std::string text) { texts_[static_cast<int>(id)] = std::move(text); }
-  std::string Text(ParameterId id) const override { return texts_[static_cast<int>(id)]; }
+  void Set(ParameterId id, std::string text) {
+    texts_[static_cast<int>(id)] = std::move(text);
+    if (revisions_ == Revisions::Kept) revision_ = NewTextsRevision();
+  }
+  std::string Text(ParameterId id) const override {
+    ++reads;
+    return texts_[static_cast<int>(id)];
+  }
+  std::uint64_t Revision() const override { return revision_; }
+
+  mutable int reads = 0;  // calls of Text()
 
  private:
+  Revisions revisions_;
+  std::uint64_t revision_ = kUnknownRevision;
   std::array<std::string, kParameterOrder.size()> texts_;
 };
 

@@ -5,9 +5,10 @@
 namespace inhibition::cli {
 namespace {
 
+// The memory a chunk takes, with the room it has kept.
 std::size_t Bytes(const SeriesChunk& chunk) {
-  return sizeof chunk + chunk.rows.size() + chunk.trace.size() +
-         chunk.figures.size() * sizeof(RowFigures);
+  return sizeof chunk + chunk.rows.capacity() + chunk.trace.capacity() +
+         chunk.figures.capacity() * sizeof(RowFigures);
 }
 
 }  // namespace
@@ -31,8 +32,17 @@ bool SeriesPipeline::Add(std::uint32_t series, SeriesChunk chunk) {
   }
   held_ += Bytes(chunk);
   slots_[series].chunks.push_back(std::move(chunk));
-  writerWake_.notify_one();
+  if (WriterNeeded()) writerWake_.notify_one();
   return true;
+}
+
+SeriesChunk SeriesPipeline::SpareChunk() {
+  std::lock_guard lock(mutex_);
+  if (spares_.empty()) return {};
+  SeriesChunk spare = std::move(spares_.back());
+  spares_.pop_back();
+  spareBytes_ -= Bytes(spare);
+  return spare;
 }
 
 void SeriesPipeline::Finish(std::uint32_t series, std::optional<ReactionFailure> failure) {
@@ -45,7 +55,8 @@ void SeriesPipeline::Finish(std::uint32_t series, std::optional<ReactionFailure>
     workersWake_.notify_all();
   }
   slot.failure = std::move(failure);
-  writerWake_.notify_one();
+  // The writer waits for nothing more once no series is left to run.
+  if (slot.failure || nextToClaim_ >= wantedBefore_ || WriterNeeded()) writerWake_.notify_one();
 }
 
 bool SeriesPipeline::Running(std::uint32_t series, std::int64_t passes) {
@@ -85,6 +96,17 @@ SeriesPipeline::Taken SeriesPipeline::Take(std::uint32_t series,
   }
   workersWake_.notify_all();
   return taken;
+}
+
+void SeriesPipeline::Recycle(std::vector<SeriesChunk> written) {
+  for (SeriesChunk& chunk : written) chunk.Clear();
+  std::lock_guard lock(mutex_);
+  for (SeriesChunk& chunk : written) {
+    const std::size_t bytes = Bytes(chunk);
+    if (spareBytes_ + bytes > kSpareBytes) continue;
+    spareBytes_ += bytes;
+    spares_.push_back(std::move(chunk));
+  }
 }
 
 void SeriesPipeline::Stop() {

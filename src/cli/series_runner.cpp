@@ -26,14 +26,6 @@ constexpr std::size_t kTraceBytesPerChunk = std::size_t{1} << 20;
 // grow: a row mostly takes under 96 bytes.
 constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
 
-// An empty chunk with room for a chunk's rows and their figures.
-SeriesChunk RoomyChunk() {
-  SeriesChunk chunk;
-  chunk.rows.reserve(kRowBytesPerChunk);
-  chunk.figures.reserve(kReactionsPerChunk);
-  return chunk;
-}
-
 void AppendTraceHeader(std::string& out, std::uint32_t series, std::int64_t reaction) {
   out += "# series ";
   AppendWhole(out, series + std::int64_t{1});
@@ -55,7 +47,7 @@ class SeriesWorker : private TraceSink {
   void Run() {
     while (const std::optional<std::uint32_t> series = pipeline_.ClaimSeries()) {
       series_ = *series;
-      chunk_ = RoomyChunk();
+      chunk_.Clear();  // what an abandoned series left
       try {
         RunSeries();
       } catch (const ReactionAbandoned&) {
@@ -80,6 +72,15 @@ class SeriesWorker : private TraceSink {
     if (!pipeline_.Add(series_, std::exchange(chunk_, RoomyChunk()))) {
       throw ReactionAbandoned{};
     }
+  }
+
+  // An empty chunk with room for a chunk's rows and their figures: a spare
+  // of the pipeline's when it has one.
+  SeriesChunk RoomyChunk() {
+    SeriesChunk chunk = pipeline_.SpareChunk();
+    if (plan_.withRows) chunk.rows.reserve(kRowBytesPerChunk);
+    chunk.figures.reserve(kReactionsPerChunk);
+    return chunk;
   }
 
   void RunSeries() {
@@ -152,7 +153,7 @@ class SeriesWorker : private TraceSink {
   std::string_view decimalSeparator_;
   SeriesPipeline& pipeline_;
   std::uint32_t series_ = 0;   // the series being run, by its index in the pipeline
-  SeriesChunk chunk_;          // its output not yet sent
+  SeriesChunk chunk_ = RoomyChunk();  // the output of the series not yet sent
   bool longReaction_ = false;  // the reaction running has reached a checkpoint
   RepeatedMessages messages_;
 };
@@ -215,6 +216,7 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
         written.Add(row);
       }
     }
+    pipeline.Recycle(std::move(taken.chunks));
     if (outputs.progress) {
       outputs.progress(written.Count(), taken.runningPasses);
     }

@@ -82,6 +82,7 @@ class SweepWriter {
             run.stationaryMean = row.stationaryMean;
           }
         }
+        pipeline_.Recycle(std::move(taken.chunks));
         finished = taken.finished;
         if (finished && !run.failure && taken.failure) {
           run.failure = std::move(taken.failure);

@@ -1,5 +1,9 @@
 #include "cli/csv_rows.h"
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -48,21 +52,39 @@ double NumberField(const std::vector<std::string_view>& fields, std::size_t inde
 
 }  // namespace
 
-void AppendCsvRow(std::string& out, const ReactionRow& row) {
-  AppendWhole(out, static_cast<std::int64_t>(row.series));
-  out += ',';
-  AppendWhole(out, row.reaction);
-  out += ',';
-  AppendRoundTrip(out, row.reactionTime);
-  out += ',';
-  AppendRoundTrip(out, row.startLevel);
-  out += ',';
-  AppendRoundTrip(out, row.completionLevel);
-  out += ',';
-  AppendWhole(out, row.passes);
-  out += ',';
-  AppendRoundTrip(out, row.stationaryMean);
-  out += '\n';
+void AppendCsvRow(std::string& out, const ReactionRow& row) { CsvRowWriter().Append(out, row); }
+
+void CsvRowWriter::Append(std::string& out, const ReactionRow& row) {
+  // Seven fields of at most 24 characters, their commas and the line break.
+  char line[192];
+  char* at = line;
+  const auto field = [&](auto value, char after) {
+    at = std::to_chars(at, std::end(line) - 1, value).ptr;  // leaves room for `after`
+    *at++ = after;
+  };
+  const auto keptField = [&](double value, KeptNumber& kept, char after) {
+    at = Write(at, value, kept);
+    *at++ = after;
+  };
+  field(static_cast<std::int64_t>(row.series), ',');
+  field(row.reaction, ',');
+  field(row.reactionTime, ',');
+  keptField(row.startLevel, level_, ',');
+  keptField(row.completionLevel, level_, ',');
+  field(row.passes, ',');
+  keptField(row.stationaryMean, stationaryMean_, '\n');
+  out.append(line, at);
+}
+
+char* CsvRowWriter::Write(char* at, double value, KeptNumber& kept) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if (!kept.kept || kept.bits != bits) {
+    kept.length = static_cast<std::size_t>(
+        std::to_chars(kept.text, std::end(kept.text), value).ptr - kept.text);
+    kept.bits = bits;
+    kept.kept = true;
+  }
+  return std::copy_n(kept.text, kept.length, at);
 }
 
 void AppendCsvField(std::string& out, std::string_view text) {

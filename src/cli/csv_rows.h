@@ -25,6 +25,28 @@ struct ReactionRow {
 // Appends the row with its line break; numbers read back exactly.
 void AppendCsvRow(std::string& out, const ReactionRow& row);
 
+// Appends rows as AppendCsvRow does, for the rows of a series one after
+// another: a reaction mostly starts at the level where the one before it
+// completed, and a series has one stationary mean, so the text of those
+// numbers is copied from the row before when they are the same.
+class CsvRowWriter {
+ public:
+  void Append(std::string& out, const ReactionRow& row);
+
+ private:
+  // A number's text, kept to be copied while the number comes again.
+  struct KeptNumber {
+    bool kept = false;
+    std::uint64_t bits = 0;
+    std::size_t length = 0;
+    char text[32];
+  };
+  static char* Write(char* at, double value, KeptNumber& kept);
+
+  KeptNumber level_;  // the completion level of the row before
+  KeptNumber stationaryMean_;
+};
+
 // Appends a text as one CSV field: between double quotes, with its own
 // doubled, when it holds a comma, a double quote or a line break.
 void AppendCsvField(std::string& out, std::string_view text);

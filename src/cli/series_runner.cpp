@@ -136,7 +136,7 @@ class SeriesWorker : private TraceSink {
     if (!failure) {
       const ReactionSeries& recorded = session.Series();
       if (plan_.withRows) {
-        AppendCsvRow(chunk_.rows, ReactionRow{.series = index + std::uint64_t{1},
+        rowWriter_.Append(chunk_.rows, ReactionRow{.series = index + std::uint64_t{1},
                                               .reaction = number,
                                               .reactionTime = recorded.ReactionPoint.y,
                                               .startLevel = session.StartLevel(),
@@ -156,6 +156,7 @@ class SeriesWorker : private TraceSink {
   SeriesChunk chunk_ = RoomyChunk();  // the output of the series not yet sent
   bool longReaction_ = false;  // the reaction running has reached a checkpoint
   RepeatedMessages messages_;
+  CsvRowWriter rowWriter_;
 };
 
 // The rows written: their reaction times in order, and their summary. Each

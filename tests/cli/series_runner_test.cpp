@@ -244,6 +244,22 @@ TEST(CsvRow, WholeNumbersGoPastThirtyTwoBits) {
   EXPECT_EQ(row, "4294967296,2147483648,7.5,-0.25,1e+300,9223372036854775807,10\n");
 }
 
+// The texts a writer copies from the row before are those of the same
+// numbers: a level of -0 after one of 0 is written anew.
+TEST(CsvRowWriter, WritesEachRowAsAppendCsvRowDoes) {
+  const std::vector<ReactionRow> rows = {
+      {1, 1, 7.5, 5, 6.25, 3, 10},   {1, 2, 8, 6.25, 0.0, 2, 10},  {1, 3, 9, -0.0, -0.0, 1, 10},
+      {1, 4, 9, 0.0, 1e-300, 1, 10}, {2, 1, 1, 5, 5.5, 1, 20},     {2, 2, 1, 5.5, 5.5, 1, 10}};
+  CsvRowWriter writer;
+  std::string written, appended;
+  for (const ReactionRow& row : rows) {
+    writer.Append(written, row);
+    AppendCsvRow(appended, row);
+  }
+  EXPECT_EQ(written, appended);
+  EXPECT_NE(appended.find("1,3,9,-0,-0,1,10\n1,4,9,0,1e-300,1,10\n"), std::string::npos);
+}
+
 TEST(ReactionTimeSummary, MergedPiecesMatchOnePass) {
   const std::vector<double> times = {7.5, 12.25, 9, 30.5, 5.125, 11, 8.75};
   ReactionTimeSummary whole, first, second;

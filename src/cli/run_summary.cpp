@@ -21,13 +21,23 @@ void ReactionTimeSummary::ScaleTo(int scaleExponent) {
 }
 
 void ReactionTimeSummary::ScaleFor(double magnitude) {
+  // The scale is never below 1: a magnitude below 2^400 needs no other.
+  if (std::fabs(magnitude) < 0x1p400) {
+    return;
+  }
   int exponent = 0;  // magnitude < 2^exponent
   std::frexp(magnitude, &exponent);
   ScaleTo(exponent - kLargestScaledExponent);
 }
 
+// At the scale of 1, which reaction times keep unless they are huge, without
+// calling ldexp.
 double ReactionTimeSummary::Scaled(double value) const {
-  return std::ldexp(value, -scaleExponent_);
+  return scaleExponent_ == 0 ? value : std::ldexp(value, -scaleExponent_);
+}
+
+double ReactionTimeSummary::Unscaled(double value) const {
+  return scaleExponent_ == 0 ? value : std::ldexp(value, scaleExponent_);
 }
 
 void ReactionTimeSummary::Add(double reactionTime, double reactionStationaryMean) {
@@ -37,7 +47,7 @@ void ReactionTimeSummary::Add(double reactionTime, double reactionStationaryMean
   const double scaledMean = Scaled(mean);
   const double delta = scaledTime - scaledMean;
   const double newScaledMean = scaledMean + delta / static_cast<double>(count);
-  mean = std::ldexp(newScaledMean, scaleExponent_);
+  mean = Unscaled(newScaledMean);
   scaledSquaredDeviations_ += delta * (scaledTime - newScaledMean);
   minimum = std::min(minimum, reactionTime);
   maximum = std::max(maximum, reactionTime);
@@ -58,7 +68,7 @@ void ReactionTimeSummary::Merge(const ReactionTimeSummary& later) {
   const double total = static_cast<double>(count + later.count);
   const double scaledMean = Scaled(mean);
   const double delta = Scaled(later.mean) - scaledMean;
-  mean = std::ldexp(scaledMean + delta * static_cast<double>(later.count) / total, scaleExponent_);
+  mean = Unscaled(scaledMean + delta * static_cast<double>(later.count) / total);
   scaledSquaredDeviations_ +=
       laterScaled.scaledSquaredDeviations_ +
       delta * delta * static_cast<double>(count) * static_cast<double>(later.count) / total;
@@ -72,8 +82,7 @@ double ReactionTimeSummary::StandardDeviation() const {
   if (count < 2) {
     return 0.0;
   }
-  return std::ldexp(std::sqrt(scaledSquaredDeviations_ / static_cast<double>(count - 1)),
-                    scaleExponent_);
+  return Unscaled(std::sqrt(scaledSquaredDeviations_ / static_cast<double>(count - 1)));
 }
 
 }  // namespace inhibition::cli

@@ -33,6 +33,7 @@ class ReactionTimeSummary {
   void ScaleFor(double magnitude);
   void ScaleTo(int scaleExponent);
   double Scaled(double value) const;
+  double Unscaled(double value) const;
 
   int scaleExponent_ = 0;  // the values are divided by 2^scaleExponent_
   // The sum of squared deviations from the mean, of the scaled values.

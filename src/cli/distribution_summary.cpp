@@ -7,11 +7,19 @@
 
 namespace inhibition::cli {
 
-double Quantile(std::span<double> values, double level) {
+namespace {
+
+// The quantile at `level` of values of which none of the first `settled` is
+// above any of the others: the search for its order statistics leaves those
+// out. It leaves none of the values before its lower order statistic above
+// any from there on, and moves `settled` up to that place.
+double QuantileOfUnsettled(std::span<double> values, std::size_t& settled, double level) {
   const double position = static_cast<double>(values.size() - 1) * level;
   const auto below = static_cast<std::size_t>(std::floor(position));
+  settled = std::min(settled, below);
   const auto at = values.begin() + static_cast<std::ptrdiff_t>(below);
-  std::nth_element(values.begin(), at, values.end());
+  std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(settled), at, values.end());
+  settled = below;
   const double low = *at;
   if (at + 1 == values.end()) return low;
   const double high = *std::min_element(at + 1, values.end());  // the next order statistic
@@ -19,12 +27,21 @@ double Quantile(std::span<double> values, double level) {
   return static_cast<double>(low + (static_cast<long double>(high) - low) * fraction);
 }
 
+}  // namespace
+
+double Quantile(std::span<double> values, double level) {
+  std::size_t settled = 0;
+  return QuantileOfUnsettled(values, settled, level);
+}
+
 DistributionSummary Summarize(std::span<double> times, double stationaryMean) {
   DistributionSummary summary;
   for (const double time : times) summary.moments.Add(time, stationaryMean);
   if (!times.empty()) {
+    // The levels rise: each search starts where the one before settled.
+    std::size_t settled = 0;
     for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
-      summary.quantiles[i] = Quantile(times, kQuantileLevels[i]);
+      summary.quantiles[i] = QuantileOfUnsettled(times, settled, kQuantileLevels[i]);
     }
   }
   return summary;

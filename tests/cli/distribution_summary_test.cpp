@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 namespace inhibition::cli {
@@ -46,6 +47,23 @@ TEST(Quantile, EndsAreTheMinimumAndTheMaximum) {
   std::vector<double> values = {8, -2, 5, 11, 0};
   EXPECT_EQ(Quantile(values, 0), -2);
   EXPECT_EQ(Quantile(values, 1), 11);
+}
+
+// Summarize searches each quantile after the one below it: the same figures
+// as searching each in the whole sample, with ties across the levels.
+TEST(Quantiles, FoundOneAfterAnotherAreThoseFoundAlone) {
+  std::mt19937 generator(7);
+  for (const std::size_t count : {2u, 3u, 11u, 1000u, 1001u}) {
+    std::vector<double> times(count);
+    for (double& time : times) time = static_cast<double>(generator() % 16) / 4;
+    const std::vector<double> sample = times;
+    const DistributionSummary summary = Summarize(times, 10);
+    for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
+      std::vector<double> alone = sample;
+      EXPECT_EQ(summary.quantiles[i], Quantile(alone, kQuantileLevels[i]))
+          << count << " values, level " << kQuantileLevels[i];
+    }
+  }
 }
 
 TEST(DistributionSummary, MomentsAreThoseOfTheTimesAddedInOrder) {

@@ -1,7 +1,6 @@
 #include "series/reaction_session.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace inhibition {
@@ -16,28 +15,46 @@ class StartTexts : public ParameterInput {
 }  // namespace
 
 // The inhibition path as a reaction adds it: its first point since the last
-// Clear() is the reaction's start level, whatever its place in x order. The
-// points go on to the chart's series when the session keeps them, and to
-// the front end's listener when it has one.
+// Clear() is the reaction's start level, whatever its place in x order.
 class ReactionSession::PathRecorder : public PointSeriesPort {
  public:
-  PathRecorder(PointSeries* kept, PointSeriesPort* listener) : kept_(kept), listener_(listener) {}
+  void Clear() override { fresh_ = true; }
+  void AddXY(double, double y) override { NoteStart(y); }
+  double StartLevel() const { return fresh_ ? 0.0 : start_; }
+
+ protected:
+  void NoteStart(double y) {
+    if (fresh_) {
+      start_ = y;
+      fresh_ = false;
+    }
+  }
+
+ private:
+  bool fresh_ = true;
+  double start_ = 0;
+};
+
+// A path recorder that also passes the points on: to the chart's series when
+// the session keeps them, and to the front end's listener when it has one.
+class ReactionSession::PassingPathRecorder : public PathRecorder {
+ public:
+  PassingPathRecorder(PointSeries* kept, PointSeriesPort* listener)
+      : kept_(kept), listener_(listener) {}
   void Clear() override {
-    start_.reset();
+    PathRecorder::Clear();
     if (kept_) kept_->Clear();
     if (listener_) listener_->Clear();
   }
   void AddXY(double x, double y) override {
-    if (!start_) start_ = y;
+    NoteStart(y);
     if (kept_) kept_->AddXY(x, y);
     if (listener_) listener_->AddXY(x, y);
   }
-  double StartLevel() const { return start_.value_or(0.0); }
 
  private:
   PointSeries* kept_;
   PointSeriesPort* listener_;
-  std::optional<double> start_;
 };
 
 // A series whose points nobody reads: the reaction series keeps the points of
@@ -51,8 +68,12 @@ class ReactionSession::UnkeptSeries : public PointSeriesPort {
 ReactionSession::ReactionSession(SessionPorts ports, std::string decimalSeparator)
     : ports_(std::move(ports)), decimalSeparator_(std::move(decimalSeparator)) {
   const bool keepsAll = ports_.keeping == PointKeeping::All;
-  path_ = std::make_unique<PathRecorder>(keepsAll ? &inhibitionChart_->Series(0) : nullptr,
-                                         ports_.pathPoints);
+  if (keepsAll || ports_.pathPoints) {
+    path_ = std::make_unique<PassingPathRecorder>(
+        keepsAll ? &inhibitionChart_->Series(0) : nullptr, ports_.pathPoints);
+  } else {
+    path_ = std::make_unique<PathRecorder>();
+  }
   if (!keepsAll) unkept_ = std::make_unique<UnkeptSeries>();
   InitialiseA1(parameters_, StartTexts(), decimalSeparator_);
 }
@@ -60,8 +81,8 @@ ReactionSession::ReactionSession(SessionPorts ports, std::string decimalSeparato
 ReactionSession::~ReactionSession() = default;
 
 bool ReactionSession::StartReaction() {
-  ReactionContext context = Context();
-  return series_.StartReaction(context, Recorded());
+  if (!context_) context_.emplace(Context());
+  return series_.StartReaction(*context_, Recorded());
 }
 
 void ReactionSession::BeginNewSeries() { series_.BeginNewSeries(Recorded()); }

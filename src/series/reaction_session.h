@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -63,14 +64,23 @@ class ReactionSession {
   void ContinueFrom(double level);
 
   // The separator that texts are read and trace numbers written with.
-  void SetDecimalSeparator(std::string separator) { decimalSeparator_ = std::move(separator); }
+  void SetDecimalSeparator(std::string separator) {
+    decimalSeparator_ = std::move(separator);
+    context_.reset();
+  }
   void Seed(std::uint32_t seed) { generator_.Seed(seed); }
   // Draws from `draws` instead of the generator; it must outlive the session
   // or the next call.
-  void UseDraws(UniformSource& draws) { draws_ = &draws; }
+  void UseDraws(UniformSource& draws) {
+    draws_ = &draws;
+    context_.reset();
+  }
   // How many passes each reaction may begin, and who hears of long ones.
   // Unlimited until set.
-  void SetPassBudget(PassBudget budget) { passBudget_ = std::move(budget); }
+  void SetPassBudget(PassBudget budget) {
+    passBudget_ = std::move(budget);
+    context_.reset();
+  }
 
   ModelParameters& Parameters() { return parameters_; }
   ReactionState& State() { return state_; }
@@ -85,6 +95,7 @@ class ReactionSession {
 
  private:
   class PathRecorder;
+  class PassingPathRecorder;
   class UnkeptSeries;
 
   ReactionContext Context();
@@ -102,6 +113,9 @@ class ReactionSession {
   MersenneUniformSource generator_;
   UniformSource* draws_ = &generator_;
   PassBudget passBudget_;
+  // What the reactions run with, made by the first after a setting in it
+  // changed.
+  std::optional<ReactionContext> context_;
 };
 
 }  // namespace inhibition

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "chart/axis.h"
+#include "model/errors.h"
 #include "support/reaction_rig.h"
 
 namespace inhibition {
@@ -95,6 +97,34 @@ TEST(ReactionSession, APathListenerHearsEveryPointAsItIsAdded) {
   EXPECT_EQ(heard.points[1], std::make_pair(-0.75, 6.75));
   EXPECT_EQ(heard.points.size(), 2u * session.State().N + 1);
   EXPECT_TRUE(session.InhibitionChart().Series(0).Empty());
+}
+
+// The draws, the separator and the pass budget set between two reactions are
+// those of the second.
+TEST(ReactionSession, SettingsMadeBetweenReactionsHoldForTheNext) {
+  testing::TypedTexts texts;
+  testing::RecordingReporter reporter;
+  ReactionSession session({.input = texts, .reporter = reporter});
+  MersenneUniformSource generator(7);
+  session.UseDraws(generator);
+  ASSERT_TRUE(session.StartReaction());
+
+  testing::ScriptedDraws none;
+  session.UseDraws(none);
+  EXPECT_THROW(session.StartReaction(), std::logic_error);  // ran out of draws
+  session.UseDraws(generator);
+
+  session.SetPassBudget({.most = 0});
+  EXPECT_THROW(session.StartReaction(), PassLimitError);
+  session.SetPassBudget({});
+
+  // "0.5" is no number under ",": c1 and c0 keep their values, with a message each.
+  session.SetDecimalSeparator(",");
+  EXPECT_TRUE(session.StartReaction());
+  EXPECT_EQ(reporter.messages.size(), 2u);
+  session.SetDecimalSeparator(".");
+  EXPECT_TRUE(session.StartReaction());
+  EXPECT_EQ(reporter.messages.size(), 2u);
 }
 
 }  // namespace

@@ -150,9 +150,10 @@ bool RunReaction(ReactionContext& context, std::int64_t reactionNumber) {
   }
   const ModelParameters& p = context.parameters;
   ReactionState& s = context.state;
-  s.TimeAxisMax = Stored((static_cast<Extended>(p.A1) / p.A0 * p.Acrit + p.Acrit) * 2);
+  const Extended stationaryMean = static_cast<Extended>(p.A1) / p.A0 * p.Acrit + p.Acrit;
+  s.TimeAxisMax = Stored(stationaryMean * 2);
   SetAxisRanges(display, s.TimeAxisMax, p.M);
-  s.StationaryMean = Stored(static_cast<Extended>(p.A1) / p.A0 * p.Acrit + p.Acrit);
+  s.StationaryMean = Stored(stationaryMean);
   s.Asom = 0;
   if (reactionNumber == 1) {
     s.Y = p.Y0;

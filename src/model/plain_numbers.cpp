@@ -4,15 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/round_trip_text.h"
+
 namespace inhibition {
 namespace {
-
-template <typename Number>
-void AppendChars(std::string& out, Number value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
 
 std::optional<double> ParseUnsigned(std::string_view text) {
   auto format = std::chars_format::general;
@@ -35,7 +30,10 @@ std::optional<double> ParseUnsigned(std::string_view text) {
 
 }  // namespace
 
-void AppendRoundTrip(std::string& out, double value) { AppendChars(out, value); }
+void AppendRoundTrip(std::string& out, double value) {
+  char buffer[kRoundTripRoom];
+  out.append(buffer, WriteRoundTrip(buffer, value));
+}
 
 std::string RoundTrip(double value) {
   std::string text;
@@ -43,7 +41,10 @@ std::string RoundTrip(double value) {
   return text;
 }
 
-void AppendWhole(std::string& out, std::int64_t value) { AppendChars(out, value); }
+void AppendWhole(std::string& out, std::int64_t value) {
+  char buffer[24];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
 
 std::optional<double> ParseNumber(std::string_view text) {
   const bool negative = text.starts_with('-');

@@ -32,7 +32,7 @@ std::optional<double> ParseUnsigned(std::string_view text) {
 
 void AppendRoundTrip(std::string& out, double value) {
   char buffer[kRoundTripRoom];
-  out.append(buffer, WriteRoundTrip(buffer, value));
+  out.append(buffer, static_cast<std::size_t>(WriteRoundTrip(buffer, value) - buffer));
 }
 
 std::string RoundTrip(double value) {

@@ -1,5 +1,6 @@
 #include "model/round_trip_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -7,32 +8,42 @@
 #include <cstdlib>
 #include <cstring>
 
-// The shortest digits come from the Schubfach method (R. Giulietti, 2020).
-// A double v = c * 2^q reads back from every decimal inside an interval
-// [l, r] around it of width 2^q (3/4 * 2^q below a power of two). With
-// 10^k <= r - l < 10^(k+1), the interval holds at least one of s * 10^k and
-// (s + 1) * 10^k, s = floor(v * 10^-k), and at most one multiple of 10^(k+1):
-// that multiple if present is the shortest decimal, else the one of the two
-// inside, else the closer of them. The scaled bounds 4l, 4v, 4r times 10^-k
-// are products with 10^-k rounded up to 128 bits, cut to an integer whose
-// last bit is set when a fraction was cut ("round to odd"): enough to decide
-// every comparison above exactly.
+// The shortest digits come from the Schubfach method (R. Giulietti, 2020). A
+// double v = c * 2^q reads back from every decimal less than half a step from
+// it, the step to the next double either way (just above a power of two the
+// one below is half as far). With 10^k <= 2^q < 10^(k+1) (3/4 * 2^q just
+// above a power of two), those decimals include s * 10^k or (s + 1) * 10^k,
+// s = floor(v * 10^-k), and span less than 10^(k+1): a multiple of 10^(k+1)
+// among them is the shortest, else the one of s and s + 1 nearest to v that
+// reads back (the even one on a tie). On the fast path, 2^-31 <= v < 2^52,
+// v * 10^-k = c * 5^-k / 2^(k-q) with -k <= 26: exact in 128 bits, so whole
+// numbers decide every comparison.
+//
+// The text is built in registers, eight digits to a word, and written out in
+// whole words: no read waits for small writes to reach memory, and no branch
+// depends on the digits.
 
 namespace inhibition {
 namespace {
 
 __extension__ using Uint128 = unsigned __int128;
 
-struct Uint128Parts {
-  std::uint64_t high;
-  std::uint64_t low;
-};
+constexpr int kLowestExponent = -83;  // q of 2^-31
+constexpr int kHighestExponent = -1;  // q of the doubles just below 2^52
 
-#include "model/powers_of_ten.inc"
+constexpr std::array<std::uint64_t, 27> kPowersOfFive = [] {
+  std::array<std::uint64_t, 27> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 5;
+  }
+  return powers;
+}();
 
 constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
-constexpr std::uint64_t kSixteenDigits = 10'000'000'000'000'000;  // 10^16
 constexpr std::uint32_t kEightDigits = 100'000'000;
+constexpr std::uint64_t kSixteenDigits = 10'000'000'000'000'000;
 
 // A decimal digits * 10^exponent.
 struct Decimal {
@@ -40,150 +51,163 @@ struct Decimal {
   int exponent;
 };
 
-// floor(power * scaled / 2^128), its last bit set when that cut a fraction.
-// Fractions below 2^-64 come only from rounding the power up (an error below
-// 2^-69 here) and are left out: a true fraction is never that small.
-std::uint64_t ScaleRoundToOdd(Uint128Parts power, std::uint64_t scaled) {
-  const Uint128 high = Uint128{power.high} * scaled;
-  const Uint128 low = Uint128{power.low} * scaled;
-  const Uint128 middle = static_cast<std::uint64_t>(high) + (low >> 64);
-  const auto whole = static_cast<std::uint64_t>((high >> 64) + (middle >> 64));
-  return whole | (static_cast<std::uint64_t>(middle) != 0);
+// `ifTrue` or `ifFalse` by `condition`, without the branch the compiler would
+// otherwise take: it would be mispredicted half the time.
+std::uint64_t Select(bool condition, std::uint64_t ifTrue, std::uint64_t ifFalse) {
+  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
+  return (ifTrue & mask) | (ifFalse & ~mask);
 }
 
-// The shortest decimal of c * 2^q (a normal double, q within the table),
-// with 16 or 17 digits, trailing zeros kept.
+// The shortest decimal of c * 2^q, q on the fast path: 16 or 17 digits,
+// trailing zeros kept.
 Decimal ShortestDecimal(std::uint64_t c, int q) {
-  // Just above a power of two the double below is half as far away.
-  const bool lowerCloser = c == kHiddenBit && q > kLowestExponent;
-  const int k = (q * kLog10Of2 - (lowerCloser ? kLog10Of4Thirds : 0)) >> kLogShift;
-  const Uint128Parts power = kPowersOfTen[-k];
-  // 10^-k = power * 2^(floor(log2 10^-k) - 127); shifting the quarters of c
-  // left by h (1 to 4) leaves the division by 2^128 to ScaleRoundToOdd.
-  const int h = q + ((-k * kLog2Of10) >> kLogShift) + 1;
-  const std::uint64_t middle = ScaleRoundToOdd(power, (4 * c) << h);
-  const std::uint64_t lower = ScaleRoundToOdd(power, (4 * c - (lowerCloser ? 1 : 2)) << h);
-  const std::uint64_t upper = ScaleRoundToOdd(power, (4 * c + 2) << h);
-  // Whether the bounds themselves read back as v (they do for even c) never
-  // matters here: with q <= 0 a bound has 1 - q or 2 - q decimals, more than
-  // any multiple of 10^k, so no candidate is ever a bound.
-  const auto aboveLower = [&](std::uint64_t n) { return lower < 4 * n; };
-  const auto belowUpper = [&](std::uint64_t n) { return 4 * n < upper; };
-
-  const std::uint64_t s = middle / 4;
-  const std::uint64_t s10 = s / 10 * 10;
-  if (aboveLower(s10) != belowUpper(s10 + 10)) {
-    return {aboveLower(s10) ? s10 : s10 + 10, k};
-  }
-  if (aboveLower(s) != belowUpper(s + 1)) {
-    return {aboveLower(s) ? s : s + 1, k};
-  }
-  const std::uint64_t midpoint = 4 * s + 2;
-  const bool takeLower = middle < midpoint || (middle == midpoint && s % 2 == 0);
-  return {takeLower ? s : s + 1, k};
+  const bool lowerCloser = c == kHiddenBit;
+  // floor(log10 2^q) and floor(log10(3/4 * 2^q)), exact for |q| < 1075.
+  const int k = (q * 315653 - (lowerCloser ? 131008 : 0)) >> 20;
+  const Uint128 scaled = Uint128{c} * kPowersOfFive[-k];
+  const int shift = k - q;  // 0 to 58
+  // v * 10^-k = s + position / 2^(shift + 2): position is v * 10^-k - s in
+  // quarters of 2^-shift, as are the half steps either side (below 2^62).
+  const auto s = static_cast<std::uint64_t>(scaled >> shift);
+  const std::uint64_t fraction =
+      static_cast<std::uint64_t>(scaled) & ((std::uint64_t{1} << shift) - 1);
+  const auto position = static_cast<std::int64_t>(fraction << 2);
+  const auto halfStepAbove = static_cast<std::int64_t>(2 * kPowersOfFive[-k]);
+  const std::int64_t halfStepBelow = lowerCloser ? halfStepAbove / 2 : halfStepAbove;
+  // The decimals that read back are n * 10^k, lowest <= n <= highest. (A
+  // bound has 1 - q or 2 - q decimals, more than any n * 10^k: no bound is
+  // ever such a decimal, so whether the bounds read back never matters.)
+  const int unitShift = shift + 2;
+  const std::uint64_t lowest =
+      s + static_cast<std::uint64_t>(((position - halfStepBelow) >> unitShift) + 1);
+  const std::uint64_t highest =
+      s + static_cast<std::uint64_t>((position + halfStepAbove) >> unitShift);
+  // A multiple of ten among them (at most one: they span less than ten) is
+  // shortest; else the nearest to v of s and s + 1 that reads back.
+  const std::uint64_t ten = highest - highest % 10;
+  const std::int64_t half = std::int64_t{2} << shift;
+  const std::uint64_t nearest = s + ((position > half) | ((position == half) & (s % 2 != 0)));
+  return {Select(ten >= lowest, ten, std::clamp(nearest, lowest, highest)), k};
 }
 
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// `value` as exactly `width` decimal digits from `first`, two at a time from the last.
-void WriteDigits(char* first, std::uint32_t value, int width) {
-  char* at = first + width;
-  for (; width >= 2; width -= 2) {
-    at -= 2;
-    std::memcpy(at, &kDigitPairs[value % 100 * 2], 2);
-    value /= 100;
-  }
-  if (width == 1) {
-    at[-1] = static_cast<char>('0' + value);
-  }
+// The eight decimal digits of `value` (below 10^8), one per byte, the first
+// in the lowest byte: split into halves, pairs and digits, each step in all
+// lanes of the word at once (x / 100 = x * 10486 >> 20 for x < 10^4, and
+// x / 10 = x * 103 >> 10 for x < 100). A lane x with quotient q by d becomes
+// q + (x - d * q) << width, computed as (x << width) + q * (1 - d << width).
+std::uint64_t EightDigits(std::uint32_t value) {
+  std::uint64_t quotients = value / 10000;
+  std::uint64_t lanes =
+      (std::uint64_t{value} << 32) + quotients * (1 - (std::uint64_t{10000} << 32));
+  quotients = (lanes * 10486 >> 20) & 0x0000007f0000007f;
+  lanes = (lanes << 16) + quotients * (1 - (std::uint64_t{100} << 16));
+  quotients = (lanes * 103 >> 10) & 0x000f000f000f000f;
+  return (lanes << 8) + quotients * (1 - (std::uint64_t{10} << 8));
 }
 
-char* Copy(char* out, const char* from, int count) {
-  std::memcpy(out, from, count);
-  return out + count;
+constexpr std::uint64_t kAsciiZeros = 0x3030303030303030;  // "00000000"
+
+// The 16 or 17 digits of a decimal from ShortestDecimal as text: the first of
+// 17 apart, the next 16 in one 128-bit word.
+struct DigitText {
+  explicit DigitText(std::uint64_t digits) {
+    static_assert(std::endian::native == std::endian::little);
+    const std::uint64_t leadDigit = digits / kSixteenDigits;
+    const std::uint64_t high = digits / kEightDigits - leadDigit * kEightDigits;
+    const std::uint64_t first = EightDigits(static_cast<std::uint32_t>(high));
+    const std::uint64_t second = EightDigits(static_cast<std::uint32_t>(digits % kEightDigits));
+    hasLead = leadDigit != 0;
+    lead = static_cast<char>('0' + leadDigit);
+    // Trailing zero digits are the zero bytes at the top.
+    const int trailingZeros =
+        second != 0 ? std::countl_zero(second) / 8 : 8 + std::countl_zero(first) / 8;
+    count = 16 + hasLead - trailingZeros;
+    body = Uint128{first | kAsciiZeros} | Uint128{second | kAsciiZeros} << 64;
+  }
+
+  // All 16 or 17 digits, trailing zeros too: 17 characters.
+  void Store(char* out) const {
+    *out = lead;
+    std::memcpy(out + hasLead, &body, 16);
+  }
+
+  // The first `before` digits (1 to 16), a point, the others: all digits,
+  // then those after the point again one further along, then the point over
+  // the first of them. Up to 33 characters.
+  void StoreWithPoint(char* out, int before) const {
+    *out = lead;
+    out += hasLead;
+    before -= hasLead;
+    const Uint128 rest = body >> 8 * before;
+    std::memcpy(out, &body, 16);
+    std::memcpy(out + before + 1, &rest, 16);
+    out[before] = '.';
+  }
+
+  Uint128 body;  // 16 digits, one per byte, the first lowest
+  char lead;     // the first of 17 digits
+  bool hasLead;
+  int count;  // without trailing zeros
+};
+
+// The digits with the point after the first, "e", the sign and two digits of
+// `exponent` (on the fast path from -10 to 15).
+char* WriteScientific(char* out, const DigitText& text, int exponent) {
+  text.StoreWithPoint(out, 1);
+  out += text.count > 1 ? text.count + 1 : 1;
+  const int magnitude = std::abs(exponent);
+  out[0] = 'e';
+  out[1] = exponent < 0 ? '-' : '+';
+  out[2] = static_cast<char>('0' + magnitude / 10);
+  out[3] = static_cast<char>('0' + magnitude % 10);
+  return out + 4;
 }
 
-char* Zeros(char* out, int count) {
-  std::memset(out, '0', count);
-  return out + count;
+// Fixed notation, the first digit standing for 10^exponent. A whole number
+// (exponent >= count - 1) needs no zeros of its own: below 2^52 it has at
+// most 16 digits, all present among the 16 or 17 stored.
+char* WriteFixed(char* out, const DigitText& text, int exponent) {
+  if (exponent < 0) {  // "0.", -exponent - 1 zeros, the digits
+    std::memcpy(out, "0.000", 5);
+    text.Store(out + 1 - exponent);
+    return out + 1 - exponent + text.count;
+  }
+  if (exponent >= text.count - 1) {
+    text.Store(out);
+    return out + exponent + 1;
+  }
+  text.StoreWithPoint(out, exponent + 1);
+  return out + text.count + 1;
 }
 
 // Text lengths without the sign, for `count` significant digits whose first
-// stands for 10^exponent.
+// stands for 10^exponent, a two-digit exponent in scientific notation.
 int FixedLength(int count, int exponent) {
   if (exponent < 0) return 1 - exponent + count;  // "0.", zeros, the digits
   if (exponent < count - 1) return count + 1;     // the digits with a point among them
   return exponent + 1;                            // the digits, then zeros
 }
 
-int ScientificLength(int count, int exponent) {
-  return count + (count > 1) + 2 + (std::abs(exponent) >= 100 ? 3 : 2);
-}
-
-char* WriteFixed(char* out, const char* digits, int count, int exponent) {
-  if (exponent < 0) {
-    return Copy(Zeros(Copy(out, "0.", 2), -exponent - 1), digits, count);
-  }
-  if (exponent < count - 1) {
-    out = Copy(out, digits, exponent + 1);
-    *out++ = '.';
-    return Copy(out, digits + exponent + 1, count - exponent - 1);
-  }
-  return Zeros(Copy(out, digits, count), exponent + 1 - count);
-}
-
-// "d.ddde+XX": the exponent signed and of at least two digits.
-char* WriteScientific(char* out, const char* digits, int count, int exponent) {
-  *out++ = digits[0];
-  if (count > 1) {
-    *out++ = '.';
-    out = Copy(out, digits + 1, count - 1);
-  }
-  *out++ = 'e';
-  *out++ = exponent < 0 ? '-' : '+';
-  auto magnitude = static_cast<std::uint32_t>(std::abs(exponent));
-  if (magnitude >= 100) {
-    *out++ = static_cast<char>('0' + magnitude / 100);
-    magnitude %= 100;
-  }
-  return Copy(out, &kDigitPairs[magnitude * 2], 2);
-}
+int ScientificLength(int count) { return count + (count > 1) + 4; }
 
 char* WriteDecimal(char* out, Decimal decimal) {
-  const int fullCount = decimal.digits >= kSixteenDigits ? 17 : 16;
-  char digits[17];
-  WriteDigits(digits, static_cast<std::uint32_t>(decimal.digits / kEightDigits), fullCount - 8);
-  WriteDigits(digits + fullCount - 8, static_cast<std::uint32_t>(decimal.digits % kEightDigits), 8);
-  int count = fullCount;
-  while (digits[count - 1] == '0') {
-    --count;
-  }
-  const int exponent = decimal.exponent + fullCount - 1;
-  return FixedLength(count, exponent) <= ScientificLength(count, exponent)
-             ? WriteFixed(out, digits, count, exponent)
-             : WriteScientific(out, digits, count, exponent);
+  const DigitText text(decimal.digits);
+  const int exponent = decimal.exponent + 15 + text.hasLead;
+  return FixedLength(text.count, exponent) <= ScientificLength(text.count)
+             ? WriteFixed(out, text, exponent)
+             : WriteScientific(out, text, exponent);
 }
 
 }  // namespace
 
 char* WriteRoundTrip(char* first, double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  // Zero, subnormals, magnitudes from 2^53 on (whose fixed text std::to_chars
-  // writes with all the digits of the integer), infinities and NaN.
   const int q = static_cast<int>(bits >> 52 & 0x7ff) - 1075;
   if (q < kLowestExponent || q > kHighestExponent) {
     return std::to_chars(first, first + kRoundTripRoom, value).ptr;
   }
-  if (bits >> 63 != 0) {
-    *first++ = '-';
-  }
+  *first = '-';
+  first += bits >> 63;
   return WriteDecimal(first, ShortestDecimal((bits & (kHiddenBit - 1)) | kHiddenBit, q));
 }
 

@@ -1,8 +1,11 @@
 // The round-trip text of doubles is byte for byte that of the plain
 // std::to_chars, over millions of values of every kind.
 
+#include "model/round_trip_text.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -62,18 +65,32 @@ TEST(RoundTripText, WritesTheShortestTextInTheShorterNotation) {
   }
 }
 
+TEST(RoundTripText, AppendsAfterWhatIsThere) {
+  std::string row = "reaction,";
+  AppendRoundTrip(row, 0.25);
+  row += ',';
+  AppendRoundTrip(row, -1e-7);
+  EXPECT_EQ(row, "reaction,0.25,-1e-07");
+}
+
 // Compares the text of each value checked with that of std::to_chars and
-// reports the first few that differ.
+// reports the first few that differ, or that wrote beyond kRoundTripRoom.
 class RoundTripTextSweep : public ::testing::Test {
  protected:
   void Check(double value) {
-    text_.clear();
-    AppendRoundTrip(text_, value);
+    constexpr char kUntouched = '#';
+    char text[kRoundTripRoom + 16];
+    std::fill(std::begin(text), std::end(text), kUntouched);
+    const std::string_view written(text, WriteRoundTrip(text, value));
     char expected[64];
-    const std::string_view expectedText(expected, std::to_chars(expected, std::end(expected), value).ptr);
-    if (text_ != expectedText && ++mismatches_ <= 10) {
-      ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint64_t>(value) << ": \"" << text_
-                    << "\" instead of \"" << expectedText << '"';
+    const std::string_view expectedText(expected,
+                                        std::to_chars(expected, std::end(expected), value).ptr);
+    const bool withinRoom =
+        std::all_of(text + kRoundTripRoom, std::end(text), [](char c) { return c == kUntouched; });
+    if ((written != expectedText || !withinRoom) && ++mismatches_ <= 10) {
+      ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint64_t>(value) << ": '"
+                    << written << "' instead of '" << expectedText << "'"
+                    << (withinRoom ? "" : ", written beyond the room");
     }
   }
 
@@ -110,7 +127,6 @@ class RoundTripTextSweep : public ::testing::Test {
   std::mt19937_64 random_{20240611};
 
  private:
-  std::string text_;
   int mismatches_ = 0;
 };
 
@@ -158,10 +174,11 @@ TEST_F(RoundTripTextSweep, FewDigits) {
   }
 }
 
-// The ends of the fast path: the smallest normal double and 2^53.
+// Around 2^-31 and 2^52, where the fast path ends; just below 2^52 the
+// longest fixed texts of the fast path ("4503599627370495.5").
 TEST_F(RoundTripTextSweep, AroundTheEndsOfTheFastPath) {
-  CheckNeighbours(0x1p-1022, 100'000);
-  CheckNeighbours(0x1p53, 100'000);
+  CheckNeighbours(0x1p-31, 100'000);
+  CheckNeighbours(0x1p52, 100'000);
 }
 
 // Decimals of 1 to 17 significant digits whose first digit stands for 10^-9

@@ -30,9 +30,12 @@ std::optional<double> ParseUnsigned(std::string_view text) {
 
 }  // namespace
 
+// Written in place, in room made first and then cut to the text: copying it
+// from a buffer would read words just written in smaller parts, which waits.
 void AppendRoundTrip(std::string& out, double value) {
-  char buffer[kRoundTripRoom];
-  out.append(buffer, static_cast<std::size_t>(WriteRoundTrip(buffer, value) - buffer));
+  const std::size_t size = out.size();
+  out.resize(size + kRoundTripRoom);
+  out.resize(static_cast<std::size_t>(WriteRoundTrip(out.data() + size, value) - out.data()));
 }
 
 std::string RoundTrip(double value) {

@@ -67,10 +67,11 @@ Decimal ShortestDecimal(std::uint64_t c, int q) {
   const Uint128 scaled = Uint128{c} * kPowersOfFive[-k];
   const int shift = k - q;  // 0 to 58
   // v * 10^-k = s + position / 2^(shift + 2): position is v * 10^-k - s in
-  // quarters of 2^-shift, as are the half steps either side (below 2^62).
-  const auto s = static_cast<std::uint64_t>(scaled >> shift);
-  const std::uint64_t fraction =
-      static_cast<std::uint64_t>(scaled) & ((std::uint64_t{1} << shift) - 1);
+  // quarters of 2^-shift, as are the half steps either side (below 2^62). s
+  // takes two word shifts, shift being below 64.
+  const auto low = static_cast<std::uint64_t>(scaled);
+  const auto s = (low >> shift) | (static_cast<std::uint64_t>(scaled >> 64) << (63 - shift) << 1);
+  const std::uint64_t fraction = low & ((std::uint64_t{1} << shift) - 1);
   const auto position = static_cast<std::int64_t>(fraction << 2);
   const auto halfStepAbove = static_cast<std::int64_t>(2 * kPowersOfFive[-k]);
   const std::int64_t halfStepBelow = lowerCloser ? halfStepAbove / 2 : halfStepAbove;

@@ -20,8 +20,7 @@
 // numbers decide every comparison.
 //
 // The text is built in registers, eight digits to a word, and written out in
-// whole words: no read waits for small writes to reach memory, and no branch
-// depends on the digits.
+// whole words, so that no read of it waits for small writes to reach memory.
 
 namespace inhibition {
 namespace {
@@ -52,7 +51,7 @@ struct Decimal {
 };
 
 // `ifTrue` or `ifFalse` by `condition`, without the branch the compiler would
-// otherwise take: it would be mispredicted half the time.
+// otherwise take: on the digits, it would often be mispredicted.
 std::uint64_t Select(bool condition, std::uint64_t ifTrue, std::uint64_t ifFalse) {
   const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
   return (ifTrue & mask) | (ifFalse & ~mask);
@@ -126,7 +125,7 @@ struct DigitText {
     body = Uint128{first | kAsciiZeros} | Uint128{second | kAsciiZeros} << 64;
   }
 
-  // All 16 or 17 digits, trailing zeros too: 17 characters.
+  // All 16 or 17 digits, trailing zeros too: 17 characters at the most.
   void Store(char* out) const {
     *out = lead;
     std::memcpy(out + hasLead, &body, 16);
@@ -204,6 +203,7 @@ char* WriteDecimal(char* out, Decimal decimal) {
 char* WriteRoundTrip(char* first, double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const int q = static_cast<int>(bits >> 52 & 0x7ff) - 1075;
+  // Zero, magnitudes outside the fast path, infinities and NaN.
   if (q < kLowestExponent || q > kHighestExponent) {
     return std::to_chars(first, first + kRoundTripRoom, value).ptr;
   }

@@ -4,15 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/round_trip_text.h"
+
 namespace inhibition {
 namespace {
-
-template <typename Number>
-void AppendChars(std::string& out, Number value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
 
 std::optional<double> ParseUnsigned(std::string_view text) {
   auto format = std::chars_format::general;
@@ -35,7 +30,13 @@ std::optional<double> ParseUnsigned(std::string_view text) {
 
 }  // namespace
 
-void AppendRoundTrip(std::string& out, double value) { AppendChars(out, value); }
+// Written in place, in room made first and then cut to the text: copying it
+// from a buffer would read words just written in smaller parts, which waits.
+void AppendRoundTrip(std::string& out, double value) {
+  const std::size_t size = out.size();
+  out.resize(size + kRoundTripRoom);
+  out.resize(static_cast<std::size_t>(WriteRoundTrip(out.data() + size, value) - out.data()));
+}
 
 std::string RoundTrip(double value) {
   std::string text;
@@ -43,7 +44,10 @@ std::string RoundTrip(double value) {
   return text;
 }
 
-void AppendWhole(std::string& out, std::int64_t value) { AppendChars(out, value); }
+void AppendWhole(std::string& out, std::int64_t value) {
+  char buffer[24];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
 
 std::optional<double> ParseNumber(std::string_view text) {
   const bool negative = text.starts_with('-');

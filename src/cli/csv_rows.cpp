@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "model/plain_numbers.h"
+#include "model/round_trip_text.h"
 
 namespace inhibition::cli {
 namespace {
@@ -55,23 +55,28 @@ double NumberField(const std::vector<std::string_view>& fields, std::size_t inde
 void AppendCsvRow(std::string& out, const ReactionRow& row) { CsvRowWriter().Append(out, row); }
 
 void CsvRowWriter::Append(std::string& out, const ReactionRow& row) {
-  // Seven fields of at most 24 characters, their commas and the line break.
-  char line[192];
+  // Seven fields, each written within the room of a round-trip text, and
+  // their commas and line break.
+  char line[7 * (kRoundTripRoom + 1)];
   char* at = line;
-  const auto field = [&](auto value, char after) {
-    at = std::to_chars(at, std::end(line) - 1, value).ptr;  // leaves room for `after`
+  const auto wholeField = [&](std::int64_t value, char after) {
+    at = std::to_chars(at, at + kRoundTripRoom, value).ptr;
+    *at++ = after;
+  };
+  const auto numberField = [&](double value, char after) {
+    at = WriteRoundTrip(at, value);
     *at++ = after;
   };
   const auto keptField = [&](double value, KeptNumber& kept, char after) {
     at = Write(at, value, kept);
     *at++ = after;
   };
-  field(static_cast<std::int64_t>(row.series), ',');
-  field(row.reaction, ',');
-  field(row.reactionTime, ',');
+  wholeField(static_cast<std::int64_t>(row.series), ',');
+  wholeField(row.reaction, ',');
+  numberField(row.reactionTime, ',');
   keptField(row.startLevel, level_, ',');
   keptField(row.completionLevel, level_, ',');
-  field(row.passes, ',');
+  wholeField(row.passes, ',');
   keptField(row.stationaryMean, stationaryMean_, '\n');
   out.append(line, at);
 }
@@ -79,8 +84,7 @@ void CsvRowWriter::Append(std::string& out, const ReactionRow& row) {
 char* CsvRowWriter::Write(char* at, double value, KeptNumber& kept) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   if (!kept.kept || kept.bits != bits) {
-    kept.length = static_cast<std::size_t>(
-        std::to_chars(kept.text, std::end(kept.text), value).ptr - kept.text);
+    kept.length = static_cast<std::size_t>(WriteRoundTrip(kept.text, value) - kept.text);
     kept.bits = bits;
     kept.kept = true;
   }

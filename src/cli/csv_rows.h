@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/round_trip_text.h"
+
 namespace inhibition::cli {
 
 inline constexpr std::string_view kCsvHeader =
@@ -39,7 +41,7 @@ class CsvRowWriter {
     bool kept = false;
     std::uint64_t bits = 0;
     std::size_t length = 0;
-    char text[32];
+    char text[kRoundTripRoom];
   };
   static char* Write(char* at, double value, KeptNumber& kept);
 

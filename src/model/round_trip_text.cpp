@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/integer_powers.h"
+
 // The shortest digits come from the Schubfach method (R. Giulietti, 2020). A
 // double v = c * 2^q reads back from every decimal less than half a step from
 // it, the step to the next double either way (just above a power of two the
@@ -30,15 +32,7 @@ __extension__ using Uint128 = unsigned __int128;
 constexpr int kLowestExponent = -83;  // q of 2^-31
 constexpr int kHighestExponent = -1;  // q of the doubles just below 2^52
 
-constexpr std::array<std::uint64_t, 27> kPowersOfFive = [] {
-  std::array<std::uint64_t, 27> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& entry : powers) {
-    entry = power;
-    power *= 5;
-  }
-  return powers;
-}();
+constexpr auto kPowersOfFive = Powers<27>(5);  // up to 5^26
 
 constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
 constexpr std::uint32_t kEightDigits = 100'000'000;

@@ -10,21 +10,12 @@
 #include <optional>
 #include <utility>
 
+#include "model/integer_powers.h"
+
 namespace inhibition {
 namespace {
 
 __extension__ using Uint128 = unsigned __int128;
-
-template <std::size_t Count>
-constexpr std::array<std::uint64_t, Count> Powers(std::uint64_t base) {
-  std::array<std::uint64_t, Count> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& entry : powers) {
-    entry = power;
-    power *= base;
-  }
-  return powers;
-}
 
 constexpr auto kPowersOfTen = Powers<20>(10);  // up to 10^19, for every 64-bit count
 constexpr auto kPowersOfFive = Powers<28>(5);  // up to 5^27, below 2^64

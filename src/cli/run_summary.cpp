@@ -1,7 +1,9 @@
 #include "cli/run_summary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace inhibition::cli {
 namespace {
@@ -9,6 +11,9 @@ namespace {
 // Scaled magnitudes stay below 2^kLargestScaledExponent: a squared deviation
 // is below 2^802 and a sum of 2^64 of them below 2^866.
 constexpr int kLargestScaledExponent = 400;
+// 2^kLargestScaledExponent: magnitudes below it keep the scale of 1.
+constexpr double kLargestUnscaledMagnitude =
+    std::bit_cast<double>(static_cast<std::uint64_t>(1023 + kLargestScaledExponent) << 52);
 
 }  // namespace
 
@@ -21,8 +26,8 @@ void ReactionTimeSummary::ScaleTo(int scaleExponent) {
 }
 
 void ReactionTimeSummary::ScaleFor(double magnitude) {
-  // The scale is never below 1: a magnitude below 2^400 needs no other.
-  if (std::fabs(magnitude) < 0x1p400) {
+  // The scale is never below 1, which a smaller magnitude keeps.
+  if (std::fabs(magnitude) < kLargestUnscaledMagnitude) {
     return;
   }
   int exponent = 0;  // magnitude < 2^exponent

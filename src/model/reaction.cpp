@@ -28,7 +28,7 @@ class Passes {
   explicit Passes(ReactionContext& context)
       : p_(context.parameters),
         s_(context.state),
-        draws_(context.draws),
+        draws_(context.preparedDraws),
         path_(context.display.inhibitionPath),
         trace_(context.display.trace),
         decimalSeparator_(context.decimalSeparator),
@@ -36,7 +36,9 @@ class Passes {
         termPath_(CurrentTermPath()),
         exponent_(static_cast<Extended>(p_.A1) / (static_cast<Extended>(p_.C1) * p_.M)),
         inverseA1_(1.0L / p_.A1),
-        inverseC0_(1.0L / p_.C0) {}
+        inverseC0_(1.0L / p_.C0) {
+    draws_.Bind(context.draws, exponent_, inverseC0_);
+  }
 
   void Run() {
     while (s_.Asom < p_.Acrit) {
@@ -70,9 +72,10 @@ class Passes {
   void WStep() {
     ++s_.N;
     s_.YBegin = s_.Y;
-    s_.WDraw = draws_.NextUniform();
+    const PreparedDraw draw = draws_.Take();
+    s_.WDraw = draw.draw;
     const Extended reach = inverseA1_ * (static_cast<Extended>(p_.M) - s_.Y);
-    s_.WTerm = Checked(WTermOf(s_.WDraw, exponent_, reach, termPath_));
+    s_.WTerm = Checked(WTermOf(draw, exponent_, reach, termPath_));
     s_.Y = Stored(static_cast<Extended>(p_.A1) * s_.WTerm + s_.Y);
     s_.YEnd = s_.Y;
     s_.K = 1;
@@ -92,11 +95,12 @@ class Passes {
 
   void DStep() {
     s_.YBegin = s_.Y;
-    s_.DDraw = draws_.NextUniform();
+    const PreparedDraw draw = draws_.Take();
+    s_.DDraw = draw.draw;
     if (s_.DDraw == 0) {
       RaiseDivisionByZero();  // its logarithm
     }
-    s_.DTerm = Checked(DTermOf(s_.DDraw, inverseC0_, termPath_));
+    s_.DTerm = Checked(DTermOf(draw, inverseC0_, termPath_));
     s_.Y = Stored(s_.Y - static_cast<Extended>(p_.A0) * s_.DTerm);
     s_.YEnd = s_.Y;
     s_.K = 2;
@@ -122,7 +126,7 @@ class Passes {
 
   const ModelParameters& p_;
   ReactionState& s_;
-  UniformSource& draws_;
+  PreparedDraws& draws_;
   PointSeriesPort& path_;
   TraceSink* trace_;
   std::string_view decimalSeparator_;

@@ -7,6 +7,7 @@
 
 #include "model/chart_ports.h"
 #include "model/parameters.h"
+#include "model/prepared_draws.h"
 #include "model/reaction_state.h"
 #include "model/trace_sink.h"
 #include "model/uniform_source.h"
@@ -49,6 +50,8 @@ struct ReactionContext {
   UniformSource& draws;
   ReactionDisplay display;
   PassBudget passes = {};
+  // The draws with work done ahead, kept from reaction to reaction.
+  PreparedDraws preparedDraws = {};
 };
 
 // Simulates one reaction. Empties the trace and the inhibition path, checks

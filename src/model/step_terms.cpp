@@ -6,6 +6,8 @@
 
 #ifdef INHIBITION_FAST_STEP_TERMS
 #include <emmintrin.h>
+
+#include "model/step_term_tables.h"
 #endif
 
 namespace inhibition {
@@ -35,22 +37,7 @@ double ReferenceDTerm(double draw, Extended inverseC0) {
 
 #ifdef INHIBITION_FAST_STEP_TERMS
 
-// ln(c) for c near the draw's significand: inverse / 2^32 = 1 / c, with at
-// most 32 bits, and -ln(inverse / 2^32) = logHigh + logLow, logHigh a
-// multiple of 2^-53.
-struct LogEntry {
-  std::uint32_t inverse;
-  double logHigh;
-  double logLow;
-};
-
-// 2^(j / 256) = high + low.
-struct PowerOfTwoEntry {
-  double high;
-  double low;
-};
-
-#include "model/step_term_tables.inc"
+using namespace step_term_tables;
 
 std::uint64_t BitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
@@ -220,6 +207,23 @@ double DTermOf(double draw, long double inverseC0, TermPath path) {
   (void)path;
 #endif
   return ReferenceDTerm(draw, inverseC0);
+}
+
+double WTermOf(const PreparedDraw& draw, long double exponent, long double reach, TermPath path) {
+  if (path == TermPath::Fast && draw.prepared && !std::isnan(draw.powerHigh)) {
+    // Both ends of the powers the library may return: the formula is monotone
+    // in the power, so where they store the same double, all do.
+    const Extended high = draw.powerHigh;
+    const double atBelow = WTermFromPower(high + draw.powerBelow, reach);
+    const double atAbove = WTermFromPower(high + draw.powerAbove, reach);
+    if (std::bit_cast<std::uint64_t>(atBelow) == std::bit_cast<std::uint64_t>(atAbove)) return atBelow;
+  }
+  return WTermOf(draw.draw, exponent, reach, path);
+}
+
+double DTermOf(const PreparedDraw& draw, long double inverseC0, TermPath path) {
+  if (path == TermPath::Fast && draw.prepared && !std::isnan(draw.dTerm)) return draw.dTerm;
+  return DTermOf(draw.draw, inverseC0, path);
 }
 
 #ifdef INHIBITION_FAST_STEP_TERMS

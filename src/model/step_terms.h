@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "model/prepared_draws.h"
+
 namespace inhibition {
 
 enum class TermPath { Fast, Reference };
@@ -54,6 +56,12 @@ double WTermOf(double draw, long double exponent, long double reach, TermPath pa
 // DTerm for the draw; inverseC0 > 0. A draw of 0 is the caller's to raise
 // (division by zero). Not checked, like WTermOf.
 double DTermOf(double draw, long double inverseC0, TermPath path);
+
+// The same for a draw prepared ahead: on the fast path, decided from what
+// was prepared where that suffices (two evaluations of WTerm, or none of
+// DTerm), else as above.
+double WTermOf(const PreparedDraw& draw, long double exponent, long double reach, TermPath path);
+double DTermOf(const PreparedDraw& draw, long double inverseC0, TermPath path);
 
 #if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
 #define INHIBITION_FAST_STEP_TERMS 1

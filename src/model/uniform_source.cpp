@@ -1,5 +1,7 @@
 #include "model/uniform_source.h"
 
+#include <atomic>
+
 namespace inhibition {
 namespace {
 
@@ -19,7 +21,15 @@ std::uint32_t Tempered(std::uint32_t y) {
   return y ^ (y >> 18);
 }
 
+std::atomic<std::uint64_t> gFilledBlocks{0};
+
 }  // namespace
+
+void BlockUniformSource::Fill() {
+  MakeDraws(block_);
+  next_ = 0;
+  serial_ = gFilledBlocks.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void MersenneUniformSource::Seed(std::uint32_t seed) {
   words_[0] = seed;
@@ -27,23 +37,19 @@ void MersenneUniformSource::Seed(std::uint32_t seed) {
     const std::uint32_t previous = words_[i - 1];
     words_[i] = 1812433253u * (previous ^ (previous >> 30)) + static_cast<std::uint32_t>(i);
   }
-  next_ = kWords;
+  DropDrawsAhead();
 }
 
-// In three runs, so that none reads a word written in the same run.
-void MersenneUniformSource::Refill() {
+// Twisted in three runs, so that none reads a word written in the same run,
+// then tempered.
+void MersenneUniformSource::MakeDraws(std::span<double> block) {
   int i = 0;
   for (; i < kWords - kShift; ++i) words_[i] = Twisted(words_[i], words_[i + 1], words_[i + kShift]);
   for (; i < kWords - 1; ++i) {
     words_[i] = Twisted(words_[i], words_[i + 1], words_[i + kShift - kWords]);
   }
   words_[kWords - 1] = Twisted(words_[kWords - 1], words_[0], words_[kShift - 1]);
-  next_ = 0;
-}
-
-double MersenneUniformSource::NextUniform() {
-  if (next_ == kWords) Refill();
-  return UniformFromBits(Tempered(words_[next_++]));
+  for (i = 0; i < kWords; ++i) block[i] = UniformFromBits(Tempered(words_[i]));
 }
 
 }  // namespace inhibition

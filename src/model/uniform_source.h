@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace inhibition {
 
@@ -13,21 +14,52 @@ class UniformSource {
   virtual double NextUniform() = 0;
 };
 
+// A source that makes its draws a block at a time, so that work depending on
+// the draws alone can be done for many of them at once.
+class BlockUniformSource : public UniformSource {
+ public:
+  double NextUniform() final { return block_[TakeNext()]; }
+  // Takes the next draw, as NextUniform does, and gives its place in Block().
+  std::size_t TakeNext() {
+    if (next_ == block_.size()) Fill();
+    return next_++;
+  }
+  std::span<const double> Block() const { return block_; }
+  // Names the block's present filling: no other filling, of any source, has
+  // the same serial.
+  std::uint64_t Serial() const { return serial_; }
+
+ protected:
+  explicit BlockUniformSource(std::span<double> block) : block_(block), next_(block.size()) {}
+  // Makes the draws that follow those of the block before.
+  virtual void MakeDraws(std::span<double> block) = 0;
+  // Drops the draws made ahead, as after seeding again.
+  void DropDrawsAhead() { next_ = block_.size(); }
+
+ private:
+  void Fill();
+
+  std::span<double> block_;
+  std::size_t next_;
+  std::uint64_t serial_ = 0;
+};
+
 // The program's generator: the 32-bit Mersenne Twister, the sequence of
 // std::mt19937 for the same seed, kept in 32-bit words and refilled by loops
 // the compiler can vectorise.
-class MersenneUniformSource : public UniformSource {
+class MersenneUniformSource : public BlockUniformSource {
  public:
-  explicit MersenneUniformSource(std::uint32_t seed = 0) { Seed(seed); }
+  explicit MersenneUniformSource(std::uint32_t seed = 0) : BlockUniformSource(draws_) { Seed(seed); }
+  MersenneUniformSource(const MersenneUniformSource&) = delete;
+  MersenneUniformSource& operator=(const MersenneUniformSource&) = delete;
   void Seed(std::uint32_t seed);
-  double NextUniform() override;
 
  private:
   static constexpr int kWords = 624;
-  void Refill();
+  void MakeDraws(std::span<double> block) override;
 
   std::array<std::uint32_t, kWords> words_{};
-  int next_ = kWords;
+  std::array<double, kWords> draws_{};
 };
 
 // The draw for a 32-bit whole number k: k / 2^32, exact in a double.

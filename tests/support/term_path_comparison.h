@@ -62,11 +62,21 @@ inline const std::vector<ComparedParameterSet>& ComparedParameterSets() {
 }
 
 // The draws of one reaction, the same on both paths. A splitmix64 stream:
-// cheap to seed for every reaction.
-class ShapedDraws : public UniformSource {
+// cheap to seed for every reaction. Made in blocks, as the program's
+// generator makes them, so that the fast path prepares them ahead; a block
+// of 100 also ends part-way through a batch of preparation.
+class ShapedDraws : public BlockUniformSource {
  public:
-  ShapedDraws(DrawShape shape, std::uint32_t seed) : shape_(shape), state_(seed) {}
-  double NextUniform() override {
+  ShapedDraws(DrawShape shape, std::uint32_t seed) : BlockUniformSource(block_), shape_(shape), state_(seed) {}
+  ShapedDraws(const ShapedDraws&) = delete;
+  ShapedDraws& operator=(const ShapedDraws&) = delete;
+
+ private:
+  void MakeDraws(std::span<double> block) override {
+    for (double& draw : block) draw = Shaped();
+  }
+
+  double Shaped() {
     const std::uint32_t k = Next();
     if (shape_ == DrawShape::Uniform) return UniformFromBits(k);
     // Below 2^20 down to below 2^5: 0 is one draw in about a thousand.
@@ -78,7 +88,6 @@ class ShapedDraws : public UniformSource {
     }
   }
 
- private:
   std::uint32_t Next() {
     std::uint64_t z = state_ += 0x9E3779B97F4A7C15u;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -86,6 +95,7 @@ class ShapedDraws : public UniformSource {
     return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
   }
 
+  std::array<double, 100> block_{};
   DrawShape shape_;
   std::uint64_t state_;
 };

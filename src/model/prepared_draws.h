@@ -1,0 +1,77 @@
+#pragma once
+
+// The draws of a reaction, taken one by one from their source, with the part
+// of the fast W and D terms that depends on the draw alone done ahead: for
+// sources that make their draws a block at a time, a few dozen draws at once,
+// in double-double arithmetic that the compiler vectorises. What a step then
+// has left is a cheap decision; where that cannot decide, the step takes the
+// scalar path of model/step_terms.h, as for a draw prepared for nothing.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/uniform_source.h"
+
+namespace inhibition {
+
+// A draw with what was prepared for it. Where `prepared` holds:
+// - dTerm is DTerm for this draw, or NaN when it needs the scalar path;
+// - every power the C library's powl may return for draw^q lies between
+//   powerHigh + powerBelow and powerHigh + powerAbove, each sum rounded to
+//   extended precision; powerHigh is NaN when it needs the scalar path.
+struct PreparedDraw {
+  double draw;
+  bool prepared;
+  double dTerm;
+  double powerHigh;
+  double powerBelow;
+  double powerAbove;
+};
+
+class PreparedDraws {
+ public:
+  // Draws from `source` for the W exponent q and 1 / C0 of a reaction.
+  // Work done ahead for the same block and values is kept.
+  void Bind(UniformSource& source, long double exponent, long double inverseC0);
+
+  // The next draw of the source, as NextUniform gives it.
+  PreparedDraw Take() {
+    if (blockSource_ == nullptr) return Unprepared(source_->NextUniform());
+    const std::size_t i = blockSource_->TakeNext();
+    if (blockSource_->Serial() != serial_ || i < preparedBegin_ || i >= preparedEnd_) [[unlikely]] {
+      PrepareFrom(i);
+    }
+    return {blockSource_->Block()[i], true, dTerms_[i], powerHighs_[i], powerBelows_[i], powerAboves_[i]};
+  }
+
+  // Whether this processor runs the vectorised preparation; without it, no
+  // draw is prepared.
+  static bool Available();
+
+ private:
+  // An extended value as a double-double pair.
+  struct Pair {
+    double high;
+    double low;
+  };
+
+  static std::optional<Pair> ExactPair(long double value);
+  static PreparedDraw Unprepared(double draw);
+  // Prepares the draws from the i-th of the block on.
+  void PrepareFrom(std::size_t i);
+
+  UniformSource* source_ = nullptr;
+  BlockUniformSource* blockSource_ = nullptr;  // when its draws are prepared
+  std::uint64_t serial_ = 0;                   // of the block prepared
+  std::size_t preparedBegin_ = 0;              // the draws of the block prepared
+  std::size_t preparedEnd_ = 0;
+  long double exponent_ = 0;
+  long double inverseC0_ = 0;
+  Pair exponentPair_{};
+  Pair inverseC0Pair_{};
+  // Per draw of the block, the fields of PreparedDraw.
+  std::vector<double> dTerms_, powerHighs_, powerBelows_, powerAboves_;
+};
+
+}  // namespace inhibition

@@ -321,15 +321,19 @@ std::optional<PreparedDraws::Pair> PreparedDraws::ExactPair(long double value) {
   return Pair{high, low};
 }
 
-void PreparedDraws::Bind(UniformSource& source, long double exponent, long double inverseC0) {
+void PreparedDraws::Bind(UniformSource& source, long double exponent, long double inverseC0,
+                         bool prepare) {
+  if (&source == source_ && exponent == exponent_ && inverseC0 == inverseC0_ && prepare == prepare_) return;
   source_ = &source;
-  if (exponent != exponent_ || inverseC0 != inverseC0_) serial_ = 0;
+  serial_ = 0;
   exponent_ = exponent;
   inverseC0_ = inverseC0;
+  prepare_ = prepare;
   const std::optional<Pair> exponentPair = ExactPair(exponent);
   const std::optional<Pair> inverseC0Pair = ExactPair(inverseC0);
-  blockSource_ = Available() && exponentPair && inverseC0Pair ? dynamic_cast<BlockUniformSource*>(&source)
-                                                              : nullptr;
+  blockSource_ = prepare && Available() && exponentPair && inverseC0Pair
+                     ? dynamic_cast<BlockUniformSource*>(&source)
+                     : nullptr;
   if (blockSource_ == nullptr) return;
   exponentPair_ = *exponentPair;
   inverseC0Pair_ = *inverseC0Pair;
@@ -341,7 +345,7 @@ void PreparedDraws::Bind(UniformSource& source, long double exponent, long doubl
   }
 }
 
-PreparedDraw PreparedDraws::Unprepared(double draw) { return {draw, false, kNaN, kNaN, kNaN, kNaN}; }
+PreparedDraw PreparedDraws::Unprepared(double draw) { return {draw, kNaN, kNaN, kNaN, kNaN}; }
 
 void PreparedDraws::PrepareFrom(std::size_t i) {
   if (blockSource_->Serial() != serial_ || i != preparedEnd_) {

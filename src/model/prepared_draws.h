@@ -15,14 +15,14 @@
 
 namespace inhibition {
 
-// A draw with what was prepared for it. Where `prepared` holds:
+// A draw with what was prepared for it:
 // - dTerm is DTerm for this draw, or NaN when it needs the scalar path;
 // - every power the C library's powl may return for draw^q lies between
-//   powerHigh + powerBelow and powerHigh + powerAbove, each sum rounded to
-//   extended precision; powerHigh is NaN when it needs the scalar path.
+//   powerHigh + powerBelow and powerHigh + powerAbove, each sum an extended
+//   value; powerHigh is NaN when it needs the scalar path.
+// A draw prepared for nothing has NaN in all four.
 struct PreparedDraw {
   double draw;
-  bool prepared;
   double dTerm;
   double powerHigh;
   double powerBelow;
@@ -31,9 +31,10 @@ struct PreparedDraw {
 
 class PreparedDraws {
  public:
-  // Draws from `source` for the W exponent q and 1 / C0 of a reaction.
-  // Work done ahead for the same block and values is kept.
-  void Bind(UniformSource& source, long double exponent, long double inverseC0);
+  // Draws from `source` for the W exponent q and 1 / C0 of a reaction,
+  // prepared only when `prepare` holds. Work done ahead for the same block
+  // and values is kept.
+  void Bind(UniformSource& source, long double exponent, long double inverseC0, bool prepare);
 
   // The next draw of the source, as NextUniform gives it.
   PreparedDraw Take() {
@@ -42,7 +43,7 @@ class PreparedDraws {
     if (blockSource_->Serial() != serial_ || i < preparedBegin_ || i >= preparedEnd_) [[unlikely]] {
       PrepareFrom(i);
     }
-    return {blockSource_->Block()[i], true, dTerms_[i], powerHighs_[i], powerBelows_[i], powerAboves_[i]};
+    return {blockSource_->Block()[i], dTerms_[i], powerHighs_[i], powerBelows_[i], powerAboves_[i]};
   }
 
   // Whether this processor runs the vectorised preparation; without it, no
@@ -68,6 +69,7 @@ class PreparedDraws {
   std::size_t preparedEnd_ = 0;
   long double exponent_ = 0;
   long double inverseC0_ = 0;
+  bool prepare_ = false;
   Pair exponentPair_{};
   Pair inverseC0Pair_{};
   // Per draw of the block, the fields of PreparedDraw.

@@ -37,7 +37,7 @@ class Passes {
         exponent_(static_cast<Extended>(p_.A1) / (static_cast<Extended>(p_.C1) * p_.M)),
         inverseA1_(1.0L / p_.A1),
         inverseC0_(1.0L / p_.C0) {
-    draws_.Bind(context.draws, exponent_, inverseC0_);
+    draws_.Bind(context.draws, exponent_, inverseC0_, termPath_ == TermPath::Fast);
   }
 
   void Run() {

@@ -18,15 +18,6 @@ using Extended = long double;
 thread_local TermPath tPath = TermPath::Fast;
 thread_local FallbackCounts tFallbacks;
 
-// The storing formulas, shared by both paths.
-double WTermFromPower(Extended power, Extended reach) {
-  return static_cast<double>((1.0L - power) * reach);
-}
-
-double DTermFromLogarithm(Extended logarithm, Extended inverseC0) {
-  return static_cast<double>(0.0L - logarithm * inverseC0);
-}
-
 double ReferenceWTerm(double draw, Extended exponent, Extended reach) {
   return WTermFromPower(std::pow(static_cast<Extended>(draw), exponent), reach);
 }
@@ -207,23 +198,6 @@ double DTermOf(double draw, long double inverseC0, TermPath path) {
   (void)path;
 #endif
   return ReferenceDTerm(draw, inverseC0);
-}
-
-double WTermOf(const PreparedDraw& draw, long double exponent, long double reach, TermPath path) {
-  if (path == TermPath::Fast && draw.prepared && !std::isnan(draw.powerHigh)) {
-    // Both ends of the powers the library may return: the formula is monotone
-    // in the power, so where they store the same double, all do.
-    const Extended high = draw.powerHigh;
-    const double atBelow = WTermFromPower(high + draw.powerBelow, reach);
-    const double atAbove = WTermFromPower(high + draw.powerAbove, reach);
-    if (std::bit_cast<std::uint64_t>(atBelow) == std::bit_cast<std::uint64_t>(atAbove)) return atBelow;
-  }
-  return WTermOf(draw.draw, exponent, reach, path);
-}
-
-double DTermOf(const PreparedDraw& draw, long double inverseC0, TermPath path) {
-  if (path == TermPath::Fast && draw.prepared && !std::isnan(draw.dTerm)) return draw.dTerm;
-  return DTermOf(draw.draw, inverseC0, path);
 }
 
 #ifdef INHIBITION_FAST_STEP_TERMS

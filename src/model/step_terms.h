@@ -15,6 +15,8 @@
 // library could return stores that double too. Otherwise it calls the
 // library. Either way the stored double is the reference's, to the last bit.
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "model/prepared_draws.h"
@@ -57,11 +59,33 @@ double WTermOf(double draw, long double exponent, long double reach, TermPath pa
 // (division by zero). Not checked, like WTermOf.
 double DTermOf(double draw, long double inverseC0, TermPath path);
 
-// The same for a draw prepared ahead: on the fast path, decided from what
-// was prepared where that suffices (two evaluations of WTerm, or none of
-// DTerm), else as above.
-double WTermOf(const PreparedDraw& draw, long double exponent, long double reach, TermPath path);
-double DTermOf(const PreparedDraw& draw, long double inverseC0, TermPath path);
+// The storing formulas themselves, at a given power or logarithm.
+inline double WTermFromPower(long double power, long double reach) {
+  return static_cast<double>((1.0L - power) * reach);
+}
+
+inline double DTermFromLogarithm(long double logarithm, long double inverseC0) {
+  return static_cast<double>(0.0L - logarithm * inverseC0);
+}
+
+// The same terms for a draw prepared ahead, decided from what was prepared
+// where that suffices, else as above. WTerm is evaluated at both ends of the
+// powers the library may return: the formula is monotone in the power, so
+// where both ends store the same double, all of them do.
+inline double WTermOf(const PreparedDraw& draw, long double exponent, long double reach, TermPath path) {
+  if (!std::isnan(draw.powerHigh)) [[likely]] {
+    const long double high = draw.powerHigh;
+    const double atBelow = WTermFromPower(high + draw.powerBelow, reach);
+    const double atAbove = WTermFromPower(high + draw.powerAbove, reach);
+    if (std::bit_cast<std::uint64_t>(atBelow) == std::bit_cast<std::uint64_t>(atAbove)) return atBelow;
+  }
+  return WTermOf(draw.draw, exponent, reach, path);
+}
+
+inline double DTermOf(const PreparedDraw& draw, long double inverseC0, TermPath path) {
+  if (!std::isnan(draw.dTerm)) [[likely]] return draw.dTerm;
+  return DTermOf(draw.draw, inverseC0, path);
+}
 
 #if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
 #define INHIBITION_FAST_STEP_TERMS 1

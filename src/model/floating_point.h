@@ -29,16 +29,9 @@ inline double Checked(double result) {
   return result;
 }
 
-// Rounds an extended-precision result to the double it is stored as. The
-// check runs on the extended value, so that the stored double goes straight
-// to its field: from the midpoint between the largest double and 2^1024 on,
-// the rounding overflows; NaN fails every comparison.
-inline double Stored(long double value) {
-  constexpr long double kFirstOverflowing = 0x1.fffffffffffff8p1023L;
-  if (!(std::fabs(value) < kFirstOverflowing)) [[unlikely]] {
-    RaiseFloatingPointError(static_cast<double>(value));
-  }
-  return static_cast<double>(value);
-}
+// Rounds an extended-precision result to the double it is stored as. A
+// value from the midpoint between the largest double and 2^1024 on rounds to
+// an infinity: the rounding overflows. NaN stays NaN.
+inline double Stored(long double value) { return Checked(static_cast<double>(value)); }
 
 }  // namespace inhibition

@@ -22,7 +22,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // little.
 constexpr std::size_t kPreparedAtOnce = 64;
 
-
 #ifdef INHIBITION_FAST_STEP_TERMS
 
 #define INHIBITION_INLINE [[gnu::always_inline]] inline
@@ -31,17 +30,13 @@ INHIBITION_INLINE std::uint64_t BitsOf(double value) { return std::bit_cast<std:
 
 INHIBITION_INLINE double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
-// A double-double: the value high + low, |low| at most about ulp(high) / 2.
-struct Pair {
-  double high;
-  double low;
-};
+using Pair = DoubleDouble;
 
 // The values the preparation is made for, q and 1 / C0, as the pairs that
 // hold them exactly.
 struct PairedValues {
-  double exponentHigh, exponentLow;
-  double inverseC0High, inverseC0Low;
+  Pair exponent;
+  Pair inverseC0;
 };
 
 // The tables, one array a field, for the vector loops to gather from.
@@ -237,17 +232,17 @@ INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
 
   // DTerm = -ln(draw) / C0: the library's logarithm lies within 1 ulp of
   // ln, and the product rounds once more in extended precision.
-  const Pair product = TwoProduct(log.value.high, values.inverseC0High);
+  const Pair product = TwoProduct(log.value.high, values.inverseC0.high);
   const double productLow =
-      product.low + (log.value.high * values.inverseC0Low + log.value.low * values.inverseC0High);
+      product.low + (log.value.high * values.inverseC0.low + log.value.low * values.inverseC0.high);
   const double margin = std::fabs(product.high) * 0x1.01p-64 +
-                        std::fabs(values.inverseC0High) * (ExtendedUlp(log.value.high) + log.error);
+                        std::fabs(values.inverseC0.high) * (ExtendedUlp(log.value.high) + log.error);
   const double dTerm = StoredIfClear(-product.high, -productLow, margin);
 
   // draw^q = e^y, y = q ln(draw).
-  const Pair y0 = TwoProduct(log.value.high, values.exponentHigh);
-  const Pair y = FastTwoSum(y0.high, y0.low + (log.value.high * values.exponentLow +
-                                               log.value.low * values.exponentHigh));
+  const Pair y0 = TwoProduct(log.value.high, values.exponent.high);
+  const Pair y = FastTwoSum(y0.high, y0.low + (log.value.high * values.exponent.low +
+                                               log.value.low * values.exponent.high));
   const bool negligible = y.high < kNegligibleExponent;
   const PowerPair power = ExpOf({Select(negligible, -1, y.high), Select(negligible, 0, y.low)});
   const Candidates candidates = LibraryPowers(power);
@@ -310,38 +305,41 @@ bool PreparedDraws::Available() {
 #endif
 }
 
-// The pair that holds an extended value exactly; none where its low part
-// would not be a normal double.
-std::optional<PreparedDraws::Pair> PreparedDraws::ExactPair(long double value) {
+// None where the low part would not be a normal double.
+std::optional<DoubleDouble> PreparedDraws::ExactPair(long double value) {
   const double high = static_cast<double>(value);
   const double low = static_cast<double>(value - high);
   const bool exact = std::isfinite(high) && (low == 0 || std::fabs(low) >= 0x1p-1022) &&
                      static_cast<long double>(high) + low == value;
   if (!exact) return std::nullopt;
-  return Pair{high, low};
+  return DoubleDouble{high, low};
 }
 
 void PreparedDraws::Bind(UniformSource& source, long double exponent, long double inverseC0,
                          bool prepare) {
-  if (&source == source_ && exponent == exponent_ && inverseC0 == inverseC0_ && prepare == prepare_) return;
+  if (exponent != exponent_ || inverseC0 != inverseC0_ || prepare != prepare_) {
+    SetValues(exponent, inverseC0, prepare);
+  }
   source_ = &source;
-  serial_ = 0;
+  blockSource_ = preparing_ ? source.AsBlockSource() : nullptr;
+  if (blockSource_ != nullptr && dTerms_.size() < blockSource_->Block().size()) {
+    for (std::vector<double>* field : {&dTerms_, &powerHighs_, &powerBelows_, &powerAboves_}) {
+      field->resize(blockSource_->Block().size());
+    }
+  }
+}
+
+void PreparedDraws::SetValues(long double exponent, long double inverseC0, bool prepare) {
+  serial_ = 0;  // what was prepared was prepared for other values
   exponent_ = exponent;
   inverseC0_ = inverseC0;
   prepare_ = prepare;
-  const std::optional<Pair> exponentPair = ExactPair(exponent);
-  const std::optional<Pair> inverseC0Pair = ExactPair(inverseC0);
-  blockSource_ = prepare && Available() && exponentPair && inverseC0Pair
-                     ? dynamic_cast<BlockUniformSource*>(&source)
-                     : nullptr;
-  if (blockSource_ == nullptr) return;
-  exponentPair_ = *exponentPair;
-  inverseC0Pair_ = *inverseC0Pair;
-  const std::size_t size = blockSource_->Block().size();
-  if (dTerms_.size() < size) {
-    for (std::vector<double>* field : {&dTerms_, &powerHighs_, &powerBelows_, &powerAboves_}) {
-      field->resize(size);
-    }
+  const std::optional<DoubleDouble> exponentPair = ExactPair(exponent);
+  const std::optional<DoubleDouble> inverseC0Pair = ExactPair(inverseC0);
+  preparing_ = prepare && Available() && exponentPair && inverseC0Pair;
+  if (preparing_) {
+    exponentPair_ = *exponentPair;
+    inverseC0Pair_ = *inverseC0Pair;
   }
 }
 
@@ -355,8 +353,7 @@ void PreparedDraws::PrepareFrom(std::size_t i) {
   const std::span<const double> block = blockSource_->Block();
   const std::size_t count = std::min(kPreparedAtOnce, block.size() - i);
 #ifdef INHIBITION_FAST_STEP_TERMS
-  kPrepareLoop(block.data() + i, count,
-               {exponentPair_.high, exponentPair_.low, inverseC0Pair_.high, inverseC0Pair_.low},
+  kPrepareLoop(block.data() + i, count, {exponentPair_, inverseC0Pair_},
                dTerms_.data() + i, powerHighs_.data() + i, powerBelows_.data() + i, powerAboves_.data() + i);
 #endif
   preparedEnd_ = i + count;

@@ -15,6 +15,12 @@
 
 namespace inhibition {
 
+// A double-double: the value high + low, |low| at most about ulp(high) / 2.
+struct DoubleDouble {
+  double high;
+  double low;
+};
+
 // A draw with what was prepared for it:
 // - dTerm is DTerm for this draw, or NaN when it needs the scalar path;
 // - every power the C library's powl may return for draw^q lies between
@@ -32,8 +38,9 @@ struct PreparedDraw {
 class PreparedDraws {
  public:
   // Draws from `source` for the W exponent q and 1 / C0 of a reaction,
-  // prepared only when `prepare` holds. Work done ahead for the same block
-  // and values is kept.
+  // prepared only when `prepare` holds, the source makes its draws in
+  // blocks and q and 1 / C0 are held exactly by double-double pairs. Work
+  // done ahead for the same block and values is kept.
   void Bind(UniformSource& source, long double exponent, long double inverseC0, bool prepare);
 
   // The next draw of the source, as NextUniform gives it.
@@ -51,14 +58,10 @@ class PreparedDraws {
   static bool Available();
 
  private:
-  // An extended value as a double-double pair.
-  struct Pair {
-    double high;
-    double low;
-  };
-
-  static std::optional<Pair> ExactPair(long double value);
+  // The pair that holds an extended value exactly, if one does.
+  static std::optional<DoubleDouble> ExactPair(long double value);
   static PreparedDraw Unprepared(double draw);
+  void SetValues(long double exponent, long double inverseC0, bool prepare);
   // Prepares the draws from the i-th of the block on.
   void PrepareFrom(std::size_t i);
 
@@ -70,8 +73,9 @@ class PreparedDraws {
   long double exponent_ = 0;
   long double inverseC0_ = 0;
   bool prepare_ = false;
-  Pair exponentPair_{};
-  Pair inverseC0Pair_{};
+  bool preparing_ = false;  // prepare_, and the processor and values allow it
+  DoubleDouble exponentPair_{};
+  DoubleDouble inverseC0Pair_{};
   // Per draw of the block, the fields of PreparedDraw.
   std::vector<double> dTerms_, powerHighs_, powerBelows_, powerAboves_;
 };

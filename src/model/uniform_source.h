@@ -6,12 +6,16 @@
 
 namespace inhibition {
 
+class BlockUniformSource;
+
 // A source of uniform draws k / 2^32, k a whole number from 0 to 2^32 - 1:
 // 0 can occur, 1 cannot.
 class UniformSource {
  public:
   virtual ~UniformSource() = default;
   virtual double NextUniform() = 0;
+  // This source, when it makes its draws a block at a time.
+  virtual BlockUniformSource* AsBlockSource() { return nullptr; }
 };
 
 // A source that makes its draws a block at a time, so that work depending on
@@ -19,6 +23,7 @@ class UniformSource {
 class BlockUniformSource : public UniformSource {
  public:
   double NextUniform() final { return block_[TakeNext()]; }
+  BlockUniformSource* AsBlockSource() final { return this; }
   // Takes the next draw, as NextUniform does, and gives its place in Block().
   std::size_t TakeNext() {
     if (next_ == block_.size()) Fill();

@@ -192,27 +192,32 @@ INHIBITION_INLINE PowerPair ExpOf(Pair y) {
   return {value, value.high * (std::fabs(y.high) * 0x1p-67 + 0x1p-75) + 0x1p-100};
 }
 
-// The extended values within 1 ulp of the power, which the library may
-// return: power.high + below to power.high + above, each sum an extended
-// value. The power lies within error of n, the extended value nearest the
-// estimate, plus rest; as error is far below an ulp u, the candidates are n
-// and the neighbour on the side of rest, or both neighbours where rest is
-// too small to tell. Unknown near a power of two, where the ulp changes.
-struct Candidates {
-  bool known;
+// Two extended values, power.high + below and power.high + above, between
+// which lie all extended values within 1 ulp of the power: those the
+// library may return. Where the error is far below an ulp u, away from a
+// power of two (where the ulp changes), the power lies within error of n,
+// the extended value nearest the estimate, plus rest: the values are n and
+// its neighbour on the side of rest, or both neighbours where rest is too
+// small to tell, and the ends are those values themselves. Elsewhere the
+// ends are the estimate widened by the error, 1 ulp of the binade above
+// and half an ulp for their own rounding to extended precision.
+struct LibraryPowerEnds {
   double below;
   double above;
 };
 
-INHIBITION_INLINE Candidates LibraryPowers(const PowerPair& power) {
+INHIBITION_INLINE LibraryPowerEnds LibraryPowers(const PowerPair& power) {
   constexpr double kRounder = 0x1.8p52;
   const double magnitude = power.value.high;
-  const bool nearPowerOfTwo = ((BitsOf(magnitude * (1 - 0x1p-52)) ^ BitsOf(magnitude * (1 + 0x1p-52))) >> 52) != 0;
+  const bool nearPowerOfTwo =
+      ((BitsOf(magnitude * (1 - 0x1p-52)) ^ BitsOf(magnitude * (1 + 0x1p-52))) >> 52) != 0;
   const double ulp = ExtendedUlp(magnitude);
+  const bool tight = !nearPowerOfTwo & (power.error < ulp / 4);
   const double nearestLow = ((power.value.low / ulp + kRounder) - kRounder) * ulp;
   const double rest = power.value.low - nearestLow;
-  return {static_cast<bool>(!nearPowerOfTwo & (power.error < ulp / 4)), nearestLow - Select(rest <= power.error, ulp, 0),
-          nearestLow + Select(rest >= -power.error, ulp, 0)};
+  const double widening = (power.error + 1.5 * ulp) * (1 + 0x1p-20);
+  return {Select(tight, nearestLow - Select(rest <= power.error, ulp, 0), power.value.low - widening),
+          Select(tight, nearestLow + Select(rest >= -power.error, ulp, 0), power.value.low + widening)};
 }
 
 // Everything a step needs of one draw, for draws that are normal, below 1
@@ -245,10 +250,10 @@ INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
                                                log.value.low * values.exponent.high));
   const bool negligible = y.high < kNegligibleExponent;
   const PowerPair power = ExpOf({Select(negligible, -1, y.high), Select(negligible, 0, y.low)});
-  const Candidates candidates = LibraryPowers(power);
-  const double high = Select(negligible, 0, Select(candidates.known, power.value.high, kNaN));
-  const double below = Select(negligible, 0, candidates.below);
-  const double above = Select(negligible, 0, candidates.above);
+  const LibraryPowerEnds ends = LibraryPowers(power);
+  const double high = Select(negligible, 0, power.value.high);
+  const double below = Select(negligible, 0, ends.below);
+  const double above = Select(negligible, 0, ends.above);
   return {Select(estimable, dTerm, kNaN), Select(estimable, high, kNaN), Select(estimable, below, kNaN),
           Select(estimable, above, kNaN)};
 }

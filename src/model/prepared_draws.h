@@ -24,8 +24,8 @@ struct DoubleDouble {
 // A draw with what was prepared for it:
 // - dTerm is DTerm for this draw, or NaN when it needs the scalar path;
 // - every power the C library's powl may return for draw^q lies between
-//   powerHigh + powerBelow and powerHigh + powerAbove, each sum an extended
-//   value; powerHigh is NaN when it needs the scalar path.
+//   powerHigh + powerBelow and powerHigh + powerAbove, each sum rounded to
+//   extended precision; powerHigh is NaN when it needs the scalar path.
 // A draw prepared for nothing has NaN in all four.
 struct PreparedDraw {
   double draw;

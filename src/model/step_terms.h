@@ -14,6 +14,9 @@
 // logarithm, so where both ends store the same double, every value the
 // library could return stores that double too. Otherwise it calls the
 // library. Either way the stored double is the reference's, to the last bit.
+// For a draw prepared ahead (model/prepared_draws.h), the estimate and the
+// decision of DTerm were made with the draws around it; the step then
+// evaluates WTerm at two ends only, and comes here where that cannot decide.
 
 #include <bit>
 #include <cmath>

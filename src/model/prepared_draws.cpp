@@ -259,9 +259,10 @@ INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
 }
 
 // The loop the compiler vectorises, built for each instruction set.
-INHIBITION_INLINE void PrepareAll(const double* draws, std::size_t count, const PairedValues& values,
-                                  double* dTerms, double* highs, double* belows, double* aboves) {
-#pragma GCC ivdep
+INHIBITION_INLINE void PrepareAll(const double* __restrict draws, std::size_t count,
+                                  const PairedValues& values, double* __restrict dTerms,
+                                  double* __restrict highs, double* __restrict belows,
+                                  double* __restrict aboves) {
   for (std::size_t i = 0; i < count; ++i) {
     const DrawWork work = PrepareOne(draws[i], values);
     dTerms[i] = work.dTerm;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/step_terms.h"
+#include "support/draws_across_the_range.h"
 #include "support/model_fakes.h"
 
 // The prepared powers and logarithms are checked against GCC's 113-bit ones.
@@ -20,6 +21,8 @@
 
 namespace inhibition {
 namespace {
+
+using testing::DrawsAcrossTheRange;
 
 // Serves the given draws in blocks of 50, then zeros.
 class ListedDraws : public BlockUniformSource {
@@ -99,20 +102,6 @@ INSTANTIATE_TEST_SUITE_P(
 #ifdef INHIBITION_QUADMATH_CHECKS
 
 // ---- What is prepared, against 113-bit powers and logarithms --------------
-
-std::vector<double> DrawsAcrossTheRange() {
-  std::vector<double> draws;
-  std::mt19937 engine(11);
-  for (int i = 0; i < 60'000; ++i) draws.push_back(UniformFromBits(engine()));
-  for (std::uint32_t k = 1; k <= 2000; ++k) {
-    draws.push_back(UniformFromBits(k));            // near 0
-    draws.push_back(UniformFromBits(~k + 1));       // near 1
-    draws.push_back(UniformFromBits(k << 20 | 1));  // table entry edges
-    draws.push_back(UniformFromBits((k << 21) - 1));
-  }
-  for (int e = 1; e <= 32; ++e) draws.push_back(std::ldexp(1.0, -e));
-  return draws;
-}
 
 __float128 Wide(long double value) { return value; }
 

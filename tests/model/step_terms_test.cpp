@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/draws_across_the_range.h"
 #include "support/term_path_comparison.h"
 
 // The bounds are checked against GCC's 113-bit logarithm and power.
@@ -24,6 +25,7 @@ using testing::ComparedParameterSet;
 using testing::ComparedParameterSets;
 using testing::ComparisonTally;
 using testing::CompareSet;
+using testing::DrawsAcrossTheRange;
 
 // ---- Whole reactions: fast path against reference path -------------------
 
@@ -109,20 +111,6 @@ TEST(FastTermPath, FallsBackRarely) {
 #ifdef INHIBITION_QUADMATH_CHECKS
 
 // ---- The bounds, against 113-bit logarithms and powers -------------------------
-
-std::vector<double> DrawsAcrossTheRange() {
-  std::vector<double> draws;
-  std::mt19937 engine(11);
-  for (int i = 0; i < 100'000; ++i) draws.push_back(UniformFromBits(engine() | 1));
-  for (std::uint32_t k = 1; k <= 2000; ++k) {
-    draws.push_back(UniformFromBits(k));              // near 0
-    draws.push_back(UniformFromBits(~k + 1));         // near 1
-    draws.push_back(UniformFromBits(k << 20 | 1));    // table entry edges
-    draws.push_back(UniformFromBits((k << 21) - 1));
-  }
-  for (int e = 1; e <= 32; ++e) draws.push_back(std::ldexp(1.0, -e));
-  return draws;
-}
 
 __float128 Wide(long double value) { return value; }
 

@@ -289,13 +289,12 @@ using PrepareLoop = void (*)(const double*, std::size_t, const PairedValues&, do
 
 const PrepareLoop kPrepareLoop = []() -> PrepareLoop {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2")) {
-    return PrepareWide;
-  }
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2")) {
-    return PrepareNarrow;
-  }
+  const bool narrow = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                      __builtin_cpu_supports("bmi2");
+  const bool wide = narrow && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                    __builtin_cpu_supports("avx512vl");
+  if (wide) return PrepareWide;
+  if (narrow) return PrepareNarrow;
   return nullptr;
 }();
 

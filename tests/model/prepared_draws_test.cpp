@@ -129,6 +129,7 @@ class PreparedPowers : public ::testing::TestWithParam<long double> {};
 // Every power the library may return lies within the prepared ends, as
 // the steps add them up in extended precision.
 TEST_P(PreparedPowers, BracketEveryPowerTheLibraryMayReturn) {
+  if (!PreparedDraws::Available()) GTEST_SKIP() << "this processor prepares no draws";
   const long double exponent = GetParam();
   const std::vector<double> drawn = DrawsAcrossTheRange();
   ListedDraws source(drawn);
@@ -160,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Exponents, PreparedPowers,
 
 // A prepared DTerm is what every logarithm the library may return stores.
 TEST(PreparedDTerms, AreWhatEveryLogarithmTheLibraryMayReturnStores) {
+  if (!PreparedDraws::Available()) GTEST_SKIP() << "this processor prepares no draws";
   const std::vector<double> drawn = DrawsAcrossTheRange();
   for (const long double inverseC0 : {1.0L / 0.5L, 1.0L / 3, 1e-250L, 1e250L}) {
     ListedDraws source(drawn);

@@ -152,10 +152,6 @@ INHIBITION_INLINE LogPair LogOf(double draw) {
   return {value, std::fabs(value.high) * 0x1p-68};
 }
 
-// A power below e^-46 < 2^-66, and anything within 1 ulp of it, leaves
-// 1 - power at 1 when rounded to extended precision.
-constexpr double kNegligibleExponent = -46;
-
 struct PowerPair {
   Pair value;
   double error;  // |draw^exponent - value| <= error
@@ -231,8 +227,7 @@ struct DrawWork {
 };
 
 INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
-  constexpr std::uint64_t kLow21Bits = (std::uint64_t{1} << 21) - 1;
-  const bool estimable = (draw >= 0x1p-1022) & (draw < 1) & ((BitsOf(draw) & kLow21Bits) == 0);
+  const bool estimable = IsEstimable(draw);
   const LogPair log = LogOf(Select(estimable, draw, 0.5));
 
   // DTerm = -ln(draw) / C0: the library's logarithm lies within 1 ulp of
@@ -248,7 +243,7 @@ INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
   const Pair y0 = TwoProduct(log.value.high, values.exponent.high);
   const Pair y = FastTwoSum(y0.high, y0.low + (log.value.high * values.exponent.low +
                                                log.value.low * values.exponent.high));
-  const bool negligible = y.high < kNegligibleExponent;
+  const bool negligible = y.high < step_term_tables::kNegligibleExponent;
   const PowerPair power = ExpOf({Select(negligible, -1, y.high), Select(negligible, 0, y.low)});
   const LibraryPowerEnds ends = LibraryPowers(power);
   const double high = Select(negligible, 0, power.value.high);

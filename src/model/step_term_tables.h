@@ -24,4 +24,8 @@ struct PowerOfTwoEntry {
 
 #include "model/step_term_tables.inc"
 
+// A power below e^-46 < 2^-66, and anything within 1 ulp of it, leaves
+// 1 - power at 1 when rounded to extended precision.
+inline constexpr double kNegligibleExponent = -46;
+
 }  // namespace inhibition::step_term_tables

@@ -70,10 +70,6 @@ struct LogEstimate {
   return {value, std::fabs(value) * 0x1.001p-63L + r2 * 0x1p-49, near};
 }
 
-// A power below e^-46 < 2^-66, and anything within 1 ulp of it, leaves
-// 1 - power at 1 when rounded to extended precision.
-constexpr Extended kNegligibleExponent = -46;
-
 // An estimate of e^y / 2^scale as high + low, |low| <= ulp(high) / 2, with
 // 0.997 < high < 2 and |e^y / 2^scale - (high + low)| <= error.
 struct PowerEstimate {
@@ -201,11 +197,6 @@ double DTermOf(double draw, long double inverseC0, TermPath path) {
 }
 
 #ifdef INHIBITION_FAST_STEP_TERMS
-
-bool IsEstimable(double draw) {
-  constexpr std::uint64_t kLow21Bits = (std::uint64_t{1} << 21) - 1;
-  return draw >= 0x1p-1022 && draw < 1 && (BitsOf(draw) & kLow21Bits) == 0;
-}
 
 BoundedEstimate EstimateLogarithm(double draw) {
   const LogEstimate log = EstimateLog(draw);

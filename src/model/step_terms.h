@@ -102,8 +102,12 @@ struct BoundedEstimate {
 };
 
 // Whether the estimates cover the draw: normal, below 1, with at most 32
-// significant bits, as every draw k / 2^32 but 0 is.
-bool IsEstimable(double draw);
+// significant bits, as every draw k / 2^32 but 0 is. Without branches, for
+// the vector loops of the prepared draws.
+inline bool IsEstimable(double draw) {
+  constexpr std::uint64_t kLow21Bits = (std::uint64_t{1} << 21) - 1;
+  return (draw >= 0x1p-1022) & (draw < 1) & ((std::bit_cast<std::uint64_t>(draw) & kLow21Bits) == 0);
+}
 
 // ln(draw), for an estimable draw.
 BoundedEstimate EstimateLogarithm(double draw);

@@ -36,6 +36,10 @@ class BlockUniformSource : public UniformSource {
 
  protected:
   explicit BlockUniformSource(std::span<double> block) : block_(block), next_(block.size()) {}
+  // The block lies in the derived object: a copy would draw from the
+  // original's.
+  BlockUniformSource(const BlockUniformSource&) = delete;
+  BlockUniformSource& operator=(const BlockUniformSource&) = delete;
   // Makes the draws that follow those of the block before.
   virtual void MakeDraws(std::span<double> block) = 0;
   // Drops the draws made ahead, as after seeding again.
@@ -55,8 +59,6 @@ class BlockUniformSource : public UniformSource {
 class MersenneUniformSource : public BlockUniformSource {
  public:
   explicit MersenneUniformSource(std::uint32_t seed = 0) : BlockUniformSource(draws_) { Seed(seed); }
-  MersenneUniformSource(const MersenneUniformSource&) = delete;
-  MersenneUniformSource& operator=(const MersenneUniformSource&) = delete;
   void Seed(std::uint32_t seed);
 
  private:

@@ -124,6 +124,21 @@ std::string Where(double draw, long double value) {
 
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
+// The draws across the range, taken prepared for q and 1 / C0; each is
+// checked to be the draw its source gave.
+std::vector<PreparedDraw> PreparedAcrossTheRange(long double exponent, long double inverseC0) {
+  const std::vector<double> drawn = DrawsAcrossTheRange();
+  ListedDraws source(drawn);
+  PreparedDraws draws;
+  draws.Bind(source, exponent, inverseC0, true);
+  std::vector<PreparedDraw> prepared;
+  for (const double expected : drawn) {
+    prepared.push_back(draws.Take());
+    EXPECT_EQ(prepared.back().draw, expected);
+  }
+  return prepared;
+}
+
 class PreparedPowers : public ::testing::TestWithParam<long double> {};
 
 // Every power the library may return lies within the prepared ends, as
@@ -131,14 +146,9 @@ class PreparedPowers : public ::testing::TestWithParam<long double> {};
 TEST_P(PreparedPowers, BracketEveryPowerTheLibraryMayReturn) {
   if (!PreparedDraws::Available()) GTEST_SKIP() << "this processor prepares no draws";
   const long double exponent = GetParam();
-  const std::vector<double> drawn = DrawsAcrossTheRange();
-  ListedDraws source(drawn);
-  PreparedDraws draws;
-  draws.Bind(source, exponent, 2, true);
+  const std::vector<PreparedDraw> drawn = PreparedAcrossTheRange(exponent, 2);
   int prepared = 0;
-  for (const double expected : drawn) {
-    const PreparedDraw draw = draws.Take();
-    ASSERT_EQ(draw.draw, expected);
+  for (const PreparedDraw& draw : drawn) {
     if (std::isnan(draw.powerHigh)) continue;
     ++prepared;
     const __float128 exact = expq(Wide(exponent) * logq(draw.draw));
@@ -162,15 +172,10 @@ INSTANTIATE_TEST_SUITE_P(Exponents, PreparedPowers,
 // A prepared DTerm is what every logarithm the library may return stores.
 TEST(PreparedDTerms, AreWhatEveryLogarithmTheLibraryMayReturnStores) {
   if (!PreparedDraws::Available()) GTEST_SKIP() << "this processor prepares no draws";
-  const std::vector<double> drawn = DrawsAcrossTheRange();
   for (const long double inverseC0 : {1.0L / 0.5L, 1.0L / 3, 1e-250L, 1e250L}) {
-    ListedDraws source(drawn);
-    PreparedDraws draws;
-    draws.Bind(source, 0.2L, inverseC0, true);
+    const std::vector<PreparedDraw> drawn = PreparedAcrossTheRange(0.2L, inverseC0);
     int prepared = 0;
-    for (const double expected : drawn) {
-      const PreparedDraw draw = draws.Take();
-      ASSERT_EQ(draw.draw, expected);
+    for (const PreparedDraw& draw : drawn) {
       if (std::isnan(draw.dTerm)) continue;
       ++prepared;
       const LibraryValues library = WithinAnUlpOf(logq(draw.draw));

@@ -68,8 +68,6 @@ inline const std::vector<ComparedParameterSet>& ComparedParameterSets() {
 class ShapedDraws : public BlockUniformSource {
  public:
   ShapedDraws(DrawShape shape, std::uint32_t seed) : BlockUniformSource(block_), shape_(shape), state_(seed) {}
-  ShapedDraws(const ShapedDraws&) = delete;
-  ShapedDraws& operator=(const ShapedDraws&) = delete;
 
  private:
   void MakeDraws(std::span<double> block) override {

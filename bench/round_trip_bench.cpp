@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "model/plain_numbers.h"
+#include "model/round_trip_text.h"
 #include "model/round_trip_text.h"
 
 namespace inhibition::bench {

@@ -21,11 +21,13 @@
 #include <streambuf>
 #include <string>
 
-#include "cli/series_runner.h"
-#include "cli/session_ports.h"
-#include "cli/sweep_runner.h"
+#include "study/series_runner.h"
+#include "study/parameter_texts.h"
+#include "study/stream_ports.h"
+#include "study/sweep_runner.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 // Takes any output and keeps none, as /dev/null would; counts its bytes.

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "cli/commands.h"
 #include "cli/options.h"
-#include "cli/replay.h"
+#include "study/replay.h"
 
 namespace {
 

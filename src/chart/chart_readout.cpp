@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "chart/chart.h"
-#include "model/plain_numbers.h"
+#include "model/round_trip_text.h"
 #include "model/trace_line.h"
 
 namespace inhibition {

@@ -7,10 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "cli/distribution_summary.h"
-#include "model/plain_numbers.h"
+#include "study/distribution.h"
+#include "study/data_text.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 constexpr unsigned kMostJobs = 1024;

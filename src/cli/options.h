@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/session_ports.h"
-#include "cli/shard.h"
+#include "study/parameter_texts.h"
+#include "study/stream_ports.h"
+#include "study/shard.h"
 
 namespace inhibition::cli {
 
@@ -26,7 +27,7 @@ inline constexpr std::int64_t kDefaultMaxPasses = 500'000'000;
 struct Options {
   Command command = Command::Series;
   bool help = false;
-  ParameterTexts parameterTexts;
+  study::ParameterTexts parameterTexts;
   std::optional<std::string> decimalSeparator;  // none: the locale's
   std::optional<std::string> outputPath;        // none: standard output
   std::int64_t maxPasses = kDefaultMaxPasses;
@@ -37,7 +38,7 @@ struct Options {
   std::optional<unsigned> jobs;       // none: one per core
   std::optional<std::string> tracePath;
   std::optional<std::string> summaryPath;    // series, summarize: the summary as CSV
-  Shard shard;                               // series, sweep: the block of the run to run
+  study::Shard shard;                               // series, sweep: the block of the run to run
   std::optional<std::string> histogramPath;  // series: an SVG histogram
   std::optional<std::string> histogramsDir;  // sweep: an SVG histogram of each point
   // replay

@@ -9,6 +9,7 @@
 #include "cli/options.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 // A file as the system knows it, or the path it would be made at.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "model/integer_powers.h"
 
@@ -204,6 +205,25 @@ char* WriteRoundTrip(char* first, double value) {
   *first = '-';
   first += bits >> 63;
   return WriteDecimal(first, ShortestDecimal((bits & (kHiddenBit - 1)) | kHiddenBit, q));
+}
+
+// Written in place, in room made first and then cut to the text: copying it
+// from a buffer would read words just written in smaller parts, which waits.
+void AppendRoundTrip(std::string& out, double value) {
+  const std::size_t size = out.size();
+  out.resize(size + kRoundTripRoom);
+  out.resize(static_cast<std::size_t>(WriteRoundTrip(out.data() + size, value) - out.data()));
+}
+
+std::string RoundTrip(double value) {
+  std::string text;
+  AppendRoundTrip(text, value);
+  return text;
+}
+
+void AppendWhole(std::string& out, std::int64_t value) {
+  char buffer[24];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 }  // namespace inhibition

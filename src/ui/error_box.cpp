@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "model/error_box_text.h"
+#include "series/error_box_text.h"
 
 namespace inhibition {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "model/bounded_trace.h"
+#include "series/bounded_trace.h"
 #include "model/trace_sink.h"
 
 class QPlainTextEdit;

@@ -1,7 +1,7 @@
 // The histogram pictures: laid out on the window's axis code, well-formed
 // SVG, and drawn by an SVG renderer with the red line where it belongs.
 
-#include "cli/histogram_svg.h"
+#include "study/histogram_svg.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,12 +11,13 @@
 #include <numeric>
 #include <set>
 
-#include "cli/cli_rig.h"
-#include "cli/command_line.h"
-#include "cli/csv_rows.h"
-#include "cli/distribution_summary.h"
+#include "support/tool_rig.h"
+#include "cli/commands.h"
+#include "study/csv_rows.h"
+#include "study/distribution.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 using testing::RunTool;

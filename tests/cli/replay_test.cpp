@@ -1,4 +1,4 @@
-#include "cli/replay.h"
+#include "study/replay.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <sstream>
 
-#include "cli/cli_rig.h"
-#include "cli/session_ports.h"
-#include "model/plain_numbers.h"
+#include "support/tool_rig.h"
+#include "study/parameter_texts.h"
+#include "study/stream_ports.h"
+#include "study/data_text.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 using ::testing::ElementsAre;

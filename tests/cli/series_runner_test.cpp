@@ -1,4 +1,4 @@
-#include "cli/series_runner.h"
+#include "study/series_runner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,13 +12,15 @@
 #include <set>
 #include <sstream>
 
-#include "cli/cli_rig.h"
-#include "cli/csv_rows.h"
-#include "cli/session_ports.h"
-#include "model/plain_numbers.h"
+#include "support/tool_rig.h"
+#include "study/csv_rows.h"
+#include "study/parameter_texts.h"
+#include "study/stream_ports.h"
+#include "study/data_text.h"
 #include "support/reaction_rig.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 using testing::Fields;

@@ -1,15 +1,16 @@
 // Runs cut into shards: each block with the whole run's seeds, so that the
 // shards' outputs put together are the whole run's.
 
-#include "cli/shard.h"
+#include "study/shard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/cli_rig.h"
-#include "cli/command_line.h"
+#include "support/tool_rig.h"
+#include "cli/commands.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 using testing::RunTool;

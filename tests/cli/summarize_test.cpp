@@ -3,11 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/cli_rig.h"
-#include "cli/command_line.h"
-#include "cli/csv_rows.h"
+#include "support/tool_rig.h"
+#include "cli/commands.h"
+#include "study/csv_rows.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 using testing::RunTool;

@@ -5,11 +5,12 @@
 
 #include <set>
 
-#include "cli/cli_rig.h"
-#include "cli/command_line.h"
-#include "cli/sweep_runner.h"
+#include "support/tool_rig.h"
+#include "cli/commands.h"
+#include "study/sweep_runner.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 using ::testing::ElementsAre;

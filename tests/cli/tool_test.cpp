@@ -15,12 +15,14 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/cli_rig.h"
-#include "cli/command_line.h"
-#include "cli/csv_rows.h"
-#include "model/plain_numbers.h"
+#include "support/tool_rig.h"
+#include "cli/commands.h"
+#include "study/csv_rows.h"
+#include "model/round_trip_text.h"
+#include "study/data_text.h"
 
 namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
 using testing::Fields;

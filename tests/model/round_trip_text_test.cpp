@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/plain_numbers.h"
+#include "model/round_trip_text.h"
 
 namespace inhibition {
 namespace {

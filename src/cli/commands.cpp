@@ -1,0 +1,338 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "study/distribution.h"
+#include "study/histogram_svg.h"
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "study/parameter_check.h"
+#include "cli/progress_bar.h"
+#include "study/replay.h"
+#include "study/series_runner.h"
+#include "study/parameter_texts.h"
+#include "study/stream_ports.h"
+#include "cli/stop_signals.h"
+#include "study/summarize_rows.h"
+#include "study/sweep_runner.h"
+#include "series/error_box_text.h"
+#include "model/errors.h"
+#include "series/reaction_session.h"
+
+namespace inhibition::cli {
+using namespace study;  // the study layer is the command line's vocabulary
+namespace {
+
+constexpr std::string_view kProgram = "inhibition-sim: ";
+
+// The check that the first click runs, with the window's messages, before
+// any worker repeats it.
+bool ParametersPass(const Options& options, std::string_view decimalSeparator, std::ostream& err) {
+  const CheckedTexts checked = CheckTexts(options.parameterTexts, decimalSeparator);
+  for (const std::string& message : checked.messages) err << message << '\n';
+  return checked.passed;
+}
+
+std::ofstream OpenForWriting(const std::string& path) {
+  std::ofstream file(path, std::ios::binary);
+  if (!file) {
+    throw UsageError("cannot write '" + path + "': " + std::strerror(errno));
+  }
+  return file;
+}
+
+void Conclude(std::ostream& out, const char* what) {
+  if (!out.flush()) {
+    throw OutputError(std::string("could not write the ") + what);
+  }
+}
+
+std::filesystem::path MadeFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error || !std::filesystem::is_directory(path)) {
+    throw UsageError("cannot make the folder '" + path +
+                     "': " + (error ? error.message() : "not a folder"));
+  }
+  return path;
+}
+
+unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void WriteSummaryCsv(std::ostream& out, const DistributionSummary& summary) {
+  std::string text(kSummaryCsvHeader);
+  text += '\n';
+  AppendSummaryFields(text, summary);
+  text += '\n';
+  out << text;
+  Conclude(out, "summary");
+}
+
+// The parameter texts, and the seed that the reactions drew with.
+std::string RunDescription(const ParameterInput& texts, std::uint32_t seed) {
+  std::string line;
+  for (const ParameterId id : kParameterOrder) {
+    line += std::string(ParameterLabel(id)) + "=" + texts.Text(id) + " ";
+  }
+  return line + "(seed " + std::to_string(seed) + ")";
+}
+
+void WriteHistogram(std::ostream& out, std::span<double> times, const DistributionSummary& summary,
+                    const std::string& title, const std::string& subtitle) {
+  WriteHistogramSvg(out,
+                    LayOutHistogram(times, summary.moments.stationaryMean, summary.moments.mean),
+                    title, subtitle);
+  Conclude(out, "histogram");
+}
+
+std::string TimesTitle(std::uint64_t count) {
+  return "Distribution of " + std::to_string(count) + " reaction times";
+}
+
+int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
+                     const Console& console) {
+  RefuseSharedOutput(options.outputPath, options.tracePath);
+  std::ofstream outputFile;
+  std::ofstream traceFile;
+  std::ofstream summaryFile;
+  if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
+  if (options.tracePath) traceFile = OpenForWriting(*options.tracePath);
+  if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
+  std::ofstream histogramFile;
+  if (options.histogramPath) histogramFile = OpenForWriting(*options.histogramPath);
+  std::ostream& csv = options.outputPath ? outputFile : console.out;
+  const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
+  const ShardBlock block = BlockOf(options.seriesCount, options.shard);
+  const SeriesRunSettings settings{.seriesCount = block.size,
+                                   .reactionsPerSeries = options.reactionsPerSeries,
+                                   .jobs = options.jobs.value_or(DefaultJobs()),
+                                   .draws = SeededDraws(seed),
+                                   .maxPasses = options.maxPasses,
+                                   .firstSeries = block.first};
+  std::optional<ProgressBar> bar;
+  const StopSignals stopSignals;
+  SeriesOutputs outputs{.csv = csv,
+                        .trace = options.tracePath ? &traceFile : nullptr,
+                        .withHeader = options.shard.index == 1,
+                        .stopRequested = [&stopSignals] { return stopSignals.Received() != 0; }};
+  if (console.errIsTerminal) {
+    bar.emplace(console.err, std::uint64_t{settings.seriesCount} *
+                                 static_cast<std::uint64_t>(settings.reactionsPerSeries));
+    outputs.progress = [&bar](std::uint64_t done, std::int64_t runningPasses) {
+      bar->Show(done, ProgressBar::Clock::now(), runningPasses);
+    };
+  }
+  SeriesRunResult result = RunSeries(options.parameterTexts, decimalSeparator, settings, outputs);
+  Conclude(csv, "CSV");
+  if (options.tracePath) Conclude(traceFile, "trace");
+  bar.reset();
+  const DistributionSummary summary =
+      Summarize(result.reactionTimes, result.summary.stationaryMean);
+  WriteSummaryLines(console.err, summary);
+  console.err << "seed: " << seed << '\n';
+  if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
+  if (options.histogramPath) {
+    WriteHistogram(histogramFile, result.reactionTimes, summary, TimesTitle(summary.moments.count),
+                   RunDescription(options.parameterTexts, seed));
+  }
+  if (result.stopped) return ReportStopped(console.err, stopSignals.Received());
+  if (result.failure) {
+    console.err << "series " << result.failure->seriesIndex + std::uint64_t{1} << ", reaction "
+                << result.failure->reaction << ": " << result.failure->message << '\n';
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+std::vector<double> ReadDrawsFrom(const std::string& path, std::istream& standardInput) {
+  if (path == "-") {
+    return ReadDraws(standardInput);
+  }
+  std::ifstream file(path);
+  if (!file) {
+    throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
+  }
+  return ReadDraws(file);
+}
+
+int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
+                     const Console& console) {
+  std::vector<double> draws = ReadDrawsFrom(options.drawsPath, console.in);
+  std::ofstream outputFile;
+  if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
+  std::ostream& out = options.outputPath ? outputFile : console.out;
+  const StopSignals stopSignals;
+  const PassBudget passes{options.maxPasses, [&stopSignals](std::int64_t) {
+                            if (stopSignals.Received() != 0) throw ReactionAbandoned{};
+                          }};
+  ReplayOutcome outcome;
+  try {
+    outcome =
+        Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, out, passes);
+  } catch (const ReactionAbandoned&) {
+    Conclude(out, "output");
+    return ReportStopped(console.err, stopSignals.Received());
+  }
+  Conclude(out, "output");
+  if (outcome.failure) {
+    console.err << *outcome.failure << '\n';
+    return kExitFailed;
+  }
+  if (outcome.unusedDraws > 0) {
+    console.err << kProgram << "draws left unused: " << outcome.unusedDraws << '\n';
+  }
+  return kExitOk;
+}
+
+// Draws each point's histogram in DIR/point-P.svg, P padded to the width of
+// the grid's last point number so that the files sort in grid order.
+std::function<void(const PointOutcome&)> PointHistograms(const std::filesystem::path& dir,
+                                                         const ParameterGrid& grid,
+                                                         std::uint32_t seed) {
+  const std::size_t digits = std::to_string(grid.PointCount()).size();
+  return [dir, &grid, seed, digits](const PointOutcome& done) {
+    std::string number = std::to_string(done.point + 1);
+    number.insert(0, digits - number.size(), '0');
+    const std::filesystem::path path = dir / ("point-" + number + ".svg");
+    std::ofstream file(path, std::ios::binary);
+    if (!file) throw OutputError("could not write the histogram '" + path.string() + "'");
+    WriteHistogram(
+        file, done.reactionTimes, done.summary,
+        "Point " + std::to_string(done.point + 1) + ": " + TimesTitle(done.summary.moments.count),
+        RunDescription(grid.Point(done.point), PointSeed(seed, done.point)));
+  };
+}
+
+int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
+                    const Console& console) {
+  const ParameterGrid grid(options.parameterTexts, decimalSeparator);
+  const ShardBlock points = BlockOf(grid.PointCount(), options.shard);
+  CheckSweepSize(points.size, options.seriesCount);
+  const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
+  std::function<void(const PointOutcome&)> histograms;
+  if (options.histogramsDir)
+    histograms = PointHistograms(MadeFolder(*options.histogramsDir), grid, seed);
+  std::ofstream outputFile;
+  if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
+  std::ostream& csv = options.outputPath ? outputFile : console.out;
+  const SweepSettings settings{.seriesPerPoint = options.seriesCount,
+                               .reactionsPerSeries = options.reactionsPerSeries,
+                               .jobs = options.jobs.value_or(DefaultJobs()),
+                               .seed = seed,
+                               .maxPasses = options.maxPasses,
+                               .points = points};
+  SweepOutputs outputs{
+      .csv = csv, .withHeader = options.shard.index == 1, .pointDone = std::move(histograms)};
+  std::optional<ProgressBar> bar;
+  if (console.errIsTerminal) {
+    bar.emplace(console.err, points.size, ProgressBar::Clock::now(), "points");
+    outputs.progress = [&bar](std::uint64_t done) { bar->Show(done); };
+  }
+  const SweepResult result = RunSweep(grid, decimalSeparator, settings, outputs);
+  Conclude(csv, "CSV");
+  bar.reset();
+  console.err << "points: " << result.pointsWritten << '\n'
+              << "points that failed: " << result.pointsFailed << '\n'
+              << "seed: " << seed << '\n';
+  return result.pointsFailed == 0 ? kExitOk : kExitFailed;
+}
+
+int RunSummarizeCommand(const Options& options, const Console& console) {
+  ReadRows rows;
+  for (const std::string& path : options.rowsPaths) {
+    if (path == "-") {
+      ReadSeriesRows(console.in, "standard input", rows);
+      continue;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+      throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
+    }
+    ReadSeriesRows(file, path, rows);
+  }
+  std::ofstream summaryFile;
+  if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
+  const DistributionSummary summary = Summarize(rows.reactionTimes, rows.stationaryMean);
+  WriteSummaryLines(console.out, summary);
+  Conclude(console.out, "summary");
+  if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
+  return kExitOk;
+}
+
+int RunCommand(const Options& options, std::string_view decimalSeparator, const Console& console) {
+  switch (options.command) {
+    case Command::Series:
+      return RunSeriesCommand(options, decimalSeparator, console);
+    case Command::Sweep:
+      return RunSweepCommand(options, decimalSeparator, console);
+    case Command::Replay:
+      return RunReplayCommand(options, decimalSeparator, console);
+    case Command::Summarize:
+      return RunSummarizeCommand(options, console);
+  }
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunCommandLine(std::span<const std::string> arguments, const Console& console) {
+  Options options;
+  try {
+    options = ParseOptions(arguments);
+  } catch (const UsageError& error) {
+    console.err << kProgram << error.what() << " (see inhibition-sim --help)\n";
+    return kExitUsage;
+  }
+  if (options.help) {
+    console.out << HelpText();
+    return kExitOk;
+  }
+  const std::string decimalSeparator =
+      options.decimalSeparator.value_or(console.localeDecimalSeparator);
+  // A sweep checks the texts of each of its points.
+  const bool checksTexts = options.command == Command::Series || options.command == Command::Replay;
+  if (checksTexts && !ParametersPass(options, decimalSeparator, console.err)) {
+    return kExitUsage;
+  }
+  // Errors that end a command: one line, and the status their kind gives.
+  const auto refuse = [&console](const std::exception& error, int status) {
+    console.err << kProgram << error.what() << '\n';
+    return status;
+  };
+  try {
+    return RunCommand(options, decimalSeparator, console);
+  } catch (const UsageError& error) {
+    return refuse(error, kExitUsage);
+  } catch (const DrawsError& error) {
+    return refuse(error, kExitUsage);
+  } catch (const RowsError& error) {
+    return refuse(error, kExitUsage);
+  } catch (const GridError& error) {
+    return refuse(error, kExitUsage);
+  } catch (const SweepSizeError& error) {
+    return refuse(error, kExitUsage);
+  } catch (const OutputError& error) {
+    return refuse(error, kExitFailed);
+  } catch (const std::bad_alloc&) {
+    console.err << kProgram << "not enough memory for the reaction times (8 bytes a reaction)\n";
+    return kExitFailed;
+  }
+}
+
+std::string LocaleDecimalSeparator() {
+  std::setlocale(LC_ALL, "");
+  const char* point = std::localeconv()->decimal_point;
+  return point != nullptr && *point != '\0' ? point : ".";
+}
+
+}  // namespace inhibition::cli

@@ -1,0 +1,47 @@
+#pragma once
+
+// The distribution of a run's reaction times: count, mean, spread, range and
+// the quantiles that reaction-time studies compare.
+
+#include <array>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/moments.h"
+
+namespace inhibition::study {
+
+inline constexpr std::array<double, 5> kQuantileLevels = {0.1, 0.3, 0.5, 0.7, 0.9};
+
+// The quantile at `level` (from 0 to 1) of values, by linear interpolation
+// between order statistics: with the values sorted as x[0] <= ... <= x[n-1]
+// and h = (n - 1) * level, x[floor(h)] + (h - floor(h)) * (x[floor(h) + 1] -
+// x[floor(h)]), the default of numpy and R (type 7). Reorders values, which
+// must not be empty.
+double Quantile(std::span<double> values, double level);
+
+struct DistributionSummary {
+  ReactionTimeSummary moments;
+  std::array<double, kQuantileLevels.size()> quantiles{};  // at kQuantileLevels; 0 when empty
+};
+
+// Summarises reaction times given in row order: the moments added one after
+// another, so that the same times in the same order give the same figures
+// wherever they come from, and the quantiles. All reactions share one
+// stationary mean. Reorders the times.
+DistributionSummary Summarize(std::span<double> times, double stationaryMean);
+
+// The summary as lines of text: "reactions: N" and, when there are any, the
+// mean, standard deviation, minimum, quantiles, maximum and stationary mean.
+void WriteSummaryLines(std::ostream& out, const DistributionSummary& summary);
+
+// The summary as CSV fields, named by kSummaryCsvHeader; numbers read back
+// exactly; with no reactions, every field but the count is empty.
+inline constexpr std::string_view kSummaryCsvHeader =
+    "count,mean,standard_deviation,minimum,q10,q30,q50,q70,q90,maximum,stationary_mean";
+void AppendSummaryFields(std::string& out, const DistributionSummary& summary);
+
+}  // namespace inhibition::study

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace inhibition::study {
+
+// Count, mean, spread and range of reaction times. Summaries of consecutive
+// runs of rows merge in row order, so a run gives the same figures whatever
+// the number of jobs.
+//
+// Welford's updates, on values scaled by a power of two once a magnitude
+// reaches 2^400: squares of deviations then stay far below the largest
+// double, so the mean and the standard deviation are finite whenever their
+// true values are (reaction times 3e273 and 0 have a spread of 2.1e273).
+// Below 2^400 the scale is 1 and the figures are plain Welford's.
+class ReactionTimeSummary {
+ public:
+  void Add(double reactionTime, double reactionStationaryMean);
+  // Appends the rows summarised by `later`.
+  void Merge(const ReactionTimeSummary& later);
+  // The sample standard deviation; 0 for fewer than two reactions.
+  double StandardDeviation() const;
+
+  std::uint64_t count = 0;
+  double mean = 0;
+  double minimum = std::numeric_limits<double>::infinity();
+  double maximum = -std::numeric_limits<double>::infinity();
+  double stationaryMean = 0;  // that of the latest reaction
+
+ private:
+  // Raises the scale so that `magnitude` divided by it stays below 2^400.
+  void ScaleFor(double magnitude);
+  void ScaleTo(int scaleExponent);
+  double Scaled(double value) const;
+  double Unscaled(double value) const;
+
+  int scaleExponent_ = 0;  // the values are divided by 2^scaleExponent_
+  // The sum of squared deviations from the mean, of the scaled values.
+  double scaledSquaredDeviations_ = 0;
+};
+
+}  // namespace inhibition::study

@@ -1,0 +1,40 @@
+#include "study/parameter_check.h"
+
+#include <memory>
+
+#include "study/parameter_texts.h"
+#include "study/stream_ports.h"
+#include "series/error_box_text.h"
+#include "model/errors.h"
+#include "series/reaction_session.h"
+
+namespace inhibition::study {
+namespace {
+
+class CollectedMessages : public MessageReporter {
+ public:
+  explicit CollectedMessages(std::vector<std::string>& messages) : messages_(messages) {}
+  void Report(const std::string& message, ParameterId) override { messages_.push_back(message); }
+
+ private:
+  std::vector<std::string>& messages_;
+};
+
+}  // namespace
+
+CheckedTexts CheckTexts(const ParameterInput& texts, std::string_view decimalSeparator) {
+  CheckedTexts checked;
+  CollectedMessages reporter(checked.messages);
+  try {
+    ReactionSession session(
+        {.input = texts, .reporter = reporter, .keeping = PointKeeping::StartOnly},
+        std::string(decimalSeparator));
+    checked.passed = session.CheckParameters(reporter);
+    checked.parameters = session.Parameters();
+  } catch (const ApplicationError& error) {
+    checked.messages.push_back(ErrorBoxWords(error));
+  }
+  return checked;
+}
+
+}  // namespace inhibition::study

@@ -1,0 +1,176 @@
+#include "study/replay.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+
+#include "study/ordered_path.h"
+#include "study/parameter_texts.h"
+#include "study/stream_ports.h"
+#include "series/error_box_text.h"
+#include "model/round_trip_text.h"
+#include "study/data_text.h"
+#include "series/reaction_session.h"
+
+namespace inhibition::study {
+namespace {
+
+std::string_view WithoutBlanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The lines of an input, each read into a buffer of its own bounded size.
+class DrawLines {
+ public:
+  explicit DrawLines(std::istream& in) : in_(in) {}
+
+  // The next line without its break; nothing at the end of the input. A line
+  // longer than kLongestDrawLine comes cut to that length, with Cut() set.
+  // Throws DrawsError when the input cannot be read.
+  std::optional<std::string_view> Next() {
+    errno = 0;
+    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    if (in_.bad()) {
+      throw DrawsError(std::string("cannot read the draws: ") +
+                       (errno != 0 ? std::strerror(errno) : "read error"));
+    }
+    const auto read = static_cast<std::size_t>(in_.gcount());
+    cut_ = in_.fail() && read == kLongestDrawLine;
+    if (in_.fail() && !cut_) {
+      return std::nullopt;  // the end, with nothing left on a last line
+    }
+    const bool breakTaken = !in_.eof() && !cut_;
+    return std::string_view(buffer_.data(), read - (breakTaken ? 1 : 0));
+  }
+  bool Cut() const { return cut_; }
+
+ private:
+  std::istream& in_;
+  std::array<char, kLongestDrawLine + 1> buffer_{};
+  bool cut_ = false;
+};
+
+// At most the first kExcerptBytes of a text as it may be shown on a
+// terminal: printable ASCII stays, a backslash doubles and every other byte
+// becomes \xNN; "..." marks a text cut short.
+constexpr std::size_t kExcerptBytes = 40;
+
+std::string EscapedExcerpt(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string excerpt;
+  for (const char c : text.substr(0, kExcerptBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      excerpt += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      excerpt += c;
+    } else {
+      excerpt += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  if (text.size() > kExcerptBytes) {
+    excerpt += "...";
+  }
+  return excerpt;
+}
+
+struct ReplayRun {
+  std::optional<std::string> failure;
+  std::size_t unusedDraws = 0;
+  double reactionTime = 0;
+  double completionLevel = 0;
+};
+
+// One run of the reaction, showing its trace lines and its path to the
+// ports given.
+ReplayRun RunOnce(const ParameterInput& texts, std::string_view decimalSeparator,
+                  std::span<const double> draws, std::optional<double> startLevel,
+                  const PassBudget& passes, TraceSink* trace, PointSeriesPort* path) {
+  RepeatedMessages messages;
+  ReactionSession session({.input = texts,
+                           .reporter = messages,
+                           .trace = trace,
+                           .keeping = PointKeeping::StartOnly,
+                           .pathPoints = path},
+                          std::string(decimalSeparator));
+  if (startLevel) {
+    session.ContinueFrom(*startLevel);
+  }
+  GivenDraws given(draws);
+  session.UseDraws(given);
+  session.SetPassBudget(passes);
+  ReplayRun run;
+  try {
+    if (!session.StartReaction()) {
+      run.failure = "the parameters failed their check";
+    }
+  } catch (const std::exception& error) {
+    run.failure = ErrorBoxWords(error);
+  }
+  run.unusedDraws = given.Left();
+  run.reactionTime = session.Series().ReactionPoint.y;
+  run.completionLevel = session.State().CarryY;
+  return run;
+}
+
+}  // namespace
+
+std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine) {
+  std::vector<double> draws;
+  DrawLines lines(in);
+  for (std::uint64_t number = firstLine;; ++number) {
+    const std::optional<std::string_view> line = lines.Next();
+    if (!line) {
+      break;
+    }
+    if (lines.Cut()) {
+      throw DrawsError("line " + std::to_string(number) + " of the draws is longer than " +
+                       std::to_string(kLongestDrawLine) + " bytes: " + EscapedExcerpt(*line));
+    }
+    const std::string_view text = WithoutBlanks(*line);
+    if (text.empty()) {
+      continue;
+    }
+    const std::optional<double> draw = ParseNumber(text);
+    if (!draw || !(*draw >= 0 && *draw < 1)) {
+      throw DrawsError("line " + std::to_string(number) +
+                       " of the draws is not a number in [0, 1): " + EscapedExcerpt(text));
+    }
+    draws.push_back(*draw);
+  }
+  return draws;
+}
+
+double GivenDraws::NextUniform() {
+  if (taken_ == draws_.size()) {
+    throw DrawsError("the draws ran out: the reaction needs more than the " +
+                     std::to_string(draws_.size()) + " given");
+  }
+  return draws_[taken_++];
+}
+
+ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
+                     std::span<const double> draws, std::optional<double> startLevel,
+                     std::ostream& out, const PassBudget& passes) {
+  StreamedTrace trace(out);
+  PathWindowCheck windowCheck(kPathWindow);
+  RunOnce(texts, decimalSeparator, draws, startLevel, passes, &trace, &windowCheck);
+  out << "\nx,y\n";
+  OrderedPathWriter path(out, windowCheck.Holds() ? kPathWindow : SIZE_MAX);
+  const ReplayRun run = RunOnce(texts, decimalSeparator, draws, startLevel, passes, nullptr, &path);
+  path.Flush();
+  if (!run.failure) {
+    out << "\nreaction_time," << RoundTrip(run.reactionTime) << '\n'
+        << "completion_level," << RoundTrip(run.completionLevel) << '\n';
+  }
+  return {run.failure, run.unusedDraws};
+}
+
+}  // namespace inhibition::study

@@ -1,0 +1,107 @@
+#pragma once
+
+// Runs independent series of chained reactions, each as "Begin new RT series"
+// followed by clicks of "Start Reaction Time", on several threads at once,
+// and writes their rows (and trace lines) in series order.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "study/moments.h"
+#include "study/series_pipeline.h"
+#include "study/parameter_texts.h"
+#include "study/stream_ports.h"
+#include "model/parameters.h"
+#include "model/reaction.h"
+#include "model/uniform_source.h"
+
+namespace inhibition::study {
+
+// The generator of a series, made in the thread that runs it.
+using DrawsForSeries = std::function<std::unique_ptr<UniformSource>(std::uint32_t seriesIndex)>;
+
+// The seed of a series' generator: the run's seed itself for the first
+// series, so that it draws what the window draws after being seeded with it,
+// and a different seed for every other series of the run.
+std::uint32_t SeriesSeed(std::uint32_t runSeed, std::uint32_t seriesIndex);
+// A bijection of 32-bit words that keeps 0 at 0 and spreads neighbouring
+// words far apart: xor-shift by 16, multiply by `first`, xor-shift by
+// `middleShift`, multiply by `second`, xor-shift by 16.
+std::uint32_t MixedWord(std::uint32_t word, std::uint32_t first, int middleShift,
+                        std::uint32_t second);
+// The program's generator for each series, seeded by SeriesSeed.
+DrawsForSeries SeededDraws(std::uint32_t runSeed);
+
+struct SeriesRunSettings {
+  std::uint32_t seriesCount = 1;
+  std::int64_t reactionsPerSeries = 100;
+  unsigned jobs = 1;
+  DrawsForSeries draws;  // by the series' index in the whole run
+  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
+  // The index in the whole run of the first series run: a shard's place.
+  std::uint32_t firstSeries = 0;
+};
+
+struct SeriesOutputs {
+  std::ostream& csv;
+  std::ostream* trace = nullptr;  // null: no trace lines are built
+  // Told the number of rows written so far, and the passes of the long
+  // reaction that the next row waits for (0 when none), at least ten times
+  // a second.
+  std::function<void(std::uint64_t rowsWritten, std::int64_t runningPasses)> progress = {};
+  bool withHeader = true;  // false: the rows alone, to follow another shard's
+  // Asked after each part written, at least ten times a second; true ends
+  // the run there, after whole rows.
+  std::function<bool()> stopRequested = {};
+};
+
+struct SeriesRunResult {
+  ReactionTimeSummary summary;             // of the rows written
+  std::vector<double> reactionTimes;       // of the rows written, in their order
+  std::optional<ReactionFailure> failure;  // the first in series order
+  bool stopped = false;                    // on request, before its end
+};
+
+// An output that could not be written.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes text; throws OutputError naming `what` when it cannot.
+void Write(std::ostream& out, std::string_view text, const char* what);
+
+// Writes the CSV header and a row per reaction, series after series; a
+// reaction that fails, or a request to stop, ends the run after the rows
+// before it. The texts must have passed the parameter check.
+SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
+                          const SeriesRunSettings& settings, const SeriesOutputs& outputs);
+
+// What each series of a run runs with, by its index in the pipeline. Each
+// series runs on a session of its own, as the window after its creation.
+struct SeriesPlan {
+  std::function<ParameterTexts(std::uint32_t series)> texts;
+  DrawsForSeries draws;
+  std::int64_t reactionsPerSeries = 100;
+  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
+  // Added to the pipeline's index in rows, trace headers and failures.
+  std::uint32_t firstSeries = 0;
+  bool withRows = true;    // false: chunks carry no CSV rows
+  bool withTrace = false;  // true: chunks carry the trace lines
+};
+
+// Starts `jobs` threads that run the series of `plan` that `pipeline` hands
+// out, until it wants no more; they are joined when the vector goes. The plan
+// and the pipeline must outlive them.
+std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
+                                             std::string_view decimalSeparator, unsigned jobs,
+                                             SeriesPipeline& pipeline);
+
+}  // namespace inhibition::study

@@ -1,0 +1,111 @@
+#include "study/distribution.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace inhibition::study {
+namespace {
+
+using ::testing::DoubleEq;
+using ::testing::ElementsAre;
+
+// A small sample and its quantiles at 0.1, 0.3, 0.5, 0.7 and 0.9, as numpy's
+// and R's default (type 7) give them.
+struct KnownSample {
+  std::string name;
+  std::vector<double> values;
+  std::array<double, 5> quantiles;
+};
+
+class Quantiles : public ::testing::TestWithParam<KnownSample> {};
+
+TEST_P(Quantiles, InterpolateLinearlyBetweenOrderStatistics) {
+  std::vector<double> values = GetParam().values;
+  const DistributionSummary summary = Summarize(values, 10);
+  const std::array<double, 5>& q = GetParam().quantiles;
+  EXPECT_THAT(summary.quantiles, ElementsAre(DoubleEq(q[0]), DoubleEq(q[1]), DoubleEq(q[2]),
+                                             DoubleEq(q[3]), DoubleEq(q[4])));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, Quantiles,
+    ::testing::Values(
+        KnownSample{"OneValue", {7}, {7, 7, 7, 7, 7}},
+        KnownSample{"TwoValues", {10, 0}, {1, 3, 5, 7, 9}},
+        KnownSample{"OddCount", {3, 1, 2}, {1.2, 1.6, 2, 2.4, 2.8}},
+        KnownSample{"EvenCount", {4, 1, 3, 2}, {1.3, 1.9, 2.5, 3.1, 3.7}},
+        KnownSample{"Ties", {5, 5, 9, 5, 1}, {2.6, 5, 5, 5, 7.4}},
+        KnownSample{"AllEqual", {2.5, 2.5, 2.5, 2.5}, {2.5, 2.5, 2.5, 2.5, 2.5}},
+        KnownSample{"OneToTenShuffled", {7, 3, 10, 1, 9, 2, 8, 4, 6, 5}, {1.9, 3.7, 5.5, 7.3, 9.1}},
+        KnownSample{"Negative", {-4, -1, -3, -2}, {-3.7, -3.1, -2.5, -1.9, -1.3}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Quantile, EndsAreTheMinimumAndTheMaximum) {
+  std::vector<double> values = {8, -2, 5, 11, 0};
+  EXPECT_EQ(Quantile(values, 0), -2);
+  EXPECT_EQ(Quantile(values, 1), 11);
+}
+
+// Summarize searches each quantile after the one below it: the same figures
+// as searching each in the whole sample, with ties across the levels.
+TEST(Quantiles, FoundOneAfterAnotherAreThoseFoundAlone) {
+  std::mt19937 generator(7);
+  for (const std::size_t count : {2u, 3u, 11u, 1000u, 1001u}) {
+    std::vector<double> times(count);
+    for (double& time : times) time = static_cast<double>(generator() % 16) / 4;
+    const std::vector<double> sample = times;
+    const DistributionSummary summary = Summarize(times, 10);
+    for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
+      std::vector<double> alone = sample;
+      EXPECT_EQ(summary.quantiles[i], Quantile(alone, kQuantileLevels[i]))
+          << count << " values, level " << kQuantileLevels[i];
+    }
+  }
+}
+
+TEST(DistributionSummary, MomentsAreThoseOfTheTimesAddedInOrder) {
+  std::vector<double> times = {7.5, 12.25, 9, 30.5, 5.125, 11, 8.75};
+  ReactionTimeSummary added;
+  for (const double time : times) added.Add(time, 10);
+  const DistributionSummary summary = Summarize(times, 10);
+  EXPECT_EQ(summary.moments.count, 7u);
+  EXPECT_EQ(summary.moments.mean, added.mean);
+  EXPECT_EQ(summary.moments.StandardDeviation(), added.StandardDeviation());
+  EXPECT_EQ(summary.moments.minimum, 5.125);
+  EXPECT_EQ(summary.moments.maximum, 30.5);
+  EXPECT_EQ(summary.quantiles[2], 9);
+}
+
+// Quantile 0.7 of 1 to 4 is 3.0999999999999996, not 3.1: 3 * 0.7 is
+// 2.0999999999999996 in doubles, as numpy computes it too.
+TEST(DistributionSummary, WritesLinesAndCsvFieldsThatReadBack) {
+  std::vector<double> times = {1, 2, 3, 4};
+  const DistributionSummary summary = Summarize(times, 0.1 + 0.2);
+  std::ostringstream lines;
+  WriteSummaryLines(lines, summary);
+  EXPECT_EQ(lines.str(),
+            "reactions: 4\nmean reaction time: 2.5\nstandard deviation: 1.2909944487358056\n"
+            "minimum: 1\nquantile 0.1: 1.3\nquantile 0.3: 1.9\nquantile 0.5: 2.5\n"
+            "quantile 0.7: 3.0999999999999996\nquantile 0.9: 3.7\nmaximum: 4\n"
+            "stationary mean: 0.30000000000000004\n");
+  std::string fields;
+  AppendSummaryFields(fields, summary);
+  EXPECT_EQ(fields,
+            "4,2.5,1.2909944487358056,1,1.3,1.9,2.5,3.0999999999999996,3.7,4,0.30000000000000004");
+}
+
+TEST(DistributionSummary, WithoutReactionsOnlyTheCountIsGiven) {
+  const DistributionSummary summary = Summarize(std::span<double>(), 10);
+  std::ostringstream lines;
+  WriteSummaryLines(lines, summary);
+  EXPECT_EQ(lines.str(), "reactions: 0\n");
+  std::string fields;
+  AppendSummaryFields(fields, summary);
+  EXPECT_EQ(fields, "0,,,,,,,,,,");
+}
+
+}  // namespace
+}  // namespace inhibition::study

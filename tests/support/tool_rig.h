@@ -1,0 +1,84 @@
+#pragma once
+
+// Runs inhibition-sim in-process on string streams, and reads back what it
+// wrote.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "cli/commands.h"
+
+namespace inhibition::testing {
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+
+  std::vector<std::string> ErrLines() const { return Lines(err); }
+  std::vector<std::string> OutLines() const { return Lines(out); }
+
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+inline Run RunTool(const std::vector<std::string>& arguments, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  Run run;
+  run.status = cli::RunCommandLine(arguments, cli::Console{in, out, err});
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+// Splits a CSV line at its commas.
+inline std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An empty folder of the running test's own, removed afterwards.
+class ScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Tests of different suites may share a name and run at once.
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "inhibition-sim-" + std::string(test.test_suite_name()) + "." +
+                       test.name() + "-" + std::to_string(getpid());
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
+  std::string File(const std::string& name) const { return ReadFile(Path(name)); }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace inhibition::testing

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the
-# window need and the machine lacks. Safe to run again: it installs nothing
-# that is already there.
+# window need and the machine lacks. With --cluster, also what the README's
+# cluster recipes need: a single-node Slurm, munge and GNU parallel. Safe to
+# run again: it installs nothing that is already there.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,9 @@ packages=(
   xvfb xauth
   fonts-dejavu-core fonts-dejavu-extra
 )
+if [[ ${1:-} == --cluster ]]; then
+  packages+=(slurmctld slurmd slurm-client munge parallel)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -92,9 +92,18 @@ void CheckWritable(const NamedFile& file) {
   }
   if (fs::is_directory(status))
     throw UsageError("cannot write '" + file.path + "': " + Because(EISDIR));
-  const fs::path checked = fs::exists(status) ? resolved : resolved.parent_path();
-  if (access(checked.c_str(), W_OK) != 0) {
-    throw UsageError("cannot write '" + file.path + "': " + Because(errno));
+  if (fs::exists(status)) {
+    if (access(resolved.c_str(), W_OK) != 0) {
+      throw UsageError("cannot write '" + file.path + "': " + Because(errno));
+    }
+    return;
+  }
+  const fs::path folder = resolved.parent_path();
+  const fs::file_status folderStatus = fs::status(folder, error);
+  if (!fs::is_directory(folderStatus) || access(folder.c_str(), W_OK | X_OK) != 0) {
+    const int why =
+        fs::exists(folderStatus) ? (fs::is_directory(folderStatus) ? errno : ENOTDIR) : ENOENT;
+    throw UsageError("cannot write '" + file.path + "': " + Because(why));
   }
 }
 

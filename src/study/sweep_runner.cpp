@@ -165,6 +165,7 @@ void CheckSweepSize(std::uint32_t points, std::uint32_t seriesPerPoint) {
 SweepResult RunSweep(const ParameterGrid& grid, std::string_view decimalSeparator,
                      const SweepSettings& settings, const SweepOutputs& outputs) {
   CheckSweepSize(settings.points.size, settings.seriesPerPoint);
+  ReactionTimesCount(settings.seriesPerPoint, settings.reactionsPerSeries);  // before any thread
   const std::uint32_t units = settings.points.size * settings.seriesPerPoint;
   const std::uint32_t seriesPerPoint = settings.seriesPerPoint;
   const std::uint32_t firstPoint = settings.points.first;

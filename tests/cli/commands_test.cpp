@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/tool_rig.h"
 #include "cli/options.h"
+#include "support/tool_rig.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary
@@ -156,7 +156,69 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"summarize", "-", "--seed", "1"},
                       std::vector<std::string>{"series", "--max-passes", "0"},
                       std::vector<std::string>{"replay", "--draws", "-", "--max-passes", "1e6"},
-                      std::vector<std::string>{"series", "--max-passes", "9223372036854775808"}));
+                      std::vector<std::string>{"series", "--max-passes", "9223372036854775808"},
+                      // Not one character of valid UTF-8.
+                      std::vector<std::string>{"series", "--decimal-separator", "\xc3("},
+                      std::vector<std::string>{"series", "--decimal-separator", "\xc3"},
+                      std::vector<std::string>{"series", "--decimal-separator", "\xff"},
+                      std::vector<std::string>{"series", "--decimal-separator", "\xc0\xae"},
+                      std::vector<std::string>{"series", "--decimal-separator", "\xed\xa0\x80"},
+                      std::vector<std::string>{"series", "--max-seconds", "0"},
+                      std::vector<std::string>{"sweep", "--max-seconds", "-1"},
+                      std::vector<std::string>{"replay", "--draws", "-", "--max-seconds", "soon"},
+                      std::vector<std::string>{"series", "sweep"}));
+
+TEST(Usage, RefusedSeparatorIsQuotedEscaped) {
+  const testing::Run run = RunTool({"series", "--decimal-separator", "\xc3("});
+  EXPECT_EQ(run.err,
+            "inhibition-sim: --decimal-separator: needs one character other than a digit, a sign, "
+            "E or a blank, not '\\xc3(' (see inhibition-sim --help)\n");
+}
+
+TEST(Usage, OneCharacterOfUtf8IsASeparator) {
+  const testing::Run run =
+      RunTool({"replay", "--draws", "-", "--decimal-separator", "\xc2\xb7", "--c1",
+               "0\xc2\xb7"
+               "5",
+               "--c0",
+               "0\xc2\xb7"
+               "5"},
+              kWorkedDraws);
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+}
+
+// What the command line is refused with, in the tool's own words.
+struct UsageMessage {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string message;  // between "inhibition-sim: " and " (see inhibition-sim --help)"
+};
+
+class UsageMessages : public ::testing::TestWithParam<UsageMessage> {};
+
+TEST_P(UsageMessages, SayWhatIsWrong) {
+  const testing::Run run = RunTool(GetParam().arguments);
+  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.err, "inhibition-sim: " + GetParam().message + " (see inhibition-sim --help)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, UsageMessages,
+    ::testing::Values(
+        UsageMessage{"NoCommand", {}, "missing command: series, sweep, replay or summarize"},
+        UsageMessage{"UnknownCommand", {"simulate"}, "unknown command 'simulate'"},
+        UsageMessage{"OptionBeforeTheCommand",
+                     {"--seed", "1", "series"},
+                     "the command (series, sweep, replay or summarize) comes first"},
+        UsageMessage{"OptionWithoutCommand",
+                     {"--seed", "1"},
+                     "the command (series, sweep, replay or summarize) comes first"},
+        UsageMessage{"UnknownOption",
+                     {"series", "--frobnicate"},
+                     "unknown option '--frobnicate' for series"},
+        UsageMessage{"StrayArgument", {"sweep", "stray"}, "unexpected argument 'stray' for sweep"},
+        UsageMessage{"MissingDraws", {"replay"}, "--draws is required"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
   const testing::Run run = RunTool({"replay", "--draws", "-"}, "0.25\n1.25\n");
@@ -204,7 +266,8 @@ TEST(PassLimit, EndsTheRunAtTheFirstReactionBeyondIt) {
   const std::vector<std::string> rows = unlimited.OutLines();
   const std::string limit = testing::Fields(rows[1])[5];
   std::size_t beyond = 2;
-  while (beyond < rows.size() && std::stoll(testing::Fields(rows[beyond])[5]) <= std::stoll(limit)) {
+  while (beyond < rows.size() &&
+         std::stoll(testing::Fields(rows[beyond])[5]) <= std::stoll(limit)) {
     ++beyond;
   }
   ASSERT_LT(beyond, rows.size()) << "no reaction needs more passes than the first";
@@ -215,15 +278,17 @@ TEST(PassLimit, EndsTheRunAtTheFirstReactionBeyondIt) {
   EXPECT_EQ(bounded.status, kExitFailed);
   EXPECT_EQ(bounded.OutLines(), std::vector<std::string>(rows.begin(), rows.begin() + beyond));
   EXPECT_THAT(bounded.err, HasSubstr("reactions: " + std::to_string(beyond - 1) + "\n"));
-  EXPECT_THAT(bounded.err, ::testing::EndsWith("series 1, reaction " + std::to_string(beyond) +
-                                               ": the reaction did not complete within " + limit +
-                                               " passes\n"));
+  EXPECT_THAT(bounded.err,
+              ::testing::EndsWith("series 1, reaction " + std::to_string(beyond) +
+                                  ": the reaction did not complete within " + limit + " passes\n"));
 }
 
 TEST(PassLimit, EndsAReplayAfterWhatItShowed) {
-  const testing::Run completed = RunTool({"replay", "--draws", "-", "--max-passes", "2"}, kWorkedDraws);
+  const testing::Run completed =
+      RunTool({"replay", "--draws", "-", "--max-passes", "2"}, kWorkedDraws);
   EXPECT_EQ(completed.status, kExitOk);
-  const testing::Run bounded = RunTool({"replay", "--draws", "-", "--max-passes", "1"}, kWorkedDraws);
+  const testing::Run bounded =
+      RunTool({"replay", "--draws", "-", "--max-passes", "1"}, kWorkedDraws);
   EXPECT_EQ(bounded.status, kExitFailed);
   EXPECT_EQ(bounded.err, "the reaction did not complete within 1 passes\n");
   // The first pass of the completed replay: two trace lines, then the first

@@ -237,8 +237,11 @@ TEST_P(StarvedRuns, EndInOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, StarvedRuns,
     ::testing::Values(
-        Starved{"MemoryInTheWorkers", "series --series 4 --reactions 1000000 --jobs 2",
-                "ulimit -v 100000;", "not enough memory"},
+        // The trace lines' chunks run the workers out of memory soon after
+        // the rows' room is taken.
+        Starved{"MemoryInTheWorkers",
+                "series --series 4 --reactions 1000000 --jobs 2 --trace /dev/null",
+                "ulimit -v 80000;", "not enough memory"},
         Starved{"ThreadsForTheJobs", "series --series 64 --reactions 10 --jobs 64",
                 "ulimit -v 300000;", "cannot start 64 jobs: "},
         Starved{"MoreReactionTimesThanMemoryAddresses",

@@ -249,7 +249,7 @@ void AddSeriesCommand(CLI::App& app, Options& options) {
       .add_option("--trace", options.tracePath,
                   Described("Also writes the trace lines of every reaction to FILE, each "
                             "reaction after a line \"# series S, reaction R\". FILE must not be "
-                            "where the CSV goes (a usage error)"))
+                            "where another output of the run goes (a usage error)"))
       ->type_name("FILE");
   AddSummaryOption(series, options);
   series
@@ -367,15 +367,19 @@ Exit status:
   0  done
   1  a reaction ended with an error (such as "Floating point division by
      zero", "Floating point overflow" or the pass limit of --max-passes),
-     the draws ran out, a point of a sweep failed, memory ran out, or an
-     output could not be written; the rows written before it stay, and
-     series says which reaction failed
-  2  a usage error, unreadable draws or rows, a bad list or range, or
-     parameters that fail the check (nothing is written)
+     the draws ran out, a point of a sweep failed, memory ran out or threads
+     could not be started, or an output could not be written; the rows
+     written before it stay whole, and series says which reaction failed
+  2  a usage error, unreadable draws or rows, a bad list or range, files
+     named twice or where they cannot be written, or parameters that fail
+     the check (nothing is written)
   130, 143
      stopped by SIGINT or SIGTERM: the output ends after its last whole row
-     (or line), and series prints the summary of the rows written; a second
-     such signal ends the program at once)";
+     (or line), and series and sweep print the summary lines of the rows
+     written; a second such signal ends the program at once. A signal that
+     the program was started ignoring stays ignored.
+
+The summary and histogram files are written whole or not at all, through a new file beside each that is renamed into its place.)";
 
 // The whole command line, bound to `options`.
 std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {

@@ -69,6 +69,14 @@ FileIdentity Identity(const NamedFile& file) {
 
 bool Written(const NamedFile& file) { return file.use != NamedFile::Use::Read; }
 
+// Whether two uses of one file would spoil it: two writes, but for the null
+// device, or a write over a file (not there yet, or regular) being read. A
+// terminal may be read and written at once.
+bool Spoils(const NamedFile& one, const NamedFile& other, const FileIdentity& file) {
+  if (Written(one) && Written(other)) return !file.IsNullDevice();
+  return (Written(one) || Written(other)) && (!file.status || S_ISREG(file.status->st_mode));
+}
+
 std::string Because(int error) { return std::strerror(error); }
 
 // The folder nearest to `path`, itself included, that is there.
@@ -174,9 +182,8 @@ void CheckFiles(std::span<const NamedFile> files) {
   for (const NamedFile& file : files) identities.push_back(Identity(file));
   for (std::size_t later = 1; later < files.size(); ++later) {
     for (std::size_t earlier = 0; earlier < later; ++earlier) {
-      const bool spoils = Written(files[earlier]) || Written(files[later]);
-      if (spoils && identities[earlier].SameAs(identities[later]) &&
-          !identities[later].IsNullDevice()) {
+      if (Spoils(files[earlier], files[later], identities[later]) &&
+          identities[earlier].SameAs(identities[later])) {
         RefuseShared(files[earlier], files[later]);
       }
     }

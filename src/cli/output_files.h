@@ -24,7 +24,8 @@ struct NamedFile {
 };
 
 // Throws a UsageError, before anything is opened, when two of the files are
-// one and at least one of them is written (one would spoil the other), or a
+// one and both are written, or one is written over a regular file that the
+// other reads (one would spoil the other), or a
 // file cannot be written where it is named: its folder is missing or not
 // writable, or it is a folder. Two files are one when they are the same
 // device and inode or, for files not there yet, the same path once every

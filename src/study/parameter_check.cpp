@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 
+#include "model/errors.h"
+#include "series/error_box_text.h"
+#include "series/reaction_session.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "series/error_box_text.h"
-#include "model/errors.h"
-#include "series/reaction_session.h"
 
 namespace inhibition::study {
 namespace {

@@ -80,6 +80,18 @@ std::string NumberText(std::int64_t digits, int exponent, std::string_view separ
   return text;
 }
 
+// The values start, start + step, ... up to a span of `span` units: their
+// number, counted on magnitudes so that no division overflows (a span of
+// -2^63 and a step of -1 has 2^63 + 1 values). The step is not 0 and leads
+// towards the stop.
+std::uint64_t ValueCount(std::int64_t span, std::int64_t step) {
+  const auto magnitude = [](std::int64_t value) {
+    return value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                     : static_cast<std::uint64_t>(value);
+  };
+  return magnitude(span) / magnitude(step) + 1;  // at most 2^63 + 1
+}
+
 std::vector<std::string> RangeTexts(std::string_view option, std::string_view range,
                                     std::string_view separator) {
   const std::string context = std::string(option) + ": the range " + Quoted(range);
@@ -106,7 +118,7 @@ std::vector<std::string> RangeTexts(std::string_view option, std::string_view ra
   if ((span > 0 && *by < 0) || (span < 0 && *by > 0)) {
     throw GridError(context + " steps away from its stop");
   }
-  const std::uint64_t count = static_cast<std::uint64_t>(span / *by) + 1;
+  const std::uint64_t count = ValueCount(span, *by);
   if (count > kMostGridPoints) {
     throw GridError(context + " has " + std::to_string(count) + " values, more than the " +
                     std::to_string(kMostGridPoints) + " points of a sweep");

@@ -273,8 +273,69 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"PassesBeyond63Bits",
                 {"series", "--max-passes", "9223372036854775808"},
                 "--max-passes: needs a whole number from 1 to 9223372036854775807, not "
-                "'9223372036854775808' (see inhibition-sim --help)"}),
+                "'9223372036854775808' (see inhibition-sim --help)"},
+        Refusal{"SeparatorCutShort",
+                {"series", "--decimal-separator", "\xc3("},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xc3(' (see inhibition-sim --help)"},
+        Refusal{"SeparatorOfALoneLeadByte",
+                {"series", "--decimal-separator", "\xc3"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xc3' (see inhibition-sim --help)"},
+        Refusal{"SeparatorOfAnInvalidByte",
+                {"series", "--decimal-separator", "\xff"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xff' (see inhibition-sim --help)"},
+        Refusal{"SeparatorOfAnOverlongForm",
+                {"series", "--decimal-separator", "\xc0\xae"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xc0\\xae' (see inhibition-sim --help)"},
+        Refusal{"SeparatorOfASurrogate",
+                {"series", "--decimal-separator", "\xed\xa0\x80"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xed\\xa0\\x80' (see inhibition-sim --help)"},
+        Refusal{"NoSeconds",
+                {"series", "--max-seconds", "0"},
+                "--max-seconds: needs a number of seconds above 0 such as 90, not '0' (see "
+                "inhibition-sim --help)"},
+        Refusal{"NegativeSeconds",
+                {"sweep", "--max-seconds", "-1"},
+                "--max-seconds: needs a number of seconds above 0 such as 90, not '-1' (see "
+                "inhibition-sim --help)"},
+        Refusal{"SecondsNotANumber",
+                {"replay", "--draws", "-", "--max-seconds", "soon"},
+                "--max-seconds: needs a number of seconds above 0 such as 90, not 'soon' (see "
+                "inhibition-sim --help)"},
+        Refusal{"TwoCommands",
+                {"series", "sweep"},
+                "unexpected argument 'sweep' for series (see inhibition-sim --help)"},
+        Refusal{"OptionWithoutCommand",
+                {"--seed", "1"},
+                "the command (series, sweep, replay or summarize) comes first (see inhibition-sim "
+                "--help)"},
+        Refusal{"StrayArgumentForSweep",
+                {"sweep", "stray"},
+                "unexpected argument 'stray' for sweep (see inhibition-sim --help)"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Usage, RefusedSeparatorIsQuotedEscaped) {
+  const testing::Run run = RunTool({"series", "--decimal-separator", "\xc3("});
+  EXPECT_EQ(run.err,
+            "inhibition-sim: --decimal-separator: needs one character other than a digit, a sign, "
+            "E or a blank, not '\\xc3(' (see inhibition-sim --help)\n");
+}
+
+TEST(Usage, OneCharacterOfUtf8IsASeparator) {
+  const testing::Run run =
+      RunTool({"replay", "--draws", "-", "--decimal-separator", "\xc2\xb7", "--c1",
+               "0\xc2\xb7"
+               "5",
+               "--c0",
+               "0\xc2\xb7"
+               "5"},
+              kWorkedDraws);
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+}
 
 TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
   const testing::Run run = RunTool({"replay", "--draws", "-"}, "0.25\n1.25\n");

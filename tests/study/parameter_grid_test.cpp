@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadAxis{"BeyondADouble", "1e400:2e400:1e400",
                 "the range '1e400:2e400:1e400' reaches 1e400, which is beyond a double"},
         BadAxis{"EmptyTextInList", "0.1,,0.5", "the list '0.1,,0.5' has an empty text"},
-        BadAxis{"TrailingListSeparator", "0.1,", "the list '0.1,' has an empty text"}),
+        BadAxis{"TrailingListSeparator", "0.1,", "the list '0.1,' has an empty text"},
+        // A span of -2^63 units in steps of -1: counted without dividing -2^63 by -1.
+        BadAxis{"SpanOfTheLeastWholeNumber", "8:-922337203685477580e1:-1",
+                "the range '8:-922337203685477580e1:-1' has 9223372036854775809 values, more "
+                "than the 1000000 points of a sweep"}),
     [](const auto& info) { return info.param.name; });
 
 // A range item is read by the grammar of the parameter edits: it reads

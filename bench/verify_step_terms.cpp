@@ -19,8 +19,8 @@
 namespace {
 
 using inhibition::testing::ComparedParameterSets;
-using inhibition::testing::ComparisonTally;
 using inhibition::testing::CompareSet;
+using inhibition::testing::ComparisonTally;
 
 constexpr std::uint64_t kChunkPasses = 1'000'000;
 
@@ -29,11 +29,13 @@ double Percent(std::uint64_t part, std::uint64_t whole) {
 }
 
 void Print(const char* name, const ComparisonTally& t) {
-  std::printf("%-24s %14llu %10llu %8llu %10llu %9.4f%% %9.4f%%\n", name,
-              static_cast<unsigned long long>(t.passes), static_cast<unsigned long long>(t.reactions),
-              static_cast<unsigned long long>(t.errors), static_cast<unsigned long long>(t.mismatches),
-              Percent(t.powerFallbacks, t.passes), Percent(t.logarithmFallbacks, t.passes));
-  for (const std::string& where : t.firstMismatches) std::printf("    mismatch at set/seed %s\n", where.c_str());
+  std::printf(
+      "%-24s %14llu %10llu %8llu %10llu %9.4f%% %9.4f%%\n", name,
+      static_cast<unsigned long long>(t.passes), static_cast<unsigned long long>(t.reactions),
+      static_cast<unsigned long long>(t.errors), static_cast<unsigned long long>(t.mismatches),
+      Percent(t.powerFallbacks, t.passes), Percent(t.logarithmFallbacks, t.passes));
+  for (const std::string& where : t.firstMismatches)
+    std::printf("    mismatch at set/seed %s\n", where.c_str());
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ int main(int argc, char** argv) {
   for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
   for (std::thread& thread : pool) thread.join();
 
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%-24s %14s %10s %8s %10s %10s %10s\n", "set", "passes", "reactions", "errors",
               "mismatches", "W fallback", "D fallback");
   ComparisonTally total;

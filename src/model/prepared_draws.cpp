@@ -106,8 +106,8 @@ INHIBITION_INLINE double StoredIfClear(double high, double low, double margin) {
   const Pair value = FastTwoSum(high, low);
   const std::uint64_t bits = BitsOf(value.high);
   const std::uint64_t biasedExponent = bits & 0x7FF0'0000'0000'0000;
-  const bool inRange =
-      (biasedExponent >= (std::uint64_t{54} << 52)) & (biasedExponent <= (std::uint64_t{2045} << 52));
+  const bool inRange = (biasedExponent >= (std::uint64_t{54} << 52)) &
+                       (biasedExponent <= (std::uint64_t{2045} << 52));
   // Half the gap to the next double away from zero, and towards zero, which
   // is half of that at a power of two.
   const double halfGap = FromBits(biasedExponent - (std::uint64_t{53} << 52));
@@ -139,8 +139,11 @@ INHIBITION_INLINE LogPair LogOf(double draw) {
   const Pair square = TwoProduct(r.high, r.high);
   const double cubeAndAbove =
       square.high * r.high *
-      (1.0 / 3 + r.high * (-0.25 + r.high * (0.2 + r.high * (-1.0 / 6 + r.high * (1.0 / 7 +
-        r.high * (-0.125 + r.high * (1.0 / 9)))))));
+      (1.0 / 3 +
+       r.high *
+           (-0.25 + r.high * (0.2 + r.high * (-1.0 / 6 +
+                                              r.high * (1.0 / 7 +
+                                                        r.high * (-0.125 + r.high * (1.0 / 9)))))));
   const Pair scaledLn2 = TwoProduct(exponent, kLn2High);
   const Pair tableSum = TwoSum(scaledLn2.high, kTables.logHigh[j]);
   const Pair withR = TwoSum(tableSum.high, r.high);
@@ -174,14 +177,16 @@ INHIBITION_INLINE PowerPair ExpOf(Pair y) {
   const Pair square = TwoProduct(s.high, s.high);
   const double cubeAndAbove =
       square.high * s.high *
-      (1.0 / 6 + s.high * (1.0 / 24 + s.high * (1.0 / 120 + s.high * (1.0 / 720 + s.high * (1.0 / 5040)))));
+      (1.0 / 6 +
+       s.high * (1.0 / 24 + s.high * (1.0 / 120 + s.high * (1.0 / 720 + s.high * (1.0 / 5040)))));
   const Pair sum = FastTwoSum(s.high, 0.5 * square.high);
   const double sumRest = sum.low + s.low + 0.5 * square.low + s.high * s.low + cubeAndAbove;
   const double tableHigh = kTables.powerHigh[j];
   const double tableLow = kTables.powerLow[j];
   const Pair scaledSum = TwoProduct(tableHigh, sum.high);
   const Pair withTable = FastTwoSum(tableHigh, scaledSum.high);
-  const double rest = withTable.low + scaledSum.low + tableHigh * sumRest + tableLow + tableLow * sum.high;
+  const double rest =
+      withTable.low + scaledSum.low + tableHigh * sumRest + tableLow + tableLow * sum.high;
   const Pair unscaled = FastTwoSum(withTable.high, rest);
   const double scale = FromBits(static_cast<std::uint64_t>(1023 + (n >> 8)) << 52);
   const Pair value{unscaled.high * scale, unscaled.low * scale};
@@ -212,8 +217,9 @@ INHIBITION_INLINE LibraryPowerEnds LibraryPowers(const PowerPair& power) {
   const double nearestLow = ((power.value.low / ulp + kRounder) - kRounder) * ulp;
   const double rest = power.value.low - nearestLow;
   const double widening = (power.error + 1.5 * ulp) * (1 + 0x1p-20);
-  return {Select(tight, nearestLow - Select(rest <= power.error, ulp, 0), power.value.low - widening),
-          Select(tight, nearestLow + Select(rest >= -power.error, ulp, 0), power.value.low + widening)};
+  return {
+      Select(tight, nearestLow - Select(rest <= power.error, ulp, 0), power.value.low - widening),
+      Select(tight, nearestLow + Select(rest >= -power.error, ulp, 0), power.value.low + widening)};
 }
 
 // Everything a step needs of one draw, for draws that are normal, below 1
@@ -235,8 +241,9 @@ INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
   const Pair product = TwoProduct(log.value.high, values.inverseC0.high);
   const double productLow =
       product.low + (log.value.high * values.inverseC0.low + log.value.low * values.inverseC0.high);
-  const double margin = std::fabs(product.high) * 0x1.01p-64 +
-                        std::fabs(values.inverseC0.high) * (ExtendedUlp(log.value.high) + log.error);
+  const double margin =
+      std::fabs(product.high) * 0x1.01p-64 +
+      std::fabs(values.inverseC0.high) * (ExtendedUlp(log.value.high) + log.error);
   const double dTerm = StoredIfClear(-product.high, -productLow, margin);
 
   // draw^q = e^y, y = q ln(draw).
@@ -249,8 +256,8 @@ INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
   const double high = Select(negligible, 0, power.value.high);
   const double below = Select(negligible, 0, ends.below);
   const double above = Select(negligible, 0, ends.above);
-  return {Select(estimable, dTerm, kNaN), Select(estimable, high, kNaN), Select(estimable, below, kNaN),
-          Select(estimable, above, kNaN)};
+  return {Select(estimable, dTerm, kNaN), Select(estimable, high, kNaN),
+          Select(estimable, below, kNaN), Select(estimable, above, kNaN)};
 }
 
 // The loop the compiler vectorises, built for each instruction set.
@@ -274,20 +281,20 @@ INHIBITION_INLINE void PrepareAll(const double* __restrict draws, std::size_t co
 }
 
 [[gnu::target("avx2,fma,bmi2")]] void PrepareNarrow(const double* draws, std::size_t count,
-                                                     const PairedValues& values, double* dTerms,
-                                                     double* highs, double* belows, double* aboves) {
+                                                    const PairedValues& values, double* dTerms,
+                                                    double* highs, double* belows, double* aboves) {
   PrepareAll(draws, count, values, dTerms, highs, belows, aboves);
 }
 
-using PrepareLoop = void (*)(const double*, std::size_t, const PairedValues&, double*, double*, double*,
-                             double*);
+using PrepareLoop = void (*)(const double*, std::size_t, const PairedValues&, double*, double*,
+                             double*, double*);
 
 const PrepareLoop kPrepareLoop = []() -> PrepareLoop {
   __builtin_cpu_init();
   const bool narrow = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
                       __builtin_cpu_supports("bmi2");
-  const bool wide = narrow && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                    __builtin_cpu_supports("avx512vl");
+  const bool wide = narrow && __builtin_cpu_supports("avx512f") &&
+                    __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
   if (wide) return PrepareWide;
   if (narrow) return PrepareNarrow;
   return nullptr;
@@ -353,8 +360,8 @@ void PreparedDraws::PrepareFrom(std::size_t i) {
   const std::span<const double> block = blockSource_->Block();
   const std::size_t count = std::min(kPreparedAtOnce, block.size() - i);
 #ifdef INHIBITION_FAST_STEP_TERMS
-  kPrepareLoop(block.data() + i, count, {exponentPair_, inverseC0Pair_},
-               dTerms_.data() + i, powerHighs_.data() + i, powerBelows_.data() + i, powerAboves_.data() + i);
+  kPrepareLoop(block.data() + i, count, {exponentPair_, inverseC0Pair_}, dTerms_.data() + i,
+               powerHighs_.data() + i, powerBelows_.data() + i, powerAboves_.data() + i);
 #endif
   preparedEnd_ = i + count;
 }

@@ -57,12 +57,13 @@ struct LogEstimate {
   const int exponent = static_cast<int>(bits >> 52) - 1023;
   const LogEntry& entry = kLogTable[(bits >> 44) & 0xFF];
   const std::uint64_t significand = ((bits >> 21) & 0x7FFFFFFF) | 0x80000000;  // m * 2^31
-  const auto scaledR = static_cast<std::int64_t>(significand * entry.inverse - (std::uint64_t{1} << 63));
+  const auto scaledR =
+      static_cast<std::int64_t>(significand * entry.inverse - (std::uint64_t{1} << 63));
   const Extended r = static_cast<Extended>(scaledR) * 0x1p-63L;
   const double nearR = static_cast<double>(scaledR) * 0x1p-63;
   const double r2 = nearR * nearR;
-  const double tail = r2 * ((-0.5 + nearR * (1.0 / 3)) + r2 * ((-0.25 + nearR * 0.2) +
-                                                            r2 * (-1.0 / 6 + nearR * (1.0 / 7))));
+  const double tail = r2 * ((-0.5 + nearR * (1.0 / 3)) +
+                            r2 * ((-0.25 + nearR * 0.2) + r2 * (-1.0 / 6 + nearR * (1.0 / 7))));
   const double lowParts = (exponent * kLn2Low + entry.logLow) + tail;
   const Extended high = exponent * static_cast<Extended>(kLn2High) + entry.logHigh;
   const Extended value = (high + r) + lowParts;
@@ -90,8 +91,8 @@ PowerEstimate EstimateExp(Extended y, Extended yError, double nearY) {
   const Extended steps = n;
   const Extended s = (y - steps * kExpStepHigh) - steps * kExpStepLow;
   const Extended s2 = s * s;
-  const Extended p =
-      s + (s2 * (0.5L + s * (1.0L / 6)) + (s2 * s2) * ((1.0L / 24 + s * (1.0L / 120)) + s2 * (1.0L / 720)));
+  const Extended p = s + (s2 * (0.5L + s * (1.0L / 6)) +
+                          (s2 * s2) * ((1.0L / 24 + s * (1.0L / 120)) + s2 * (1.0L / 720)));
   const Extended c = (static_cast<Extended>(entry.high) + entry.low) * p + entry.low;
   const Extended high = entry.high + c;
   const Extended low = c - (high - entry.high);
@@ -115,7 +116,8 @@ PowerExponent ExponentOf(const LogEstimate& log, Extended exponent) {
 // and its neighbour on the side of low, or both neighbours when the value may
 // be high itself. Evaluates the formula at high and both neighbours and
 // compares the two ends that apply; nothing if they differ.
-std::optional<double> DecideAmongNeighbours(const PowerEstimate& power, Extended ulp, Extended reach) {
+std::optional<double> DecideAmongNeighbours(const PowerEstimate& power, Extended ulp,
+                                            Extended reach) {
   const Extended scale = PowerOfTwo(power.scale);
   const double below = WTermFromPower((power.high - ulp) * scale, reach);
   const double at = WTermFromPower(power.high * scale, reach);

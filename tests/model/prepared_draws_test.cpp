@@ -27,7 +27,8 @@ using testing::DrawsAcrossTheRange;
 // Serves the given draws in blocks of 50, then zeros.
 class ListedDraws : public BlockUniformSource {
  public:
-  explicit ListedDraws(std::vector<double> draws) : BlockUniformSource(block_), draws_(std::move(draws)) {}
+  explicit ListedDraws(std::vector<double> draws)
+      : BlockUniformSource(block_), draws_(std::move(draws)) {}
 
  private:
   void MakeDraws(std::span<double> block) override {
@@ -49,7 +50,9 @@ TEST(PreparedDraws, TakeTheSourcesDrawsInOrder) {
   MersenneUniformSource other(6);
   std::mt19937 standard(5);
   std::mt19937 otherStandard(6);
-  auto next = [](std::mt19937& engine) { return UniformFromBits(static_cast<std::uint32_t>(engine())); };
+  auto next = [](std::mt19937& engine) {
+    return UniformFromBits(static_cast<std::uint32_t>(engine()));
+  };
   PreparedDraws draws;
   const long double exponents[] = {0.2L, 0.2L, 3, 0.2L};
   for (int round = 0; round < 12; ++round) {
@@ -80,13 +83,13 @@ TEST_P(Unprepared, LeavesEveryDrawToTheScalarPath) {
   ListedDraws blocks({0.25, 0.5, 0.75});
   testing::ScriptedDraws scripted({0.25, 0.5, 0.75});
   PreparedDraws draws;
-  draws.Bind(c.blockSource ? static_cast<UniformSource&>(blocks) : scripted, c.exponent, c.inverseC0,
-             c.prepare);
+  draws.Bind(c.blockSource ? static_cast<UniformSource&>(blocks) : scripted, c.exponent,
+             c.inverseC0, c.prepare);
   for (const double expected : {0.25, 0.5, 0.75}) {
     const PreparedDraw draw = draws.Take();
     EXPECT_EQ(draw.draw, expected);
-    EXPECT_TRUE(std::isnan(draw.dTerm) && std::isnan(draw.powerHigh) && std::isnan(draw.powerBelow) &&
-                std::isnan(draw.powerAbove));
+    EXPECT_TRUE(std::isnan(draw.dTerm) && std::isnan(draw.powerHigh) &&
+                std::isnan(draw.powerBelow) && std::isnan(draw.powerAbove));
   }
 }
 

@@ -23,8 +23,8 @@ namespace {
 
 using testing::ComparedParameterSet;
 using testing::ComparedParameterSets;
-using testing::ComparisonTally;
 using testing::CompareSet;
+using testing::ComparisonTally;
 using testing::DrawsAcrossTheRange;
 
 // ---- Whole reactions: fast path against reference path -------------------
@@ -68,17 +68,19 @@ TEST_P(WTermCases, FastEqualsReference) {
             std::bit_cast<std::uint64_t>(Reference(c.draw, c.exponent, c.reach)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WTermCases,
-    ::testing::Values(TermCase{"DrawZero", 0, 0.2L, 5}, TermCase{"ExactHalf", 0.03125, 0.2L, 5},
-                      TermCase{"ExactSquare", 0.75, 2, 3}, TermCase{"ExponentOne", 0.3, 1, 1},
-                      TermCase{"NegligiblePower", 0.5, 1000, 7},
-                      TermCase{"NearOneTinyExponent", 1 - 0x1p-32, 1e-300L, 1},
-                      TermCase{"ZeroReach", 0.25, 0.2L, 0}, TermCase{"NegativeReach", 0.25, 0.2L, -2.5},
-                      TermCase{"OverflowingReach", 0.25, 0.2L, 1e4000L},
-                      TermCase{"SubnormalResult", 0.9, 0.2L, 1e-310L},
-                      TermCase{"DrawNotOfThe32BitGrid", 0.1, 0.2L, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WTermCases,
+                         ::testing::Values(TermCase{"DrawZero", 0, 0.2L, 5},
+                                           TermCase{"ExactHalf", 0.03125, 0.2L, 5},
+                                           TermCase{"ExactSquare", 0.75, 2, 3},
+                                           TermCase{"ExponentOne", 0.3, 1, 1},
+                                           TermCase{"NegligiblePower", 0.5, 1000, 7},
+                                           TermCase{"NearOneTinyExponent", 1 - 0x1p-32, 1e-300L, 1},
+                                           TermCase{"ZeroReach", 0.25, 0.2L, 0},
+                                           TermCase{"NegativeReach", 0.25, 0.2L, -2.5},
+                                           TermCase{"OverflowingReach", 0.25, 0.2L, 1e4000L},
+                                           TermCase{"SubnormalResult", 0.9, 0.2L, 1e-310L},
+                                           TermCase{"DrawNotOfThe32BitGrid", 0.1, 0.2L, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DTermOf, FastEqualsReferenceAtTheEnds) {
   for (const double draw : {0x1p-32, 0.5, 1 - 0x1p-32, 1 - 0x1p-9, 0.25, 0.1}) {

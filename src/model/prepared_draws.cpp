@@ -286,31 +286,42 @@ INHIBITION_INLINE void PrepareAll(const double* __restrict draws, std::size_t co
   PrepareAll(draws, count, values, dTerms, highs, belows, aboves);
 }
 
-using PrepareLoop = void (*)(const double*, std::size_t, const PairedValues&, double*, double*,
-                             double*, double*);
-
-const PrepareLoop kPrepareLoop = []() -> PrepareLoop {
+const bool kRunsNarrow = [] {
   __builtin_cpu_init();
-  const bool narrow = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                      __builtin_cpu_supports("bmi2");
-  const bool wide = narrow && __builtin_cpu_supports("avx512f") &&
-                    __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-  if (wide) return PrepareWide;
-  if (narrow) return PrepareNarrow;
-  return nullptr;
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+         __builtin_cpu_supports("bmi2");
 }();
 
+const bool kRunsWide = kRunsNarrow && __builtin_cpu_supports("avx512f") &&
+                       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+
 #endif
+
+thread_local std::optional<PreparationLoop> tChosenLoop;
 
 }  // namespace
 
-bool PreparedDraws::Available() {
+bool PreparedDraws::Runs(PreparationLoop loop) {
 #ifdef INHIBITION_FAST_STEP_TERMS
-  return kPrepareLoop != nullptr;
-#else
-  return false;
+  if (loop == PreparationLoop::Wide) return kRunsWide;
+  if (loop == PreparationLoop::Narrow) return kRunsNarrow;
 #endif
+  return loop == PreparationLoop::None;
 }
+
+PreparationLoop PreparedDraws::CurrentLoop() {
+  if (tChosenLoop) return *tChosenLoop;
+  for (const PreparationLoop loop : {PreparationLoop::Wide, PreparationLoop::Narrow}) {
+    if (Runs(loop)) return loop;
+  }
+  return PreparationLoop::None;
+}
+
+ScopedPreparationLoop::ScopedPreparationLoop(PreparationLoop loop) : previous_(tChosenLoop) {
+  tChosenLoop = loop;
+}
+
+ScopedPreparationLoop::~ScopedPreparationLoop() { tChosenLoop = previous_; }
 
 // None where the low part would not be a normal double.
 std::optional<DoubleDouble> PreparedDraws::ExactPair(long double value) {
@@ -324,8 +335,9 @@ std::optional<DoubleDouble> PreparedDraws::ExactPair(long double value) {
 
 void PreparedDraws::Bind(UniformSource& source, long double exponent, long double inverseC0,
                          bool prepare) {
-  if (exponent != exponent_ || inverseC0 != inverseC0_ || prepare != prepare_) {
-    SetValues(exponent, inverseC0, prepare);
+  const PreparationLoop loop = CurrentLoop();
+  if (exponent != exponent_ || inverseC0 != inverseC0_ || prepare != prepare_ || loop != loop_) {
+    SetValues(exponent, inverseC0, prepare, loop);
   }
   source_ = &source;
   blockSource_ = preparing_ ? source.AsBlockSource() : nullptr;
@@ -336,14 +348,16 @@ void PreparedDraws::Bind(UniformSource& source, long double exponent, long doubl
   }
 }
 
-void PreparedDraws::SetValues(long double exponent, long double inverseC0, bool prepare) {
+void PreparedDraws::SetValues(long double exponent, long double inverseC0, bool prepare,
+                              PreparationLoop loop) {
   serial_ = 0;  // what was prepared was prepared for other values
   exponent_ = exponent;
   inverseC0_ = inverseC0;
   prepare_ = prepare;
+  loop_ = loop;
   const std::optional<DoubleDouble> exponentPair = ExactPair(exponent);
   const std::optional<DoubleDouble> inverseC0Pair = ExactPair(inverseC0);
-  preparing_ = prepare && Available() && exponentPair && inverseC0Pair;
+  preparing_ = prepare && loop != PreparationLoop::None && exponentPair && inverseC0Pair;
   if (preparing_) {
     exponentPair_ = *exponentPair;
     inverseC0Pair_ = *inverseC0Pair;
@@ -360,8 +374,9 @@ void PreparedDraws::PrepareFrom(std::size_t i) {
   const std::span<const double> block = blockSource_->Block();
   const std::size_t count = std::min(kPreparedAtOnce, block.size() - i);
 #ifdef INHIBITION_FAST_STEP_TERMS
-  kPrepareLoop(block.data() + i, count, {exponentPair_, inverseC0Pair_}, dTerms_.data() + i,
-               powerHighs_.data() + i, powerBelows_.data() + i, powerAboves_.data() + i);
+  const auto prepareLoop = loop_ == PreparationLoop::Wide ? PrepareWide : PrepareNarrow;
+  prepareLoop(block.data() + i, count, {exponentPair_, inverseC0Pair_}, dTerms_.data() + i,
+              powerHighs_.data() + i, powerBelows_.data() + i, powerAboves_.data() + i);
 #endif
   preparedEnd_ = i + count;
 }

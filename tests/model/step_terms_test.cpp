@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/draws_across_the_range.h"
+#include "support/prepared_draws_loops.h"
 #include "support/term_path_comparison.h"
 
 // The bounds are checked against GCC's 113-bit logarithm and power.
@@ -29,12 +31,16 @@ using testing::DrawsAcrossTheRange;
 
 // ---- Whole reactions: fast path against reference path -------------------
 
-class BothTermPaths : public ::testing::TestWithParam<ComparedParameterSet> {};
+class BothTermPaths
+    : public ::testing::TestWithParam<std::tuple<PreparationLoop, ComparedParameterSet>> {};
 
-// About 70,000 passes a set, over a million in all: every value stored at
-// every step, and the error that ends a reaction, are the same bits.
+// About 70,000 passes a set, over a million in all, with the draws prepared
+// by each loop and by none: every value stored at every step, and the error
+// that ends a reaction, are the same bits.
 TEST_P(BothTermPaths, StoreTheSameBitsAndRaiseTheSameErrors) {
-  const ComparedParameterSet& set = GetParam();
+  const auto& [loop, set] = GetParam();
+  if (!PreparedDraws::Runs(loop)) GTEST_SKIP() << "this processor does not run the loop";
+  const ScopedPreparationLoop chosen(loop);
   const ComparisonTally tally = CompareSet(set, 1, 70'000);
   std::string where;
   for (const std::string& mismatch : tally.firstMismatches) where += mismatch + " ";
@@ -43,8 +49,13 @@ TEST_P(BothTermPaths, StoreTheSameBitsAndRaiseTheSameErrors) {
   EXPECT_EQ(tally.errors > 0, set.endsInErrors) << tally.errors << " reactions ended in an error";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, BothTermPaths, ::testing::ValuesIn(ComparedParameterSets()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sets, BothTermPaths,
+                         ::testing::Combine(::testing::ValuesIn(testing::kEveryLoop),
+                                            ::testing::ValuesIn(ComparedParameterSets())),
+                         [](const auto& info) {
+                           return testing::NameOf(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 // ---- Single terms ------------------------------------------------------------
 

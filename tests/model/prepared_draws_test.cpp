@@ -14,12 +14,7 @@
 #include "support/draws_across_the_range.h"
 #include "support/model_fakes.h"
 #include "support/prepared_draws_loops.h"
-
-// The prepared powers and logarithms are checked against GCC's 113-bit ones.
-#if defined(INHIBITION_FAST_STEP_TERMS) && defined(__GNUC__) && !defined(__clang__)
-#define INHIBITION_QUADMATH_CHECKS 1
-#include <quadmath.h>
-#endif
+#include "support/term_library_values.h"
 
 namespace inhibition {
 namespace {
@@ -111,20 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- What is prepared, against 113-bit powers and logarithms --------------
 
-__float128 Wide(long double value) { return value; }
-
-// The extended values the library may return for an exact result: those
-// within 1 ulp of it, from the lowest to the highest.
-struct LibraryValues {
-  long double lowest;
-  long double highest;
-};
-
-LibraryValues WithinAnUlpOf(__float128 exact) {
-  const __float128 ulp = ldexpq(1, ilogbq(exact) - 63);
-  return {static_cast<long double>(ceilq((exact - ulp) / ulp) * ulp),
-          static_cast<long double>(floorq((exact + ulp) / ulp) * ulp)};
-}
+using testing::LibraryValues;
+using testing::Wide;
+using testing::WithinAnUlpOf;
 
 std::string Where(double draw, long double value) {
   return std::to_string(draw) + " with " + std::to_string(static_cast<double>(value));

@@ -26,6 +26,11 @@ constexpr std::size_t kPreparedAtOnce = 64;
 
 #define INHIBITION_INLINE [[gnu::always_inline]] inline
 
+// The bounds and safety factors below (kLogRoundings, kExpPairError, ...)
+// are explained, with the tests that check each, in the error budget of
+// model/step_term_tables.h.
+using namespace step_term_tables;
+
 INHIBITION_INLINE std::uint64_t BitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 INHIBITION_INLINE double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
@@ -51,11 +56,11 @@ struct GatheredTables {
 constexpr GatheredTables kTables = [] {
   GatheredTables tables{};
   for (int i = 0; i < 256; ++i) {
-    tables.inverse[i] = step_term_tables::kLogTable[i].inverse * 0x1p-32;
-    tables.logHigh[i] = step_term_tables::kLogTable[i].logHigh;
-    tables.logLow[i] = step_term_tables::kLogTable[i].logLow;
-    tables.powerHigh[i] = step_term_tables::kExp2Table[i].high;
-    tables.powerLow[i] = step_term_tables::kExp2Table[i].low;
+    tables.inverse[i] = kLogTable[i].inverse * 0x1p-32;
+    tables.logHigh[i] = kLogTable[i].logHigh;
+    tables.logLow[i] = kLogTable[i].logLow;
+    tables.powerHigh[i] = kExp2Table[i].high;
+    tables.powerLow[i] = kExp2Table[i].low;
   }
   return tables;
 }();
@@ -129,7 +134,6 @@ struct LogPair {
 };
 
 INHIBITION_INLINE LogPair LogOf(double draw) {
-  using namespace step_term_tables;
   const std::uint64_t bits = BitsOf(draw);
   const double exponent = ExponentOf(bits);
   const std::size_t j = (bits >> 44) & 0xFF;
@@ -152,7 +156,7 @@ INHIBITION_INLINE LogPair LogOf(double draw) {
                        (withR.low + withSquare.low)) +
                       ((r.low - 0.5 * square.low - r.high * r.low) + cubeAndAbove);
   const Pair value = FastTwoSum(withSquare.high, rest);
-  return {value, std::fabs(value.high) * 0x1p-68};
+  return {value, std::fabs(value.high) * kLogPairError};
 }
 
 struct PowerPair {
@@ -167,7 +171,6 @@ struct PowerPair {
 // series to s^7 with s^2 exact. The error of y becomes a relative error of
 // e^y; the rest stays below 2^-75 of it.
 INHIBITION_INLINE PowerPair ExpOf(Pair y) {
-  using namespace step_term_tables;
   constexpr double kRounder = 0x1.8p52;
   const double rounded = y.high * kExpStepsPerUnit + kRounder;
   const auto n = static_cast<std::int64_t>(BitsOf(rounded) - BitsOf(kRounder));
@@ -190,7 +193,8 @@ INHIBITION_INLINE PowerPair ExpOf(Pair y) {
   const Pair unscaled = FastTwoSum(withTable.high, rest);
   const double scale = FromBits(static_cast<std::uint64_t>(1023 + (n >> 8)) << 52);
   const Pair value{unscaled.high * scale, unscaled.low * scale};
-  return {value, value.high * (std::fabs(y.high) * 0x1p-67 + 0x1p-75) + 0x1p-100};
+  return {value,
+          value.high * (std::fabs(y.high) * kExponentPairError + kExpPairError) + kExpPairFloor};
 }
 
 // Two extended values, power.high + below and power.high + above, between
@@ -213,10 +217,10 @@ INHIBITION_INLINE LibraryPowerEnds LibraryPowers(const PowerPair& power) {
   const bool nearPowerOfTwo =
       ((BitsOf(magnitude * (1 - 0x1p-52)) ^ BitsOf(magnitude * (1 + 0x1p-52))) >> 52) != 0;
   const double ulp = ExtendedUlp(magnitude);
-  const bool tight = !nearPowerOfTwo & (power.error < ulp / 4);
+  const bool tight = !nearPowerOfTwo & (power.error < ulp * kTightShareOfUlp);
   const double nearestLow = ((power.value.low / ulp + kRounder) - kRounder) * ulp;
   const double rest = power.value.low - nearestLow;
-  const double widening = (power.error + 1.5 * ulp) * (1 + 0x1p-20);
+  const double widening = (power.error + kLibraryAndEndUlps * ulp) * kBoundSlack;
   return {
       Select(tight, nearestLow - Select(rest <= power.error, ulp, 0), power.value.low - widening),
       Select(tight, nearestLow + Select(rest >= -power.error, ulp, 0), power.value.low + widening)};
@@ -242,7 +246,7 @@ INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
   const double productLow =
       product.low + (log.value.high * values.inverseC0.low + log.value.low * values.inverseC0.high);
   const double margin =
-      std::fabs(product.high) * 0x1.01p-64 +
+      std::fabs(product.high) * kDTermProductRounding +
       std::fabs(values.inverseC0.high) * (ExtendedUlp(log.value.high) + log.error);
   const double dTerm = StoredIfClear(-product.high, -productLow, margin);
 
@@ -250,7 +254,7 @@ INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
   const Pair y0 = TwoProduct(log.value.high, values.exponent.high);
   const Pair y = FastTwoSum(y0.high, y0.low + (log.value.high * values.exponent.low +
                                                log.value.low * values.exponent.high));
-  const bool negligible = y.high < step_term_tables::kNegligibleExponent;
+  const bool negligible = y.high < kNegligibleExponent;
   const PowerPair power = ExpOf({Select(negligible, -1, y.high), Select(negligible, 0, y.low)});
   const LibraryPowerEnds ends = LibraryPowers(power);
   const double high = Select(negligible, 0, power.value.high);

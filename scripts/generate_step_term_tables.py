@@ -102,7 +102,7 @@ def check(path):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description="Writes the tables of the fast step terms.")
     parser.add_argument("--check", metavar="FILE", help="compare FILE with the tables instead of writing them")
     arguments = parser.parse_args()
     if arguments.check:

@@ -7,7 +7,8 @@
 // Error budget. Both kernels are compiled without contraction: each
 // operation below rounds on its own, as the bounds count, and only the
 // products asked for by __builtin_fma are fused. Each bound is a constant
-// here; "checked by" names the test that fails where it is too small.
+// here, with where it comes from; "checked by" names the tests that hold it
+// against 113-bit values or against the library.
 // Besides, glibc's powl and logl are taken to lie within 1 ulp of the exact
 // value, as documented for x86-64; the differential tests
 // (BothTermPaths.StoreTheSameBitsAndRaiseTheSameErrors, each loop) and the
@@ -122,8 +123,9 @@ inline constexpr double kExponentPairError = 0x1p-67;
 // roundings of 2^-53 of terms below 2^-30 of e^y, together below 2^-80.
 inline constexpr double kExpPairError = 0x1p-75;
 
-// e^y, absolute: a margin of no rounding counted above, that costs nothing:
-// the step needs the power only to 2^-64, the ulp of 1 - power.
+// e^y, absolute: a margin for no rounding counted above, that costs nothing:
+// the step uses the power only through 1 - power, whose values in extended
+// precision lie at least 2^-64 apart.
 inline constexpr double kExpPairFloor = 0x1p-100;
 
 // The ends of the powers the library may return are the estimate widened by

@@ -12,22 +12,22 @@
 #include <thread>
 #include <vector>
 
-#include "study/distribution.h"
-#include "study/histogram_svg.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
-#include "study/parameter_check.h"
 #include "cli/progress_bar.h"
+#include "cli/stop_signals.h"
+#include "model/errors.h"
+#include "series/error_box_text.h"
+#include "series/reaction_session.h"
+#include "study/distribution.h"
+#include "study/histogram_svg.h"
+#include "study/parameter_check.h"
+#include "study/parameter_texts.h"
 #include "study/replay.h"
 #include "study/series_runner.h"
-#include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "cli/stop_signals.h"
 #include "study/summarize_rows.h"
 #include "study/sweep_runner.h"
-#include "series/error_box_text.h"
-#include "model/errors.h"
-#include "series/reaction_session.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary
@@ -118,7 +118,8 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                                    .jobs = options.jobs.value_or(DefaultJobs()),
                                    .draws = SeededDraws(seed),
                                    .maxPasses = options.maxPasses,
-                                   .firstSeries = block.first};
+                                   .firstSeries = block.first,
+                                   .precision = options.precision};
   std::optional<ProgressBar> bar;
   const StopSignals stopSignals;
   SeriesOutputs outputs{.csv = csv,
@@ -230,7 +231,8 @@ int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
                                .jobs = options.jobs.value_or(DefaultJobs()),
                                .seed = seed,
                                .maxPasses = options.maxPasses,
-                               .points = points};
+                               .points = points,
+                               .precision = options.precision};
   SweepOutputs outputs{
       .csv = csv, .withHeader = options.shard.index == 1, .pointDone = std::move(histograms)};
   std::optional<ProgressBar> bar;

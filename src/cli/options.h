@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "study/parameter_texts.h"
-#include "study/stream_ports.h"
+#include "study/series_runner.h"
 #include "study/shard.h"
+#include "study/stream_ports.h"
 
 namespace inhibition::cli {
 
@@ -31,6 +32,7 @@ struct Options {
   std::optional<std::string> decimalSeparator;  // none: the locale's
   std::optional<std::string> outputPath;        // none: standard output
   std::int64_t maxPasses = kDefaultMaxPasses;
+  study::Precision precision = study::Precision::Extended;  // series, sweep; replay: extended only
   // series
   std::uint32_t seriesCount = 1;
   std::int32_t reactionsPerSeries = 100;
@@ -38,7 +40,7 @@ struct Options {
   std::optional<unsigned> jobs;       // none: one per core
   std::optional<std::string> tracePath;
   std::optional<std::string> summaryPath;    // series, summarize: the summary as CSV
-  study::Shard shard;                               // series, sweep: the block of the run to run
+  study::Shard shard;                        // series, sweep: the block of the run to run
   std::optional<std::string> histogramPath;  // series: an SVG histogram
   std::optional<std::string> histogramsDir;  // sweep: an SVG histogram of each point
   // replay

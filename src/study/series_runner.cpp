@@ -7,25 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "model/round_trip_text.h"
+#include "series/error_box_text.h"
+#include "series/reaction_session.h"
 #include "study/csv_rows.h"
+#include "study/double_batch.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "series/error_box_text.h"
-#include "model/round_trip_text.h"
-#include "series/reaction_session.h"
 
 namespace inhibition::study {
 namespace {
 
-// Reactions per chunk: the unit in which rows travel from a worker to the
-// writer (unless a long reaction sends them earlier), and the groups of rows
-// of a series whose summaries are merged.
-constexpr std::int64_t kReactionsPerChunk = 1024;
 // Trace lines that a chunk gathers before it travels, in bytes.
 constexpr std::size_t kTraceBytesPerChunk = std::size_t{1} << 20;
-// Room for a chunk's rows at the outset, so that they are not copied as they
-// grow: a row mostly takes under 96 bytes.
-constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
 
 void AppendTraceHeader(std::string& out, std::uint32_t series, std::int64_t reaction) {
   out += "# series ";
@@ -70,18 +64,9 @@ class SeriesWorker : private TraceSink {
   // Hands the chunk to the writer; abandons the series when it is no
   // longer wanted.
   void Send() {
-    if (!pipeline_.Add(series_, std::exchange(chunk_, RoomyChunk()))) {
+    if (!pipeline_.Add(series_, std::exchange(chunk_, RoomyChunk(pipeline_, plan_.withRows)))) {
       throw ReactionAbandoned{};
     }
-  }
-
-  // An empty chunk with room for a chunk's rows and their figures: a spare
-  // of the pipeline's when it has one.
-  SeriesChunk RoomyChunk() {
-    SeriesChunk chunk = pipeline_.SpareChunk();
-    if (plan_.withRows) chunk.rows.reserve(kRowBytesPerChunk);
-    chunk.figures.reserve(kReactionsPerChunk);
-    return chunk;
   }
 
   void RunSeries() {
@@ -138,12 +123,12 @@ class SeriesWorker : private TraceSink {
       const ReactionSeries& recorded = session.Series();
       if (plan_.withRows) {
         rowWriter_.Append(chunk_.rows, ReactionRow{.series = index + std::uint64_t{1},
-                                              .reaction = number,
-                                              .reactionTime = recorded.ReactionPoint.y,
-                                              .startLevel = session.StartLevel(),
-                                              .completionLevel = session.State().CarryY,
-                                              .passes = session.State().N,
-                                              .stationaryMean = recorded.MeanPoint.y});
+                                                   .reaction = number,
+                                                   .reactionTime = recorded.ReactionPoint.y,
+                                                   .startLevel = session.StartLevel(),
+                                                   .completionLevel = session.State().CarryY,
+                                                   .passes = session.State().N,
+                                                   .stationaryMean = recorded.MeanPoint.y});
       }
       chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
     }
@@ -153,9 +138,10 @@ class SeriesWorker : private TraceSink {
   const SeriesPlan& plan_;
   std::string_view decimalSeparator_;
   SeriesPipeline& pipeline_;
-  std::uint32_t series_ = 0;   // the series being run, by its index in the pipeline
-  SeriesChunk chunk_ = RoomyChunk();  // the output of the series not yet sent
-  bool longReaction_ = false;  // the reaction running has reached a checkpoint
+  std::uint32_t series_ = 0;  // the series being run, by its index in the pipeline
+  SeriesChunk chunk_ =
+      RoomyChunk(pipeline_, plan_.withRows);  // the output of the series not yet sent
+  bool longReaction_ = false;                 // the reaction running has reached a checkpoint
   RepeatedMessages messages_;
   CsvRowWriter rowWriter_;
 };
@@ -234,6 +220,15 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
 
 }  // namespace
 
+SeriesChunk RoomyChunk(SeriesPipeline& pipeline, bool withRows) {
+  // A row mostly takes under 96 bytes.
+  constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
+  SeriesChunk chunk = pipeline.SpareChunk();
+  if (withRows) chunk.rows.reserve(kRowBytesPerChunk);
+  chunk.figures.reserve(kReactionsPerChunk);
+  return chunk;
+}
+
 void Write(std::ostream& out, std::string_view text, const char* what) {
   if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
     throw OutputError(std::string("could not write the ") + what);
@@ -267,7 +262,11 @@ std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
   std::vector<std::jthread> workers;
   for (unsigned job = 0; job < jobs; ++job) {
     workers.emplace_back([&plan, decimalSeparator, &pipeline] {
-      SeriesWorker(plan, decimalSeparator, pipeline).Run();
+      if (plan.precision == Precision::Double) {
+        RunDoubleSeries(plan, decimalSeparator, pipeline);
+      } else {
+        SeriesWorker(plan, decimalSeparator, pipeline).Run();
+      }
     });
   }
   return workers;
@@ -285,7 +284,8 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
       .maxPasses = settings.maxPasses,
       .firstSeries = settings.firstSeries,
       .withRows = true,
-      .withTrace = outputs.trace != nullptr};
+      .withTrace = outputs.trace != nullptr,
+      .precision = settings.precision};
   SeriesPipeline pipeline(settings.seriesCount, kHeldBackLimit);
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(settings.seriesCount, 1u));
   const std::vector<std::jthread> workers =

@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "model/round_trip_text.h"
 #include "study/csv_rows.h"
 #include "study/parameter_check.h"
 #include "study/series_pipeline.h"
 #include "study/series_runner.h"
-#include "model/round_trip_text.h"
 
 namespace inhibition::study {
 
@@ -172,7 +172,8 @@ SweepResult RunSweep(const ParameterGrid& grid, std::string_view decimalSeparato
           },
       .reactionsPerSeries = settings.reactionsPerSeries,
       .maxPasses = settings.maxPasses,
-      .withRows = false};
+      .withRows = false,
+      .precision = settings.precision};
   SeriesPipeline pipeline(units, kHeldBackLimit, AfterFailure::GoOn);
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(units, 1u));
   const std::vector<std::jthread> workers =

@@ -10,10 +10,11 @@
 #include <span>
 #include <string_view>
 
+#include "model/reaction.h"
 #include "study/distribution.h"
 #include "study/parameter_grid.h"
+#include "study/series_runner.h"
 #include "study/shard.h"
-#include "model/reaction.h"
 
 namespace inhibition::study {
 
@@ -31,7 +32,8 @@ struct SweepSettings {
   unsigned jobs = 1;
   std::uint32_t seed = 0;
   std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
-  ShardBlock points;  // the grid's points to run
+  ShardBlock points;                          // the grid's points to run
+  Precision precision = Precision::Extended;
 };
 
 // A point once run: what its histogram is drawn from.

@@ -60,7 +60,11 @@ SeriesSetup SetUp(const ParameterTexts& texts, std::string_view decimalSeparator
 // Takes the next draws of a source.
 void TakeDraws(UniformSource& source, std::span<double> out) {
   if (BlockUniformSource* blocks = source.AsBlockSource()) {
-    for (double& draw : out) draw = blocks->Block()[blocks->TakeNext()];
+    for (std::size_t filled = 0; filled < out.size();) {
+      const std::span<const double> taken = blocks->TakeUpTo(out.size() - filled);
+      std::copy(taken.begin(), taken.end(), out.begin() + static_cast<std::ptrdiff_t>(filled));
+      filled += taken.size();
+    }
   } else {
     for (double& draw : out) draw = source.NextUniform();
   }
@@ -97,6 +101,7 @@ class DoubleSeriesWorker {
         pipeline_(pipeline),
         lanes_(std::make_unique<DoubleLanes>()),
         series_(DoubleLaneCount()) {
+    lanes_->firstCheckpoint = static_cast<double>(NextCheckpoint(0));
     for (std::size_t lane = 0; lane < series_.size(); ++lane) Park(lane);
   }
 
@@ -107,9 +112,11 @@ class DoubleSeriesWorker {
         continue;
       }
       const LaneEvents events = StepDoubleLanes(*lanes_);
+      for (std::size_t lane = 0; lane < series_.size(); ++lane) {
+        if (lanes_->recorded[lane] > 0) TakeRecords(lane);
+      }
       ForEachLane(events.due, [this](std::size_t lane) { Service(lane); });
       ForEachLane(events.troubled, [this](std::size_t lane) { FailTroubled(lane); });
-      ForEachLane(events.completed, [this](std::size_t lane) { Complete(lane); });
     }
   }
 
@@ -168,9 +175,8 @@ class DoubleSeriesWorker {
     if (s.setup->startError) return Fail(lane, *s.setup->startError);
     s.draws = plan_.draws(series);
     s.longReaction = false;
-    lanes_->CarryY[lane] = 0;
     RefillBlock(lane);
-    StartReaction(lane, s.setup->Y0);
+    StartFirstReaction(lane);
   }
 
   std::shared_ptr<const SeriesSetup> SetupFor(const ParameterTexts& texts) {
@@ -180,21 +186,24 @@ class DoubleSeriesWorker {
     return setup_;
   }
 
-  void StartReaction(std::size_t lane, double level) {
-    LaneSeries& s = series_[lane];
-    s.startLevel = level;
+  void StartFirstReaction(std::size_t lane) {
+    const LaneSeries& s = series_[lane];
     DoubleLanes& l = *lanes_;
     const DoubleStepValues<double>& step = s.setup->values.step;
-    l.Y[lane] = level;
+    l.Y[lane] = s.setup->Y0;
+    l.start[lane] = s.setup->Y0;
     l.Asom[lane] = 0;
     l.XValue[lane] = 0;
+    l.CarryY[lane] = 0;
+    l.laterReactions[lane] = static_cast<double>(plan_.reactionsPerSeries - 1);
+    l.recorded[lane] = 0;
     l.M[lane] = step.M;
     l.A1[lane] = step.A1;
     l.A0[lane] = step.A0;
     l.Acrit[lane] = step.Acrit;
     l.inverseA1[lane] = step.inverseA1;
     l.passes[lane] = 0;
-    l.checkpoint[lane] = static_cast<double>(NextCheckpoint(0));
+    l.checkpoint[lane] = l.firstCheckpoint;
     Activate(lane);
   }
 
@@ -271,27 +280,31 @@ class DoubleSeriesWorker {
     std::terminate();  // the vector unit saw an error that the same values do not show
   }
 
-  void Complete(std::size_t lane) {
+  // The rows of the reactions the lane has recorded; the chunk goes to the
+  // writer once full, after a long reaction, and at the series' end.
+  void TakeRecords(std::size_t lane) {
     LaneSeries& s = series_[lane];
-    const DoubleLanes& l = *lanes_;
+    DoubleLanes& l = *lanes_;
     const std::uint32_t index = plan_.firstSeries + s.series;  // in the whole run
     const double stationaryMean = s.setup->values.stationaryMean;
-    if (plan_.withRows) {
-      s.rowWriter.Append(s.chunk.rows,
-                         ReactionRow{.series = index + std::uint64_t{1},
-                                     .reaction = s.reaction,
-                                     .reactionTime = l.XValue[lane],
-                                     .startLevel = s.startLevel,
-                                     .completionLevel = l.CarryY[lane],
-                                     .passes = static_cast<std::int64_t>(l.passes[lane]),
-                                     .stationaryMean = stationaryMean});
+    const std::size_t first = lane * kRecordsPerLane;
+    for (std::size_t at = first; at < first + l.recorded[lane]; ++at, ++s.reaction) {
+      if (plan_.withRows) {
+        s.rowWriter.Append(s.chunk.rows,
+                           ReactionRow{.series = index + std::uint64_t{1},
+                                       .reaction = s.reaction,
+                                       .reactionTime = l.recordedTime[at],
+                                       .startLevel = l.recordedStart[at],
+                                       .completionLevel = l.recordedCompletion[at],
+                                       .passes = static_cast<std::int64_t>(l.recordedPasses[at]),
+                                       .stationaryMean = stationaryMean});
+      }
+      s.chunk.figures.push_back({l.recordedTime[at], stationaryMean});
     }
-    s.chunk.figures.push_back({l.XValue[lane], stationaryMean});
+    l.recorded[lane] = 0;
+    if (s.reaction > plan_.reactionsPerSeries) return Finish(lane, std::nullopt);
     const bool wasLong = std::exchange(s.longReaction, false);
-    if (s.reaction == plan_.reactionsPerSeries) return Finish(lane, std::nullopt);
-    ++s.reaction;
-    StartReaction(lane, l.CarryY[lane]);
-    if (s.reaction % kReactionsPerChunk == 1 || wasLong) Handover(lane, false);
+    if (s.chunk.figures.size() >= kReactionsPerChunk || wasLong) Handover(lane, false);
     if (wasLong && s.stage != Stage::Free) pipeline_.Running(s.series, 0);
   }
 

@@ -43,16 +43,40 @@ std::uint32_t LaneBits(Mask mask) {
   return bits[0] | std::uint32_t{bits[1]} << 8;
 }
 
-// The lanes of the stored values that are not finite: x - x is NaN just
-// for those.
+// The lanes where a pass stored a value that is not finite. Every stored
+// value feeds one of these four, and a value that is not finite stays so
+// through the additions, subtractions and products that follow it; x - x is
+// NaN just where x is not finite.
 Mask NotFinite(const DoublePassValues<Vector>& v) {
   const auto spread = [](Vector x) { return hn::Sub(x, x); };
-  const Vector sum = hn::Add(
-      hn::Add(hn::Add(spread(v.wTerm), spread(v.wY)), hn::Add(spread(v.asom), spread(v.yEnd))),
-      hn::Add(hn::Add(hn::Add(spread(v.cutWTerm), spread(v.wX)),
-                      hn::Add(spread(v.dTerm), spread(v.dY))),
-              hn::Add(spread(v.dX), spread(v.backX))));
-  return hn::IsNaN(sum);
+  return hn::IsNaN(
+      hn::Add(hn::Add(spread(v.dY), spread(v.asom)), hn::Add(spread(v.backX), spread(v.yEnd))));
+}
+
+// The record of each completed lane's reaction; returns whether a lane's
+// records are full or hold its series' last reaction.
+bool Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& v, Vector passes,
+            Vector start, Vector laterReactions) {
+  const Doubles d;
+  HWY_ALIGN double time[DoubleLanes::kMostLanes], completion[DoubleLanes::kMostLanes],
+      passCount[DoubleLanes::kMostLanes], startLevel[DoubleLanes::kMostLanes],
+      later[DoubleLanes::kMostLanes];
+  hn::Store(v.backX, d, time);
+  hn::Store(v.yEnd, d, completion);
+  hn::Store(passes, d, passCount);
+  hn::Store(start, d, startLevel);
+  hn::Store(laterReactions, d, later);
+  bool ready = false;
+  for (std::uint32_t bits = LaneBits(completed); bits != 0; bits &= bits - 1) {
+    const auto lane = static_cast<std::size_t>(__builtin_ctz(bits));
+    const std::size_t at = lane * kRecordsPerLane + lanes.recorded[lane]++;
+    lanes.recordedTime[at] = time[lane];
+    lanes.recordedCompletion[at] = completion[lane];
+    lanes.recordedPasses[at] = passCount[lane];
+    lanes.recordedStart[at] = startLevel[lane];
+    ready = ready || lanes.recorded[lane] == kRecordsPerLane || later[lane] == 0;
+  }
+  return ready;
 }
 
 LaneEvents StepLanes(DoubleLanes& lanes) {
@@ -64,10 +88,14 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
                                         hn::Load(d, lanes.inverseA1)};
   const Mask active = hn::RebindMask(d, hn::Ne(hn::Load(w, lanes.active), hn::Zero(w)));
   const auto end = hn::Load(w, lanes.end);
-  const Vector checkpoint = hn::Load(d, lanes.checkpoint);
+  const Vector one = hn::Set(d, 1.0);
+  const Vector firstCheckpoint = hn::Set(d, lanes.firstCheckpoint);
+  Vector checkpoint = hn::Load(d, lanes.checkpoint);
   DoublePassState<Vector> state{hn::Load(d, lanes.Y), hn::Load(d, lanes.Asom),
                                 hn::Load(d, lanes.XValue), hn::Load(d, lanes.CarryY)};
   Vector passes = hn::Load(d, lanes.passes);
+  Vector start = hn::Load(d, lanes.start);
+  Vector laterReactions = hn::Load(d, lanes.laterReactions);
   auto next = hn::Load(w, lanes.next);
   LaneEvents events;
   for (;;) {
@@ -88,12 +116,24 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
     state = {hn::IfThenElse(kept, after.Y, state.Y), hn::IfThenElse(kept, after.Asom, state.Asom),
              hn::IfThenElse(kept, after.XValue, state.XValue),
              hn::IfThenElse(kept, after.CarryY, state.CarryY)};
-    passes = hn::Add(passes, hn::IfThenElseZero(kept, hn::Set(d, 1.0)));
+    passes = hn::Add(passes, hn::IfThenElseZero(kept, one));
     next = hn::Sub(next, hn::VecFromMask(w, hn::RebindMask(w, kept)));  // all bits set: -1
-    const Mask ended = hn::Or(troubled, hn::And(kept, completed));
-    if (!hn::AllFalse(d, ended)) {
+    const Mask finished = hn::And(kept, completed);
+    bool recordsReady = false;
+    if (!hn::AllFalse(d, finished)) {
+      recordsReady = Record(lanes, finished, v, passes, start, laterReactions);
+      // The next reaction of the series starts where this one completed.
+      state = {hn::IfThenElse(finished, state.CarryY, state.Y),
+               hn::IfThenElseZero(hn::Not(finished), state.Asom),
+               hn::IfThenElseZero(hn::Not(finished), state.XValue), state.CarryY};
+      start = hn::IfThenElse(finished, state.CarryY, start);
+      passes = hn::IfThenElseZero(hn::Not(finished), passes);
+      checkpoint = hn::IfThenElse(finished, firstCheckpoint, checkpoint);
+      laterReactions = hn::Sub(laterReactions, hn::IfThenElseZero(finished, one));
+    }
+    if (recordsReady || !hn::AllFalse(d, troubled)) {
       events.troubled = LaneBits(troubled);
-      events.completed = LaneBits(hn::And(kept, completed));
+      events.recordsReady = recordsReady;
       break;
     }
   }
@@ -102,6 +142,9 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
   hn::Store(state.XValue, d, lanes.XValue);
   hn::Store(state.CarryY, d, lanes.CarryY);
   hn::Store(passes, d, lanes.passes);
+  hn::Store(checkpoint, d, lanes.checkpoint);
+  hn::Store(start, d, lanes.start);
+  hn::Store(laterReactions, d, lanes.laterReactions);
   hn::Store(next, w, lanes.next);
   return events;
 }
@@ -117,9 +160,9 @@ void PrepareDraws(const double* draws, std::size_t passes, double exponent, doub
   for (std::size_t i = 0; i < passes; i += n) {
     Vector wDraws, dDraws;
     hn::LoadInterleaved2(d, draws + 2 * i, wDraws, dDraws);
-    const Vector power = hn::CallExp(d, hn::Mul(q, hn::CallLog(d, wDraws)));
+    const Vector power = hn::Exp(d, hn::Mul(q, hn::Log(d, wDraws)));
     hn::StoreU(hn::IfThenElse(hn::Eq(wDraws, zero), zero, power), d, powers + i);
-    const Vector dTerm = hn::Sub(zero, hn::Mul(hn::CallLog(d, dDraws), scale));
+    const Vector dTerm = hn::Sub(zero, hn::Mul(hn::Log(d, dDraws), scale));
     hn::StoreU(hn::IfThenElse(hn::Eq(dDraws, zero), infinity, dTerm), d, dTerms + i);
   }
 }

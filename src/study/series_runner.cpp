@@ -12,6 +12,7 @@
 #include "series/reaction_session.h"
 #include "study/csv_rows.h"
 #include "study/double_batch.h"
+#include "study/huge_pages.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
 
@@ -152,7 +153,10 @@ class SeriesWorker : private TraceSink {
 // rows travelled.
 class WrittenRows {
  public:
-  explicit WrittenRows(std::size_t expected) { reactionTimes_.reserve(expected); }
+  explicit WrittenRows(std::size_t expected) {
+    reactionTimes_.reserve(expected);
+    PreferHugePages(reactionTimes_.data(), reactionTimes_.capacity() * sizeof(double));
+  }
 
   void Add(const RowFigures& row) {
     reactionTimes_.push_back(row.reactionTime);

@@ -7,6 +7,7 @@
 
 #include "model/round_trip_text.h"
 #include "study/csv_rows.h"
+#include "study/huge_pages.h"
 #include "study/parameter_check.h"
 #include "study/series_pipeline.h"
 #include "study/series_runner.h"
@@ -71,6 +72,7 @@ class SweepWriter {
     PointRun run;
     run.reactionTimes.reserve(std::size_t{settings_.seriesPerPoint} *
                               static_cast<std::size_t>(settings_.reactionsPerSeries));
+    PreferHugePages(run.reactionTimes.data(), run.reactionTimes.capacity() * sizeof(double));
     const std::uint32_t firstUnit = offset * settings_.seriesPerPoint;
     for (std::uint32_t series = 0; series < settings_.seriesPerPoint; ++series) {
       for (bool finished = false; !finished;) {

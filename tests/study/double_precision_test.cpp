@@ -172,7 +172,9 @@ TEST_P(BothPrecisions, TellTheSameStoryReactionByReaction) {
   EXPECT_TRUE(tally.disagreements.empty()) << where;
   EXPECT_LE(tally.flipped, tally.compared / 10'000 + 1) << "flipped completions";
   // A set that ends in errors ends its series early.
-  if (!c.set.endsInErrors) EXPECT_GE(tally.compared, std::uint64_t{c.series} * c.reactions / 2);
+  if (!c.set.endsInErrors) {
+    EXPECT_GE(tally.compared, std::uint64_t{c.series} * c.reactions / 2);
+  }
   EXPECT_EQ(tally.errors + tally.soonerOverflows > 0, c.set.endsInErrors)
       << tally.errors << " series ended in an error";
   if (c.reachBeyondDouble) {

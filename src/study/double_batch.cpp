@@ -78,9 +78,9 @@ struct LaneSeries {
     Handing,  // its chunk waits to be taken
   };
   Stage stage = Stage::Free;
-  std::uint32_t series = 0;   // by its index in the pipeline
-  std::int64_t reaction = 0;  // the number of the reaction running
-  double startLevel = 0;      // where that reaction started
+  std::uint32_t series = 0;  // by its index in the pipeline
+  // The number of the reaction running, once its lane's records are taken.
+  std::int64_t reaction = 0;
   std::shared_ptr<const SeriesSetup> setup;
   std::unique_ptr<UniformSource> draws;
   std::array<double, 2 * kPassesPerBlock> block{};  // the draws prepared, W and D alternating
@@ -115,8 +115,14 @@ class DoubleSeriesWorker {
       for (std::size_t lane = 0; lane < series_.size(); ++lane) {
         if (lanes_->recorded[lane] > 0) TakeRecords(lane);
       }
-      ForEachLane(events.due, [this](std::size_t lane) { Service(lane); });
-      ForEachLane(events.troubled, [this](std::size_t lane) { FailTroubled(lane); });
+      // Lanes whose records ended their series, or whose series is no
+      // longer wanted, have nothing left to do.
+      ForEachLane(events.due, [this](std::size_t lane) {
+        if (series_[lane].stage != Stage::Free) Service(lane);
+      });
+      ForEachLane(events.troubled, [this](std::size_t lane) {
+        if (series_[lane].stage != Stage::Free) FailTroubled(lane);
+      });
     }
   }
 

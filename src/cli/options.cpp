@@ -178,7 +178,7 @@ void AddPrecisionOption(CLI::App& command, Options& options) {
           Described("extended (default): the window's arithmetic, every number bit for bit as "
                     "the window computes it. double: the same model, formulas and draws in "
                     "double precision, many series at once on the processor's vector unit; "
-                    "reaction times agree with extended to about 1e-12 relative, unless a "
+                    "reaction times agree with extended to about 1e-15 relative, unless a "
                     "completion falls on the other side of A, and the output is the same "
                     "whatever --jobs and --shard are"))
       ->type_name("P")

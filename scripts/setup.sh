@@ -11,6 +11,7 @@ packages=(
   qt6-svg-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
+  libhwy-dev
   libpng-dev libxml2-utils librsvg2-bin
   clang libclang-rt-14-dev
   xvfb xauth

@@ -183,7 +183,8 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                                    .draws = SeededDraws(seed),
                                    .maxPasses = options.maxPasses,
                                    .maxSeconds = options.maxSeconds,
-                                   .firstSeries = block.first};
+                                   .firstSeries = block.first,
+                                   .precision = options.precision};
   std::optional<ProgressBar> bar;
   const StopSignals stopSignals;
   SeriesOutputs outputs{.csv = csv.Stream(),
@@ -306,7 +307,8 @@ int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
                                .seed = seed,
                                .maxPasses = options.maxPasses,
                                .maxSeconds = options.maxSeconds,
-                               .points = points};
+                               .points = points,
+                               .precision = options.precision};
   const StopSignals stopSignals;
   SweepOutputs outputs{.csv = csv.Stream(),
                        .withHeader = options.shard.index == 1,

@@ -186,6 +186,45 @@ void AddShardOption(CLI::App& command, Options& options, CLI::Option* seed,
       ->needs(seed);
 }
 
+// --precision extended|double. Commands that run only the window's
+// arithmetic take it too, to refuse double with a message of their own.
+void AddPrecisionOption(CLI::App& command, Options& options) {
+  command
+      .add_option_function<std::string>(
+          "--precision",
+          [&options](const std::string& text) {
+            options.precision = text == "double" ? Precision::Double : Precision::Extended;
+          },
+          Described("extended (default): the window's arithmetic, every number bit for bit as "
+                    "the window computes it. double: the same model, formulas and draws in "
+                    "double precision, many series at once on the processor's vector unit; "
+                    "reaction times agree with extended to about 1e-15 relative, unless a "
+                    "completion falls on the other side of A, and the output is the same "
+                    "whatever --jobs and --shard are"))
+      ->type_name("P")
+      ->check(CLI::IsMember({"extended", "double"}));
+}
+
+// What runs in extended precision only refuses --precision double.
+void RefuseDoubleWhereExtendedOnly(const Options& options) {
+  if (options.precision != Precision::Double) return;
+  if (options.command == Command::Replay) {
+    throw UsageError(
+        "replay runs the window's reactions in extended precision only, not with "
+        "--precision double");
+  }
+  if (options.tracePath) {
+    throw UsageError(
+        "--trace writes the window's trace lines, in extended precision only: it "
+        "does not run with --precision double");
+  }
+  if (options.maxSeconds) {
+    throw UsageError(
+        "--max-seconds times the window's reactions, in extended precision only: with "
+        "--precision double, --max-passes bounds a reaction");
+  }
+}
+
 const auto kOneText = [](std::string_view label, std::string_view startText) {
   return "The text of the " + std::string(label) + " edit (start text " + std::string(startText) +
          ")";
@@ -258,6 +297,7 @@ void AddSeriesCommand(CLI::App& app, Options& options) {
                             "the stationary mean as a red vertical line and the sample mean as "
                             "a dashed blue one"))
       ->type_name("FILE.svg");
+  AddPrecisionOption(series, options);
 }
 
 constexpr std::string_view kSweepDescription =
@@ -301,6 +341,7 @@ void AddSweepCommand(CLI::App& app, Options& options) {
                             "--histogram does, in DIR/point-P.svg, P the point's number; DIR is "
                             "made when missing"))
       ->type_name("DIR");
+  AddPrecisionOption(sweep, options);
 }
 
 constexpr std::string_view kReplayDescription =
@@ -338,6 +379,7 @@ void AddReplayCommand(CLI::App& app, Options& options) {
       ->type_name("LEVEL");
   AddOutputOption(replay, options);
   AddPassLimitOption(replay, options);
+  AddPrecisionOption(replay, options);
 }
 
 constexpr std::string_view kSummarizeDescription =
@@ -452,6 +494,7 @@ Options ParseOptions(std::span<const std::string> arguments) {
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }
+  RefuseDoubleWhereExtendedOnly(options);
   return options;
 }
 

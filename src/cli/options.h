@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "study/parameter_texts.h"
+#include "study/series_runner.h"
 #include "study/shard.h"
 #include "study/stream_ports.h"
 #include "study/study_error.h"
@@ -35,6 +36,7 @@ struct Options {
   std::optional<std::string> outputPath;        // none: standard output
   std::int64_t maxPasses = kDefaultMaxPasses;
   std::optional<double> maxSeconds = std::nullopt;  // none: no wall-clock limit
+  study::Precision precision = study::Precision::Extended;  // series, sweep; replay: extended only
   // series
   std::uint32_t seriesCount = 1;
   std::int32_t reactionsPerSeries = 100;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -30,6 +31,15 @@ class BlockUniformSource : public UniformSource {
     return next_++;
   }
   std::span<const double> Block() const { return block_; }
+  // Takes up to `count` draws at once, as many calls of TakeNext would: at
+  // least one, and no more than the block has left.
+  std::span<const double> TakeUpTo(std::size_t count) {
+    if (next_ == block_.size()) Fill();
+    const std::span<const double> taken =
+        block_.subspan(next_, std::min(count, block_.size() - next_));
+    next_ += taken.size();
+    return taken;
+  }
   // Names the block's present filling: no other filling, of any source, has
   // the same serial.
   std::uint64_t Serial() const { return serial_; }
@@ -58,7 +68,9 @@ class BlockUniformSource : public UniformSource {
 // the compiler can vectorise.
 class MersenneUniformSource : public BlockUniformSource {
  public:
-  explicit MersenneUniformSource(std::uint32_t seed = 0) : BlockUniformSource(draws_) { Seed(seed); }
+  explicit MersenneUniformSource(std::uint32_t seed = 0) : BlockUniformSource(draws_) {
+    Seed(seed);
+  }
   void Seed(std::uint32_t seed);
 
  private:

@@ -36,6 +36,30 @@ bool SeriesPipeline::Add(std::uint32_t series, SeriesChunk chunk) {
   return true;
 }
 
+SeriesPipeline::Claim SeriesPipeline::TryClaimSeries() {
+  std::lock_guard lock(mutex_);
+  if (!Wanted(nextToClaim_)) return {std::nullopt, true};
+  if (MustWait(nextToClaim_)) return {};
+  const auto series = static_cast<std::uint32_t>(nextToClaim_++);
+  slots_[series];
+  return {series, false};
+}
+
+SeriesPipeline::Handover SeriesPipeline::TryAdd(std::uint32_t series, SeriesChunk& chunk) {
+  std::lock_guard lock(mutex_);
+  if (!Wanted(series)) return Handover::Unwanted;
+  if (MustWait(series)) return Handover::HeldBack;
+  held_ += Bytes(chunk);
+  slots_[series].chunks.push_back(std::move(chunk));
+  if (WriterNeeded()) writerWake_.notify_one();
+  return Handover::Taken;
+}
+
+void SeriesPipeline::AwaitRoom(std::uint32_t series, std::chrono::milliseconds patience) {
+  std::unique_lock lock(mutex_);
+  workersWake_.wait_for(lock, patience, [&] { return !MustWait(series); });
+}
+
 SeriesChunk SeriesPipeline::SpareChunk() {
   std::lock_guard lock(mutex_);
   if (spares_.empty()) return {};

@@ -84,6 +84,21 @@ class SeriesPipeline {
   // series is no longer wanted: its worker abandons the reaction.
   bool Running(std::uint32_t series, std::int64_t passes);
 
+  // Worker side, for a worker that runs several series at once: it must not
+  // wait while one of them is the series being written, so these never wait.
+  struct Claim {
+    std::optional<std::uint32_t> series;  // none: see noneLeft
+    bool noneLeft = false;                // false: none may be claimed yet
+  };
+  Claim TryClaimSeries();
+  enum class Handover { Taken, HeldBack, Unwanted };
+  // Adds the chunk, as Add, unless the series would have to wait
+  // (HeldBack: the chunk stays with the caller) or is no longer wanted.
+  Handover TryAdd(std::uint32_t series, SeriesChunk& chunk);
+  // Waits, at most `patience`, until `series` may go on or is no longer
+  // wanted.
+  void AwaitRoom(std::uint32_t series, std::chrono::milliseconds patience);
+
   // Writer side: the chunks of `series` ready within `patience`, whether
   // that series has finished (and how), and the passes of its long reaction
   // running, if any.

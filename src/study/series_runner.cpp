@@ -15,6 +15,8 @@
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/csv_rows.h"
+#include "study/double_batch.h"
+#include "study/huge_pages.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
 #include "study/study_error.h"
@@ -23,15 +25,8 @@
 namespace inhibition::study {
 namespace {
 
-// Reactions per chunk: the unit in which rows travel from a worker to the
-// writer (unless a long reaction sends them earlier), and the groups of rows
-// of a series whose summaries are merged.
-constexpr std::int64_t kReactionsPerChunk = 1024;
 // Trace lines that a chunk gathers before it travels, in bytes.
 constexpr std::size_t kTraceBytesPerChunk = std::size_t{1} << 20;
-// Room for a chunk's rows at the outset, so that they are not copied as they
-// grow: a row mostly takes under 96 bytes.
-constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
 
 void AppendTraceHeader(std::string& out, std::uint32_t series, std::int64_t reaction) {
   out += "# series ";
@@ -76,18 +71,9 @@ class SeriesWorker : private TraceSink {
   // Hands the chunk to the writer; abandons the series when it is no
   // longer wanted.
   void Send() {
-    if (!pipeline_.Add(series_, std::exchange(chunk_, RoomyChunk()))) {
+    if (!pipeline_.Add(series_, std::exchange(chunk_, RoomyChunk(pipeline_, plan_.withRows)))) {
       throw ReactionAbandoned{};
     }
-  }
-
-  // An empty chunk with room for a chunk's rows and their figures: a spare
-  // of the pipeline's when it has one.
-  SeriesChunk RoomyChunk() {
-    SeriesChunk chunk = pipeline_.SpareChunk();
-    if (plan_.withRows) chunk.rows.reserve(kRowBytesPerChunk);
-    chunk.figures.reserve(kReactionsPerChunk);
-    return chunk;
   }
 
   void RunSeries() {
@@ -163,9 +149,10 @@ class SeriesWorker : private TraceSink {
   const SeriesPlan& plan_;
   std::string_view decimalSeparator_;
   SeriesPipeline& pipeline_;
-  std::uint32_t series_ = 0;          // the series being run, by its index in the pipeline
-  SeriesChunk chunk_ = RoomyChunk();  // the output of the series not yet sent
-  bool longReaction_ = false;         // the reaction running has reached a checkpoint
+  std::uint32_t series_ = 0;  // the series being run, by its index in the pipeline
+  SeriesChunk chunk_ =
+      RoomyChunk(pipeline_, plan_.withRows);  // the output of the series not yet sent
+  bool longReaction_ = false;                 // the reaction running has reached a checkpoint
   ReactionTimeLimit timeLimit_{plan_.maxSeconds};
   RepeatedMessages messages_;
   CsvRowWriter rowWriter_;
@@ -177,7 +164,10 @@ class SeriesWorker : private TraceSink {
 // rows travelled.
 class WrittenRows {
  public:
-  explicit WrittenRows(std::size_t expected) { reactionTimes_.reserve(expected); }
+  explicit WrittenRows(std::size_t expected) {
+    reactionTimes_.reserve(expected);
+    PreferHugePages(reactionTimes_.data(), reactionTimes_.capacity() * sizeof(double));
+  }
 
   void Add(const RowFigures& row) {
     reactionTimes_.push_back(row.reactionTime);
@@ -245,6 +235,15 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
 
 }  // namespace
 
+SeriesChunk RoomyChunk(SeriesPipeline& pipeline, bool withRows) {
+  // A row mostly takes under 96 bytes.
+  constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
+  SeriesChunk chunk = pipeline.SpareChunk();
+  if (withRows) chunk.rows.reserve(kRowBytesPerChunk);
+  chunk.figures.reserve(kReactionsPerChunk);
+  return chunk;
+}
+
 void Write(std::ostream& out, std::string_view text, const char* what) {
   errno = 0;
   if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
@@ -293,7 +292,11 @@ std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
     for (unsigned job = 0; job < jobs; ++job) {
       workers.emplace_back([&plan, decimalSeparator, &pipeline] {
         try {
-          SeriesWorker(plan, decimalSeparator, pipeline).Run();
+          if (plan.precision == Precision::Double) {
+            RunDoubleSeries(plan, decimalSeparator, pipeline);
+          } else {
+            SeriesWorker(plan, decimalSeparator, pipeline).Run();
+          }
         } catch (...) {
           pipeline.Abort(std::current_exception());
         }
@@ -325,7 +328,8 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
       .maxSeconds = settings.maxSeconds,
       .firstSeries = settings.firstSeries,
       .withRows = true,
-      .withTrace = outputs.trace != nullptr};
+      .withTrace = outputs.trace != nullptr,
+      .precision = settings.precision};
   const std::size_t reactionTimes =
       ReactionTimesCount(settings.seriesCount, settings.reactionsPerSeries);
   SeriesPipeline pipeline(settings.seriesCount, kHeldBackLimit);

@@ -25,6 +25,15 @@
 
 namespace inhibition::study {
 
+// The arithmetic of a run's reactions: the window's, or the same model in
+// double precision, vectorised across series, with the same draws.
+enum class Precision { Extended, Double };
+
+// Reactions per chunk: the unit in which rows travel from a worker to the
+// writer (unless a long reaction sends them earlier), and the groups of rows
+// of a series whose summaries are merged.
+inline constexpr std::int64_t kReactionsPerChunk = 1024;
+
 // The generator of a series, made in the thread that runs it.
 using DrawsForSeries = std::function<std::unique_ptr<UniformSource>(std::uint32_t seriesIndex)>;
 
@@ -49,6 +58,7 @@ struct SeriesRunSettings {
   std::optional<double> maxSeconds = std::nullopt;  // the wall-clock limit of a reaction, if any
   // The index in the whole run of the first series run: a shard's place.
   std::uint32_t firstSeries = 0;
+  Precision precision = Precision::Extended;
 };
 
 struct SeriesOutputs {
@@ -103,8 +113,13 @@ struct SeriesPlan {
   // Added to the pipeline's index in rows, trace headers and failures.
   std::uint32_t firstSeries = 0;
   bool withRows = true;    // false: chunks carry no CSV rows
-  bool withTrace = false;  // true: chunks carry the trace lines
+  bool withTrace = false;  // true: chunks carry the trace lines; extended precision only
+  Precision precision = Precision::Extended;
 };
+
+// An empty chunk with room for a chunk's rows and their figures: a spare of
+// the pipeline's when it has one.
+SeriesChunk RoomyChunk(SeriesPipeline& pipeline, bool withRows);
 
 // Starts `jobs` threads that run the series of `plan` that `pipeline` hands
 // out, until it wants no more; they are joined when the vector goes. The plan

@@ -7,6 +7,7 @@
 
 #include "model/round_trip_text.h"
 #include "study/csv_rows.h"
+#include "study/huge_pages.h"
 #include "study/parameter_check.h"
 #include "study/series_pipeline.h"
 #include "study/series_runner.h"
@@ -74,6 +75,7 @@ class SweepWriter {
     PointRun run;
     run.reactionTimes.reserve(
         ReactionTimesCount(settings_.seriesPerPoint, settings_.reactionsPerSeries));
+    PreferHugePages(run.reactionTimes.data(), run.reactionTimes.capacity() * sizeof(double));
     const std::uint32_t firstUnit = offset * settings_.seriesPerPoint;
     for (std::uint32_t series = 0; series < settings_.seriesPerPoint; ++series) {
       for (bool finished = false; !finished;) {
@@ -181,7 +183,8 @@ SweepResult RunSweep(const ParameterGrid& grid, std::string_view decimalSeparato
       .reactionsPerSeries = settings.reactionsPerSeries,
       .maxPasses = settings.maxPasses,
       .maxSeconds = settings.maxSeconds,
-      .withRows = false};
+      .withRows = false,
+      .precision = settings.precision};
   SeriesPipeline pipeline(units, kHeldBackLimit, AfterFailure::GoOn);
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(units, 1u));
   const std::vector<std::jthread> workers =

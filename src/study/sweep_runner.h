@@ -14,6 +14,7 @@
 #include "model/reaction.h"
 #include "study/distribution.h"
 #include "study/parameter_grid.h"
+#include "study/series_runner.h"
 #include "study/shard.h"
 #include "study/study_error.h"
 
@@ -35,6 +36,7 @@ struct SweepSettings {
   std::int64_t maxPasses = kUnlimitedPasses;        // passes a reaction may begin
   std::optional<double> maxSeconds = std::nullopt;  // the wall-clock limit of a reaction, if any
   ShardBlock points;                                // the grid's points to run
+  Precision precision = Precision::Extended;
 };
 
 // A point once run: what its histogram is drawn from.

@@ -11,18 +11,16 @@
 #include <vector>
 
 #include "study/parameter_texts.h"
-#include "study/stream_ports.h"
+#include "study/series_runner.h"
 #include "study/shard.h"
+#include "study/stream_ports.h"
 
 namespace inhibition::cli {
 
 enum class Command { Series, Sweep, Replay, Summarize };
 
-// Passes a reaction may begin unless --max-passes says otherwise: about a
-// minute of one reaction on one core (0.07 to 0.12 microseconds a pass
-// without trace lines; bench/reaction_bench), so that a reaction that would
-// never end in practice ends with an error instead.
-inline constexpr std::int64_t kDefaultMaxPasses = 500'000'000;
+// Passes a reaction may begin unless --max-passes says otherwise.
+using study::kDefaultMaxPasses;
 
 struct Options {
   Command command = Command::Series;
@@ -38,7 +36,7 @@ struct Options {
   std::optional<unsigned> jobs;       // none: one per core
   std::optional<std::string> tracePath;
   std::optional<std::string> summaryPath;    // series, summarize: the summary as CSV
-  study::Shard shard;                               // series, sweep: the block of the run to run
+  study::Shard shard;                        // series, sweep: the block of the run to run
   std::optional<std::string> histogramPath;  // series: an SVG histogram
   std::optional<std::string> histogramsDir;  // sweep: an SVG histogram of each point
   // replay

@@ -58,4 +58,16 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t lea
   return value;
 }
 
+bool IsDecimalSeparator(std::string_view text) {
+  if (text.empty()) {
+    return false;
+  }
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (lead < 0x80) {
+    return text.size() == 1 &&
+           std::string_view("0123456789+-eE ").find(text.front()) == std::string_view::npos;
+  }
+  return text.size() == (lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : 2u);
+}
+
 }  // namespace inhibition::study

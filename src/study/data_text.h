@@ -23,4 +23,9 @@ std::string Quoted(std::string_view text);
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t least,
                                         std::uint64_t most);
 
+// Whether a text may be the decimal separator of parameter texts: one
+// character, one byte or one UTF-8 sequence, that is no part of a number
+// otherwise: not a digit, a sign, an exponent letter or a blank.
+bool IsDecimalSeparator(std::string_view text);
+
 }  // namespace inhibition::study

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "model/round_trip_text.h"
+#include "series/error_box_text.h"
+#include "series/reaction_session.h"
 #include "study/csv_rows.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "series/error_box_text.h"
-#include "model/round_trip_text.h"
-#include "series/reaction_session.h"
 
 namespace inhibition::study {
 namespace {
@@ -80,6 +80,7 @@ class SeriesWorker : private TraceSink {
   SeriesChunk RoomyChunk() {
     SeriesChunk chunk = pipeline_.SpareChunk();
     if (plan_.withRows) chunk.rows.reserve(kRowBytesPerChunk);
+    if (plan_.withRowValues) chunk.values.reserve(kReactionsPerChunk);
     chunk.figures.reserve(kReactionsPerChunk);
     return chunk;
   }
@@ -136,15 +137,15 @@ class SeriesWorker : private TraceSink {
     }
     if (!failure) {
       const ReactionSeries& recorded = session.Series();
-      if (plan_.withRows) {
-        rowWriter_.Append(chunk_.rows, ReactionRow{.series = index + std::uint64_t{1},
-                                              .reaction = number,
-                                              .reactionTime = recorded.ReactionPoint.y,
-                                              .startLevel = session.StartLevel(),
-                                              .completionLevel = session.State().CarryY,
-                                              .passes = session.State().N,
-                                              .stationaryMean = recorded.MeanPoint.y});
-      }
+      const ReactionRow row{.series = index + std::uint64_t{1},
+                            .reaction = number,
+                            .reactionTime = recorded.ReactionPoint.y,
+                            .startLevel = session.StartLevel(),
+                            .completionLevel = session.State().CarryY,
+                            .passes = session.State().N,
+                            .stationaryMean = recorded.MeanPoint.y};
+      if (plan_.withRows) rowWriter_.Append(chunk_.rows, row);
+      if (plan_.withRowValues) chunk_.values.push_back(row);
       chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
     }
     return failure;
@@ -153,9 +154,9 @@ class SeriesWorker : private TraceSink {
   const SeriesPlan& plan_;
   std::string_view decimalSeparator_;
   SeriesPipeline& pipeline_;
-  std::uint32_t series_ = 0;   // the series being run, by its index in the pipeline
+  std::uint32_t series_ = 0;          // the series being run, by its index in the pipeline
   SeriesChunk chunk_ = RoomyChunk();  // the output of the series not yet sent
-  bool longReaction_ = false;  // the reaction running has reached a checkpoint
+  bool longReaction_ = false;         // the reaction running has reached a checkpoint
   RepeatedMessages messages_;
   CsvRowWriter rowWriter_;
 };
@@ -211,6 +212,7 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
     SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
     for (const SeriesChunk& chunk : taken.chunks) {
       Write(outputs.csv, chunk.rows, "CSV");
+      if (outputs.rowValues) outputs.rowValues(chunk.values);
       if (outputs.trace != nullptr) {
         Write(*outputs.trace, chunk.trace, "trace");
       }
@@ -284,7 +286,8 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
       .reactionsPerSeries = settings.reactionsPerSeries,
       .maxPasses = settings.maxPasses,
       .firstSeries = settings.firstSeries,
-      .withRows = true,
+      .withRows = !outputs.rowValues,
+      .withRowValues = static_cast<bool>(outputs.rowValues),
       .withTrace = outputs.trace != nullptr};
   SeriesPipeline pipeline(settings.seriesCount, kHeldBackLimit);
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(settings.seriesCount, 1u));

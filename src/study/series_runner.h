@@ -9,20 +9,28 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "study/moments.h"
-#include "study/series_pipeline.h"
-#include "study/parameter_texts.h"
-#include "study/stream_ports.h"
 #include "model/parameters.h"
 #include "model/reaction.h"
 #include "model/uniform_source.h"
+#include "study/csv_rows.h"
+#include "study/moments.h"
+#include "study/parameter_texts.h"
+#include "study/series_pipeline.h"
+#include "study/stream_ports.h"
 
 namespace inhibition::study {
+
+// Passes a reaction may begin unless a run says otherwise: about a minute of
+// one reaction on one core (0.07 to 0.12 microseconds a pass without trace
+// lines; bench/reaction_bench), so that a reaction that would never end in
+// practice ends with an error instead.
+inline constexpr std::int64_t kDefaultMaxPasses = 500'000'000;
 
 // The generator of a series, made in the thread that runs it.
 using DrawsForSeries = std::function<std::unique_ptr<UniformSource>(std::uint32_t seriesIndex)>;
@@ -43,7 +51,7 @@ struct SeriesRunSettings {
   std::uint32_t seriesCount = 1;
   std::int64_t reactionsPerSeries = 100;
   unsigned jobs = 1;
-  DrawsForSeries draws;  // by the series' index in the whole run
+  DrawsForSeries draws;                       // by the series' index in the whole run
   std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
   // The index in the whole run of the first series run: a shard's place.
   std::uint32_t firstSeries = 0;
@@ -60,6 +68,9 @@ struct SeriesOutputs {
   // Asked after each part written, at least ten times a second; true ends
   // the run there, after whole rows.
   std::function<bool()> stopRequested = {};
+  // Set: the rows come here as values, in order, instead of as CSV text;
+  // `csv` then gets the header alone, when withHeader asks for it.
+  std::function<void(std::span<const ReactionRow>)> rowValues = {};
 };
 
 struct SeriesRunResult {
@@ -93,8 +104,9 @@ struct SeriesPlan {
   std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
   // Added to the pipeline's index in rows, trace headers and failures.
   std::uint32_t firstSeries = 0;
-  bool withRows = true;    // false: chunks carry no CSV rows
-  bool withTrace = false;  // true: chunks carry the trace lines
+  bool withRows = true;        // false: chunks carry no CSV rows
+  bool withRowValues = false;  // true: chunks carry the rows as values
+  bool withTrace = false;      // true: chunks carry the trace lines
 };
 
 // Starts `jobs` threads that run the series of `plan` that `pipeline` hands

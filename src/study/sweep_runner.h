@@ -10,10 +10,10 @@
 #include <span>
 #include <string_view>
 
+#include "model/reaction.h"
 #include "study/distribution.h"
 #include "study/parameter_grid.h"
 #include "study/shard.h"
-#include "model/reaction.h"
 
 namespace inhibition::study {
 
@@ -31,14 +31,17 @@ struct SweepSettings {
   unsigned jobs = 1;
   std::uint32_t seed = 0;
   std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
-  ShardBlock points;  // the grid's points to run
+  ShardBlock points;                          // the grid's points to run
 };
 
-// A point once run: what its histogram is drawn from.
+// A point once run: what its histogram is drawn from, and what its row holds.
 struct PointOutcome {
   std::uint32_t point = 0;          // from 0
   std::span<double> reactionTimes;  // in no particular order
   const DistributionSummary& summary;
+  const ParameterTexts& texts;
+  const ModelParameters& values;  // those the check left
+  std::string_view status;        // "ok" or the point's messages
 };
 
 struct SweepOutputs {

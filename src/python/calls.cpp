@@ -88,7 +88,7 @@ py::object RunSeriesCall(const RunOptions& options, const py::kwargs& parameters
                                           .jobs = shape.jobs,
                                           .draws = study::SeededDraws(shape.seed),
                                           .maxPasses = shape.maxPasses};
-  RowColumns columns;
+  RowColumns columns(std::size_t{shape.series} * static_cast<std::size_t>(shape.reactions));
   SignalWatch signals;
   DiscardedText noText;
   study::SeriesRunResult run;

@@ -1,5 +1,8 @@
 #include "results.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -15,6 +18,21 @@ py::object TextArray(std::vector<std::string>&& texts) {
   for (const std::string& text : texts) items.append(py::str(text));
   texts.clear();
   return py::module_::import("numpy").attr("array")(items, py::arg("dtype") = "object");
+}
+
+// Reserves room for `count` values and asks the kernel to back it with huge
+// pages where it can: a column is written once, from end to end, and each
+// small page of it would cost a page fault, which on a virtual machine takes
+// longer than writing the page's rows.
+template <typename Number>
+void ReserveColumn(std::vector<Number>& column, std::size_t count) {
+  column.reserve(count);
+  constexpr std::uintptr_t kPage = 4096;
+  const auto first = reinterpret_cast<std::uintptr_t>(column.data());
+  const std::uintptr_t start = (first + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (first + count * sizeof(Number)) & ~(kPage - 1);
+  // Only advice: where it is refused the column is filled as before.
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 // The columns named by `header`, given in its order.
@@ -83,6 +101,16 @@ Summary SummaryOf(const study::DistributionSummary& summary, std::optional<std::
                  .maximum = moments.maximum,
                  .stationaryMean = moments.stationaryMean,
                  .seed = seed};
+}
+
+RowColumns::RowColumns(std::size_t expectedRows) {
+  for (std::vector<std::int64_t>* whole : {&series_, &reaction_, &passes_}) {
+    ReserveColumn(*whole, expectedRows);
+  }
+  for (std::vector<double>* number :
+       {&reactionTime_, &startLevel_, &completionLevel_, &stationaryMean_}) {
+    ReserveColumn(*number, expectedRows);
+  }
 }
 
 void RowColumns::Add(std::span<const study::ReactionRow> rows) {

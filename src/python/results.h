@@ -69,6 +69,11 @@ Summary SummaryOf(const study::DistributionSummary& summary, std::optional<std::
 // The rows of a run of series, column by column.
 class RowColumns {
  public:
+  // Reserves room for the rows expected at once, as the run does for their
+  // reaction times: the columns are not copied as they grow, and a run
+  // whose rows cannot be held fails before it starts (MemoryError). The
+  // room is backed by huge pages where the kernel allows it.
+  explicit RowColumns(std::size_t expectedRows);
   void Add(std::span<const study::ReactionRow> rows);
   // The columns as numpy arrays named by the header of the tool's rows; the
   // columns are emptied.

@@ -44,10 +44,10 @@ struct RowFigures {
 // The output of consecutive reactions of one series, or of a part of one
 // long reaction's trace lines.
 struct SeriesChunk {
-  std::string rows;                 // CSV rows
-  std::string trace;                // trace lines, empty without a trace
-  std::vector<RowFigures> figures;  // one for each row
-  std::vector<ReactionRow> values;  // the rows as values, when they are wanted so
+  std::string rows;                      // CSV rows
+  std::string trace;                     // trace lines, empty without a trace
+  std::vector<RowFigures> figures;       // one for each row
+  std::vector<ReactionRow> values = {};  // the rows as values, when they are wanted so
 
   // Empties the chunk and keeps its room.
   void Clear() {

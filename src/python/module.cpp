@@ -156,39 +156,28 @@ void AddResultClasses(py::module_& module) {
       .def_readonly("unused_draws", &ReplayResult::unusedDraws, "Draws the reaction left");
 }
 
-RunOptions RunOptionsOf(std::int64_t series, std::int64_t reactions,
-                        std::optional<std::int64_t> seed, std::optional<std::int64_t> jobs,
-                        std::string precision, std::int64_t maxPasses,
-                        std::optional<std::string> decimalSeparator) {
-  return {
-      series, reactions, seed, jobs, std::move(precision), maxPasses, std::move(decimalSeparator)};
+// Adds a function that takes the options of a run of series, as series and
+// sweep do, and the model's parameters, to be handed to `call`.
+template <typename Result>
+void AddRunFunction(py::module_& module, const char* name, const char* doc,
+                    Result (*call)(const RunOptions&, const py::kwargs&)) {
+  module.def(
+      name,
+      [call](std::int64_t series, std::int64_t reactions, std::optional<std::int64_t> seed,
+             std::optional<std::int64_t> jobs, std::string precision, std::int64_t maxPasses,
+             std::optional<std::string> decimalSeparator, const py::kwargs& parameters) {
+        return call({series, reactions, seed, jobs, std::move(precision), maxPasses,
+                     std::move(decimalSeparator)},
+                    parameters);
+      },
+      doc, py::kw_only(), "series"_a = 1, "reactions"_a = 100, "seed"_a = py::none(),
+      "jobs"_a = py::none(), "precision"_a = "extended", "max_passes"_a = study::kDefaultMaxPasses,
+      "decimal_separator"_a = py::none());
 }
 
 void AddFunctions(py::module_& module) {
-  module.def(
-      "series",
-      [](std::int64_t series, std::int64_t reactions, std::optional<std::int64_t> seed,
-         std::optional<std::int64_t> jobs, std::string precision, std::int64_t maxPasses,
-         std::optional<std::string> decimalSeparator, const py::kwargs& parameters) {
-        return RunSeriesCall(RunOptionsOf(series, reactions, seed, jobs, std::move(precision),
-                                          maxPasses, std::move(decimalSeparator)),
-                             parameters);
-      },
-      kSeriesDoc, py::kw_only(), "series"_a = 1, "reactions"_a = 100, "seed"_a = py::none(),
-      "jobs"_a = py::none(), "precision"_a = "extended", "max_passes"_a = study::kDefaultMaxPasses,
-      "decimal_separator"_a = py::none());
-  module.def(
-      "sweep",
-      [](std::int64_t series, std::int64_t reactions, std::optional<std::int64_t> seed,
-         std::optional<std::int64_t> jobs, std::string precision, std::int64_t maxPasses,
-         std::optional<std::string> decimalSeparator, const py::kwargs& grids) {
-        return RunSweepCall(RunOptionsOf(series, reactions, seed, jobs, std::move(precision),
-                                         maxPasses, std::move(decimalSeparator)),
-                            grids);
-      },
-      kSweepDoc, py::kw_only(), "series"_a = 1, "reactions"_a = 100, "seed"_a = py::none(),
-      "jobs"_a = py::none(), "precision"_a = "extended", "max_passes"_a = study::kDefaultMaxPasses,
-      "decimal_separator"_a = py::none());
+  AddRunFunction(module, "series", kSeriesDoc, &RunSeriesCall);
+  AddRunFunction(module, "sweep", kSweepDoc, &RunSweepCall);
   module.def("replay", &RunReplayCall, kReplayDoc, "draws"_a, py::kw_only(), "start"_a = py::none(),
              "max_passes"_a = study::kDefaultMaxPasses, "precision"_a = "extended",
              "decimal_separator"_a = py::none());

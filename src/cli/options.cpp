@@ -70,7 +70,8 @@ CLI::Validator WholeNumber(std::uint64_t least) {
 const CLI::Validator kSeparator(
     [](const std::string& text) -> std::string {
       if (IsDecimalSeparator(text)) return "";
-      return "needs one character other than a digit, a sign, E or a blank, not " + Quoted(text);
+      return "needs one character other than a digit, a sign, E or a blank, not " +
+             Quoted(EscapedExcerpt(text));
     },
     "");
 
@@ -114,10 +115,29 @@ void AddPassLimitOption(CLI::App& command, Options& options) {
                             "the error \"the reaction did not complete within N passes\", as "
                             "any other reaction error (default " +
                             std::to_string(kDefaultMaxPasses) +
-                            ", about a minute of one reaction). A reaction of exactly N passes "
-                            "completes"))
+                            ", about a minute of one reaction at the start texts and several "
+                            "minutes at extreme values such as --c1 1e308, whose passes cost "
+                            "more). A reaction of exactly N passes completes. A count of "
+                            "passes, so the same seed gives the same output on every machine"))
       ->type_name("N")
       ->check(WholeNumber<std::int64_t>(1));
+  command
+      .add_option_function<std::string>(
+          "--max-seconds",
+          [&options](const std::string& text) {
+            options.maxSeconds = ParseNumber(text);
+            if (!options.maxSeconds || !(*options.maxSeconds > 0)) {
+              throw CLI::ValidationError(
+                  "--max-seconds",
+                  "needs a number of seconds above 0 such as 90, not " + Quoted(text));
+            }
+          },
+          Described("Also ends a reaction that has run S seconds of wall-clock time without "
+                    "completing, with the error \"the reaction did not complete within S "
+                    "seconds\", checked every 65536 passes (default: no such limit). Unlike "
+                    "--max-passes, where it ends a run depends on the machine and its load: "
+                    "the same seed may give other output elsewhere"))
+      ->type_name("S");
 }
 
 void AddSummaryOption(CLI::App& command, Options& options) {
@@ -203,6 +223,7 @@ constexpr std::string_view kSeriesDescription =
 
 void AddSeriesCommand(CLI::App& app, Options& options) {
   CLI::App& series = *app.add_subcommand("series", CommandDescribed(kSeriesDescription));
+  series.callback([&options] { options.command = Command::Series; });
   AddParameterOptions(series, options, kOneText);
   AddRunOptions(series, options,
                 "Seed of the run, from 0 to 4294967295: the same seed gives the same output "
@@ -214,7 +235,7 @@ void AddSeriesCommand(CLI::App& app, Options& options) {
       .add_option("--trace", options.tracePath,
                   Described("Also writes the trace lines of every reaction to FILE, each "
                             "reaction after a line \"# series S, reaction R\". FILE must not be "
-                            "where the CSV goes (a usage error)"))
+                            "where another output of the run goes (a usage error)"))
       ->type_name("FILE");
   AddSummaryOption(series, options);
   series
@@ -249,6 +270,7 @@ constexpr std::string_view kSweepDescription =
 
 void AddSweepCommand(CLI::App& app, Options& options) {
   CLI::App& sweep = *app.add_subcommand("sweep", CommandDescribed(kSweepDescription));
+  sweep.callback([&options] { options.command = Command::Sweep; });
   AddParameterOptions(sweep, options, [](std::string_view label, std::string_view startText) {
     return "The texts of the " + std::string(label) + " edit: one, a list or a range (start text " +
            std::string(startText) + ")";
@@ -275,6 +297,7 @@ constexpr std::string_view kReplayDescription =
 
 void AddReplayCommand(CLI::App& app, Options& options) {
   CLI::App& replay = *app.add_subcommand("replay", CommandDescribed(kReplayDescription));
+  replay.callback([&options] { options.command = Command::Replay; });
   AddParameterOptions(replay, options, kOneText);
   replay
       .add_option(
@@ -312,6 +335,7 @@ constexpr std::string_view kSummarizeDescription =
 
 void AddSummarizeCommand(CLI::App& app, Options& options) {
   CLI::App& summarize = *app.add_subcommand("summarize", CommandDescribed(kSummarizeDescription));
+  summarize.callback([&options] { options.command = Command::Summarize; });
   summarize
       .add_option("FILE", options.rowsPaths, Described("Files of rows, \"-\" for standard input"))
       ->required();
@@ -329,15 +353,19 @@ Exit status:
   0  done
   1  a reaction ended with an error (such as "Floating point division by
      zero", "Floating point overflow" or the pass limit of --max-passes),
-     the draws ran out, a point of a sweep failed, memory ran out, or an
-     output could not be written; the rows written before it stay, and
-     series says which reaction failed
-  2  a usage error, unreadable draws or rows, a bad list or range, or
-     parameters that fail the check (nothing is written)
+     the draws ran out, a point of a sweep failed, memory ran out or threads
+     could not be started, or an output could not be written; the rows
+     written before it stay whole, and series says which reaction failed
+  2  a usage error, unreadable draws or rows, a bad list or range, files
+     named twice or where they cannot be written, or parameters that fail
+     the check (nothing is written)
   130, 143
      stopped by SIGINT or SIGTERM: the output ends after its last whole row
-     (or line), and series prints the summary of the rows written; a second
-     such signal ends the program at once)";
+     (or line), and series and sweep print the summary lines of the rows
+     written; a second such signal ends the program at once. A signal that
+     the program was started ignoring stays ignored.
+
+The summary and histogram files are written whole or not at all, through a new file beside each that is renamed into its place.)";
 
 // The whole command line, bound to `options`.
 std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
@@ -348,14 +376,11 @@ std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
       "inhibition-sim");
   app->footer(Wrapped(kFooter, kHelpWidth));
   app->get_formatter()->column_width(kOptionColumn);
-  app->allow_extras();
+  app->require_subcommand(1);
   AddSeriesCommand(*app, options);
   AddSweepCommand(*app, options);
   AddReplayCommand(*app, options);
   AddSummarizeCommand(*app, options);
-  for (CLI::App* command : app->get_subcommands({})) {
-    command->allow_extras();
-  }
   return app;
 }
 
@@ -373,39 +398,24 @@ std::vector<std::string> ReversedForParsing(std::span<const std::string> argumen
   return reversed;
 }
 
-// Arguments that no option of the command took.
-void RefuseLeftovers(const CLI::App& command) {
-  const std::vector<std::string> left = command.remaining();
-  if (!left.empty()) {
-    const std::string& first = left.front();
-    throw UsageError((first.starts_with("-") ? "unknown option " : "unexpected argument ") +
-                     Quoted(first) + " for " + command.get_name());
-  }
-}
-
-constexpr std::pair<std::string_view, Command> kCommands[] = {{"series", Command::Series},
-                                                              {"sweep", Command::Sweep},
-                                                              {"replay", Command::Replay},
-                                                              {"summarize", Command::Summarize}};
 constexpr std::string_view kCommandList = "series, sweep, replay or summarize";
 
-Command ParsedCommand(const CLI::App& app) {
+// The arguments that no option took, of the command line (`app`) or of the
+// command given, in the tool's words: CLI11 found them, and `error` is its
+// refusal.
+std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error) {
   const std::vector<CLI::App*> parsed = app.get_subcommands();
   const std::vector<std::string> left = app.remaining();
-  if (parsed.empty() && left.empty()) {
-    throw UsageError("missing command: " + std::string(kCommandList));
-  }
+  if (parsed.empty() && left.empty()) return "missing command: " + std::string(kCommandList);
   if (parsed.empty() && !left.front().starts_with("-")) {
-    throw UsageError("unknown command " + Quoted(left.front()));
+    return "unknown command " + Quoted(left.front());
   }
-  if (!left.empty()) {
-    throw UsageError("the command (" + std::string(kCommandList) + ") comes first");
-  }
-  RefuseLeftovers(*parsed.front());
-  return std::find_if(
-             std::begin(kCommands), std::end(kCommands),
-             [&](const auto& command) { return command.first == parsed.front()->get_name(); })
-      ->second;
+  if (!left.empty()) return "the command (" + std::string(kCommandList) + ") comes first";
+  const std::vector<std::string> commandLeft = parsed.front()->remaining();
+  if (commandLeft.empty()) return error.what();
+  const std::string& first = commandLeft.front();
+  return (first.starts_with("-") ? "unknown option " : "unexpected argument ") + Quoted(first) +
+         " for " + parsed.front()->get_name();
 }
 
 }  // namespace
@@ -421,10 +431,13 @@ Options ParseOptions(std::span<const std::string> arguments) {
   std::vector<std::string> reversed = ReversedForParsing(arguments);
   try {
     app->parse(reversed);
+  } catch (const CLI::ExtrasError& error) {
+    throw UsageError(UsageMessage(*app, error));
+  } catch (const CLI::RequiredError& error) {
+    throw UsageError(app->get_subcommands().empty() ? UsageMessage(*app, error) : error.what());
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }
-  options.command = ParsedCommand(*app);
   return options;
 }
 

@@ -14,6 +14,7 @@
 #include "study/series_runner.h"
 #include "study/shard.h"
 #include "study/stream_ports.h"
+#include "study/study_error.h"
 
 namespace inhibition::cli {
 
@@ -29,6 +30,7 @@ struct Options {
   std::optional<std::string> decimalSeparator;  // none: the locale's
   std::optional<std::string> outputPath;        // none: standard output
   std::int64_t maxPasses = kDefaultMaxPasses;
+  std::optional<double> maxSeconds = std::nullopt;  // none: no wall-clock limit
   // series
   std::uint32_t seriesCount = 1;
   std::int32_t reactionsPerSeries = 100;
@@ -46,10 +48,11 @@ struct Options {
   std::vector<std::string> rowsPaths;  // "-": standard input
 };
 
-// A command line that cannot be run; what() is one line.
-class UsageError : public std::runtime_error {
+// A command line that cannot be run, or a file named in it that cannot be
+// used; what() is one line.
+class UsageError : public study::StudyErrorOf<study::StudyError::Cause::Input> {
  public:
-  using std::runtime_error::runtime_error;
+  using StudyErrorOf::StudyErrorOf;
 };
 
 // Reads the arguments after the program's name. "--help" anywhere asks for

@@ -1,6 +1,7 @@
 #include "call_arguments.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -87,22 +88,27 @@ void CheckPrecision(const std::string& precision) {
   }
 }
 
+void CheckReactionLimits(std::int64_t maxPasses, std::optional<double> maxSeconds) {
+  CheckWhole("max_passes", maxPasses, 1, std::numeric_limits<std::int64_t>::max());
+  if (maxSeconds && !(*maxSeconds > 0 && std::isfinite(*maxSeconds))) {
+    throw py::value_error("max_seconds needs a number of seconds above 0 such as 90, not " +
+                          RoundTrip(*maxSeconds));
+  }
+}
+
 RunShape RunShapeOf(std::int64_t series, std::int64_t reactions, std::optional<std::int64_t> seed,
-                    std::optional<std::int64_t> jobs, const std::string& precision,
-                    std::int64_t maxPasses) {
+                    std::optional<std::int64_t> jobs, const std::string& precision) {
   constexpr std::int64_t kMostSeeds = std::numeric_limits<std::uint32_t>::max();
   CheckWhole("series", series, 1, kMostSeeds);
   CheckWhole("reactions", reactions, 1, std::numeric_limits<std::int32_t>::max());
   if (seed) CheckWhole("seed", *seed, 0, kMostSeeds);
   if (jobs) CheckWhole("jobs", *jobs, 1, kMostJobs);
-  CheckWhole("max_passes", maxPasses, 1, std::numeric_limits<std::int64_t>::max());
   CheckPrecision(precision);
   return RunShape{.series = static_cast<std::uint32_t>(series),
                   .reactions = reactions,
                   .seed = seed ? static_cast<std::uint32_t>(*seed) : ClockSeed(),
                   .jobs = jobs ? static_cast<unsigned>(*jobs)
-                               : std::max(1u, std::thread::hardware_concurrency()),
-                  .maxPasses = maxPasses};
+                               : std::max(1u, std::thread::hardware_concurrency())};
 }
 
 void RefuseReportedTexts(const study::ParameterTexts& texts, const std::string& separator) {

@@ -36,20 +36,22 @@ study::ParameterTexts ParameterTextsOf(const py::kwargs& parameters,
 // [least, most].
 void CheckWhole(const char* name, std::int64_t value, std::int64_t least, std::int64_t most);
 
+// Refuses, with ValueError, limits of a reaction that the command line
+// refuses: passes from 1, seconds above 0.
+void CheckReactionLimits(std::int64_t maxPasses, std::optional<double> maxSeconds);
+
 // The shape of a run of series, as the options of series and sweep give it.
 struct RunShape {
   std::uint32_t series = 1;
   std::int64_t reactions = 100;
   std::uint32_t seed = 0;
   unsigned jobs = 1;
-  std::int64_t maxPasses = 0;
 };
 
 // Reads and checks the run's options; the clock's seed and a job for each
 // core when none is given. Throws ValueError as the command line refuses.
 RunShape RunShapeOf(std::int64_t series, std::int64_t reactions, std::optional<std::int64_t> seed,
-                    std::optional<std::int64_t> jobs, const std::string& precision,
-                    std::int64_t maxPasses);
+                    std::optional<std::int64_t> jobs, const std::string& precision);
 
 // Refuses, with ValueError, a precision that the module does not run.
 void CheckPrecision(const std::string& precision);

@@ -1,7 +1,6 @@
 #include "calls.h"
 
 #include <cmath>
-#include <limits>
 #include <span>
 #include <sstream>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "study/series_runner.h"
 #include "study/stream_ports.h"
 #include "study/sweep_runner.h"
+#include "study/time_limit.h"
 
 namespace inhibition::python {
 namespace {
@@ -80,15 +80,17 @@ py::object RunSeriesCall(const RunOptions& options, const py::kwargs& parameters
   const std::string separator = SeparatorOf(options.decimalSeparator);
   const study::ParameterTexts texts = ParameterTextsOf(
       parameters, [&](const py::handle& value) { return ParameterText(value, separator); });
-  const RunShape shape = RunShapeOf(options.series, options.reactions, options.seed, options.jobs,
-                                    options.precision, options.maxPasses);
+  const RunShape shape =
+      RunShapeOf(options.series, options.reactions, options.seed, options.jobs, options.precision);
+  CheckReactionLimits(options.maxPasses, options.maxSeconds);
   RefuseReportedTexts(texts, separator);
   const study::SeriesRunSettings settings{.seriesCount = shape.series,
                                           .reactionsPerSeries = shape.reactions,
                                           .jobs = shape.jobs,
                                           .draws = study::SeededDraws(shape.seed),
-                                          .maxPasses = shape.maxPasses};
-  RowColumns columns(std::size_t{shape.series} * static_cast<std::size_t>(shape.reactions));
+                                          .maxPasses = options.maxPasses,
+                                          .maxSeconds = options.maxSeconds};
+  RowColumns columns(study::ReactionTimesCount(shape.series, shape.reactions));
   SignalWatch signals;
   DiscardedText noText;
   study::SeriesRunResult run;
@@ -114,43 +116,41 @@ py::dict RunSweepCall(const RunOptions& options, const py::kwargs& grids) {
   const std::string separator = SeparatorOf(options.decimalSeparator);
   const study::ParameterTexts texts =
       ParameterTextsOf(grids, [&](const py::handle& value) { return AxisText(value, separator); });
-  const RunShape shape = RunShapeOf(options.series, options.reactions, options.seed, options.jobs,
-                                    options.precision, options.maxPasses);
+  const RunShape shape =
+      RunShapeOf(options.series, options.reactions, options.seed, options.jobs, options.precision);
+  CheckReactionLimits(options.maxPasses, options.maxSeconds);
   const study::ParameterGrid grid(texts, separator);
   const study::SweepSettings settings{.seriesPerPoint = shape.series,
                                       .reactionsPerSeries = shape.reactions,
                                       .jobs = shape.jobs,
                                       .seed = shape.seed,
-                                      .maxPasses = shape.maxPasses,
+                                      .maxPasses = options.maxPasses,
+                                      .maxSeconds = options.maxSeconds,
                                       .points = {0, grid.PointCount()}};
   SweepColumns columns(settings);
   SignalWatch signals;
   DiscardedText noText;
-  try {
+  {
     const py::gil_scoped_release withoutGil;
     study::RunSweep(
         grid, separator, settings,
         {.csv = noText,
          .withHeader = false,
          .pointDone = [&columns](const study::PointOutcome& point) { columns.Add(point); },
-         .progress =
-             [&signals](std::uint64_t) {
-               if (signals.Raised()) throw Interrupted{};
-             }});
-  } catch (const Interrupted&) {
-    signals.RaiseIfRaised();
+         .stopRequested = [&signals] { return signals.Raised(); }});
   }
+  signals.RaiseIfRaised();
   return columns.TakeArrays();
 }
 
 py::object RunReplayCall(const Draws& draws, std::optional<double> start, std::int64_t maxPasses,
-                         const std::string& precision,
+                         std::optional<double> maxSeconds, const std::string& precision,
                          const std::optional<std::string>& decimalSeparator,
                          const py::kwargs& parameters) {
   const std::string separator = SeparatorOf(decimalSeparator);
   const study::ParameterTexts texts = ParameterTextsOf(
       parameters, [&](const py::handle& value) { return ParameterText(value, separator); });
-  CheckWhole("max_passes", maxPasses, 1, std::numeric_limits<std::int64_t>::max());
+  CheckReactionLimits(maxPasses, maxSeconds);
   CheckPrecision(precision);
   if (start && !std::isfinite(*start)) throw py::value_error("start needs a finite number");
   if (draws.ndim() != 1) throw py::value_error("draws needs one dimension");
@@ -159,14 +159,17 @@ py::object RunReplayCall(const Draws& draws, std::optional<double> start, std::i
   RefuseReportedTexts(texts, separator);
   std::ostringstream out;
   SignalWatch signals;
+  study::ReactionTimeLimit timeLimit(maxSeconds);
+  // Checked every 65536 passes: a stop asked for with Ctrl+C, and the time limit.
+  const auto checkpoint = [&signals, &timeLimit](std::int64_t) {
+    if (signals.Raised()) throw study::ReactionAbandoned{};
+    timeLimit.Check();
+  };
   study::ReplayOutcome outcome;
   try {
     const py::gil_scoped_release withoutGil;
-    outcome =
-        study::Replay(texts, separator, given, start, out, {maxPasses, [&signals](std::int64_t) {
-                                                              if (signals.Raised())
-                                                                throw study::ReactionAbandoned{};
-                                                            }});
+    timeLimit.Start();
+    outcome = study::Replay(texts, separator, given, start, out, {maxPasses, checkpoint});
   } catch (const study::ReactionAbandoned&) {
     signals.RaiseIfRaised();
   }

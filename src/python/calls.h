@@ -25,6 +25,7 @@ struct RunOptions {
   std::optional<std::int64_t> jobs;
   std::string precision;
   std::int64_t maxPasses = 0;
+  std::optional<double> maxSeconds;
   std::optional<std::string> decimalSeparator;
 };
 
@@ -33,7 +34,7 @@ using Draws = py::array_t<double, py::array::c_style | py::array::forcecast>;
 py::object RunSeriesCall(const RunOptions& options, const py::kwargs& parameters);
 py::dict RunSweepCall(const RunOptions& options, const py::kwargs& grids);
 py::object RunReplayCall(const Draws& draws, std::optional<double> start, std::int64_t maxPasses,
-                         const std::string& precision,
+                         std::optional<double> maxSeconds, const std::string& precision,
                          const std::optional<std::string>& decimalSeparator,
                          const py::kwargs& parameters);
 Summary RunSummarizeCall(const Draws& times, double stationaryMean);

@@ -11,10 +11,6 @@ namespace inhibition::python {
 
 namespace py = pybind11;
 
-// Thrown through a run, from a callback, to end it once a signal handler has
-// raised; the exception it raised is pending in the calling thread.
-struct Interrupted {};
-
 class SignalWatch {
  public:
   // Called without the GIL, from the thread that made the call: whether a

@@ -5,14 +5,14 @@
 #include <pybind11/stl.h>
 
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "calls.h"
 #include "results.h"
 #include "study/distribution.h"
-#include "study/parameter_grid.h"
 #include "study/series_runner.h"
-#include "study/sweep_runner.h"
+#include "study/study_error.h"
 
 namespace py = pybind11;
 using namespace py::literals;
@@ -52,6 +52,9 @@ jobs               series run at once, each on its own thread; None: one per cor
 precision          "extended": the model's 80-bit arithmetic
 max_passes         a reaction that has begun this many passes without completing ends
                    with an error
+max_seconds        also ends, with an error, a reaction that has run this long (wall
+                   clock, checked every 65536 passes; None: no such limit); unlike
+                   max_passes, where it ends a run depends on the machine and its load
 decimal_separator  of the parameter texts; None: "."
 **parameters       A, a1, a0, c1, c0, M, y0: numbers or texts
 
@@ -85,7 +88,7 @@ constexpr const char* kReplayDoc =
 draws              numbers in [0, 1); a pass takes two: the W draw, then the D draw
 start              starts the reaction at this level, as a later reaction of a series
                    whose previous one completed there; None: at y0
-max_passes, decimal_separator, precision, **parameters: as for series
+max_passes, max_seconds, decimal_separator, precision, **parameters: as for series
 
 Returns a ReplayResult: the trace lines as the window shows them, the inhibition path as
 arrays x and y, the reaction time, the completion level and the draws left unused.
@@ -102,14 +105,15 @@ Returns a Summary: count, mean, sd, min, quantiles 0.1, 0.3, 0.5, 0.7 and 0.9 (l
 between order statistics, as numpy's and R's default), max and stationary_mean; NaN for
 every figure of no times.)";
 
+// A study's refusal of what it was given becomes ValueError; a run that
+// could not go on, RuntimeError.
 void TranslateStudyErrors() {
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {
       if (thrown) std::rethrow_exception(thrown);
-    } catch (const study::GridError& error) {
-      PyErr_SetString(PyExc_ValueError, error.what());
-    } catch (const study::SweepSizeError& error) {
-      PyErr_SetString(PyExc_ValueError, error.what());
+    } catch (const study::StudyError& error) {
+      const bool refused = error.cause() == study::StudyError::Cause::Input;
+      PyErr_SetString(refused ? PyExc_ValueError : PyExc_RuntimeError, error.what());
     }
   });
 }
@@ -165,22 +169,23 @@ void AddRunFunction(py::module_& module, const char* name, const char* doc,
       name,
       [call](std::int64_t series, std::int64_t reactions, std::optional<std::int64_t> seed,
              std::optional<std::int64_t> jobs, std::string precision, std::int64_t maxPasses,
-             std::optional<std::string> decimalSeparator, const py::kwargs& parameters) {
-        return call({series, reactions, seed, jobs, std::move(precision), maxPasses,
+             std::optional<double> maxSeconds, std::optional<std::string> decimalSeparator,
+             const py::kwargs& parameters) {
+        return call({series, reactions, seed, jobs, std::move(precision), maxPasses, maxSeconds,
                      std::move(decimalSeparator)},
                     parameters);
       },
       doc, py::kw_only(), "series"_a = 1, "reactions"_a = 100, "seed"_a = py::none(),
       "jobs"_a = py::none(), "precision"_a = "extended", "max_passes"_a = study::kDefaultMaxPasses,
-      "decimal_separator"_a = py::none());
+      "max_seconds"_a = py::none(), "decimal_separator"_a = py::none());
 }
 
 void AddFunctions(py::module_& module) {
   AddRunFunction(module, "series", kSeriesDoc, &RunSeriesCall);
   AddRunFunction(module, "sweep", kSweepDoc, &RunSweepCall);
   module.def("replay", &RunReplayCall, kReplayDoc, "draws"_a, py::kw_only(), "start"_a = py::none(),
-             "max_passes"_a = study::kDefaultMaxPasses, "precision"_a = "extended",
-             "decimal_separator"_a = py::none());
+             "max_passes"_a = study::kDefaultMaxPasses, "max_seconds"_a = py::none(),
+             "precision"_a = "extended", "decimal_separator"_a = py::none());
   module.def("summarize", &RunSummarizeCall, kSummarizeDoc, "times"_a,
              "stationary_mean"_a = std::numeric_limits<double>::quiet_NaN());
 }

@@ -6,6 +6,7 @@
 
 #include "chart/chart.h"
 #include "model/round_trip_text.h"
+#include "study/data_text.h"
 
 namespace inhibition::study {
 namespace {
@@ -28,27 +29,50 @@ std::string Pixel(double value) {
       text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
 }
 
-std::string Escaped(const std::string& text) {
+// Whether XML 1.0 takes the character that `sequence`, valid UTF-8, encodes.
+bool IsXmlCharacter(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence.front());
+  if (sequence.size() == 1) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r';
+  // U+FFFE and U+FFFF, EF BF BE and EF BF BF, are no characters.
+  return !(sequence.size() == 3 && sequence.starts_with("\xEF\xBF") &&
+           static_cast<unsigned char>(sequence[2]) >= 0xBE);
+}
+
+// A text as SVG character data: markup characters as entities, valid UTF-8
+// that XML takes as it is, and every other byte as the four characters \xNN,
+// so that any text gives a well-formed document.
+std::string Escaped(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped += c;
+  while (!text.empty()) {
+    const std::size_t length = Utf8SequenceLength(text);
+    const std::string_view sequence = text.substr(0, std::max<std::size_t>(length, 1));
+    if (length == 0 || !IsXmlCharacter(sequence)) {
+      for (const char c : sequence) {
+        const auto byte = static_cast<unsigned char>(c);
+        escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+      }
+    } else if (sequence == "&") {
+      escaped += "&amp;";
+    } else if (sequence == "<") {
+      escaped += "&lt;";
+    } else if (sequence == ">") {
+      escaped += "&gt;";
+    } else if (sequence == "\"") {
+      escaped += "&quot;";
+    } else {
+      escaped += sequence;
     }
+    text.remove_prefix(sequence.size());
   }
   return escaped;
+}
+
+// A sample figure with the digits a reader compares: six significant ones.
+std::string Figure(double value) {
+  char text[32];
+  return std::string(
+      text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
 }
 
 int BinCount(std::size_t times) {
@@ -151,7 +175,7 @@ class SvgWriter {
     Line(second, legend - 4, second + 24, legend - 4,
          std::string(R"(stroke=")") + kSampleColour +
              R"(" stroke-width="1.5" stroke-dasharray="5,3")");
-    Text(second + 30, legend, "start", "sample mean " + RoundTrip(p_.sampleMean), "");
+    Text(second + 30, legend, "start", "sample mean " + Figure(p_.sampleMean), "");
   }
 
   const HistogramPicture& p_;

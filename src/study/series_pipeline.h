@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -102,6 +103,9 @@ class SeriesPipeline {
 
   // No series is wanted any more: workers stop at their next step.
   void Stop();
+  // A worker could not go on (memory ran out): the run stops, and the
+  // writer's next Take throws `error`.
+  void Abort(std::exception_ptr error);
 
  private:
   struct Slot {
@@ -131,6 +135,7 @@ class SeriesPipeline {
   std::size_t held_ = 0;        // bytes of the chunks not yet taken
   std::size_t limit_;
   AfterFailure afterFailure_;
+  std::exception_ptr aborted_;  // what ended a worker, for the writer
 };
 
 // Stops the pipeline's workers when the writer leaves, also by an exception,

@@ -108,6 +108,7 @@ REFUSED_OPTIONS = {
     "seed beyond 32 bits": (dict(seed=2**32), ValueError, "seed needs a whole number"),
     "no jobs": (dict(jobs=0), ValueError, "jobs needs a whole number from 1 to 1024"),
     "no passes": (dict(max_passes=0), ValueError, "max_passes needs a whole number"),
+    "no seconds": (dict(max_seconds=0.0), ValueError, "max_seconds needs a number of seconds above 0"),
     "precision": (dict(precision="single"), ValueError, 'precision needs "extended"'),
     "separator": (dict(decimal_separator="e"), ValueError, "decimal_separator needs one character"),
     "unknown parameter": (dict(B=1), TypeError, "unexpected keyword argument 'B'"),
@@ -133,6 +134,17 @@ def test_a_reaction_error_keeps_the_rows_before_it(tool):
     result = failure.value.result
     assert csv_text(result.rows) == printed.stdout
     assert result.summary.count == 14
+
+
+def test_a_time_limit_ends_a_long_reaction_with_the_tools_error(tool):
+    # About 5 * 10^6 passes: past the first checkpoint on any machine.
+    call = dict(reactions=1, seed=1, A=10_000_000, max_seconds=1e-6)
+    printed = tool("series", "--reactions", 1, "--seed", 1, "--A", "10000000",
+                   "--max-seconds", "1e-06")
+    with pytest.raises(inhibition.ReactionError) as failure:
+        inhibition.series(**call)
+    assert str(failure.value) == printed.stderr.splitlines()[-1]
+    assert failure.value.result.summary.count == 0
 
 
 def thread_count():

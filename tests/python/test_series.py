@@ -151,9 +151,11 @@ def thread_count():
     return len(os.listdir("/proc/self/task"))
 
 
-# Calls of 10^9 reactions: minutes of work on any machine.
+# Calls of 10^9 reactions, or of reactions of 10^8 passes: minutes of work
+# on any machine.
 LONG_CALLS = {
     "series": lambda: inhibition.series(series=1000, reactions=1_000_000, seed=1, jobs=2),
+    "long reactions": lambda: inhibition.series(series=2, reactions=10, seed=1, jobs=2, A=1e9),
     "sweep": lambda: inhibition.sweep(series=500, reactions=1_000_000, seed=1, jobs=2,
                                       c1=[0.1, 0.2]),
 }

@@ -16,6 +16,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   fonts-dejavu-core fonts-dejavu-extra
+  pybind11-dev python3-dev python3-numpy python3-pytest
+  python3-setuptools python3-pip python3-venv python3-pandas python3-matplotlib
 )
 if [[ ${1:-} == --cluster ]]; then
   packages+=(slurmctld slurmd slurm-client munge parallel)

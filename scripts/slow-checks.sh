@@ -12,10 +12,13 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 echo "== Qt-free libraries, tool and tests under ASan and UBSan"
 # -O1 keeps the build short; the Release build has checked the warnings (the
-# sanitizers make GCC see uninitialised values in the standard library).
+# sanitizers make GCC see uninitialised values in the standard library). The
+# Python module is left out: it would load into an interpreter without the
+# sanitizers' runtime.
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitized \
   -DINHIBITION_BUILD_UI=OFF -DINHIBITION_BUILD_BENCH=OFF -DINHIBITION_WARNINGS_AS_ERRORS=OFF \
+  -DINHIBITION_BUILD_PYTHON=OFF \
   -DCMAKE_CXX_FLAGS="-O1 $sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 cmake --build build-asan --parallel "$(nproc)"
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -67,23 +67,9 @@ CLI::Validator WholeNumber(std::uint64_t least) {
   return WholeNumber(least, std::numeric_limits<Whole>::max());
 }
 
-// One character, one byte or one valid UTF-8 sequence, that is no part of a
-// number otherwise: not a digit, a sign, an exponent letter or a blank.
-bool IsSeparator(std::string_view text) {
-  if (text.empty()) {
-    return false;
-  }
-  const auto lead = static_cast<unsigned char>(text.front());
-  if (lead < 0x80) {
-    return text.size() == 1 &&
-           std::string_view("0123456789+-eE ").find(text.front()) == std::string_view::npos;
-  }
-  return Utf8SequenceLength(text) == text.size();
-}
-
 const CLI::Validator kSeparator(
     [](const std::string& text) -> std::string {
-      if (IsSeparator(text)) return "";
+      if (IsDecimalSeparator(text)) return "";
       return "needs one character other than a digit, a sign, E or a blank, not " +
              Quoted(EscapedExcerpt(text));
     },

@@ -126,4 +126,16 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+bool IsDecimalSeparator(std::string_view text) {
+  if (text.empty()) {
+    return false;
+  }
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (lead < 0x80) {
+    return text.size() == 1 &&
+           std::string_view("0123456789+-eE ").find(text.front()) == std::string_view::npos;
+  }
+  return Utf8SequenceLength(text) == text.size();
+}
+
 }  // namespace inhibition::study

@@ -60,4 +60,9 @@ std::string EscapedExcerpt(std::string_view text);
 // sequence cut short).
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// Whether a text may be the decimal separator of parameter texts: one
+// character, one byte or one valid UTF-8 sequence, that is no part of a
+// number otherwise: not a digit, a sign, an exponent letter or a blank.
+bool IsDecimalSeparator(std::string_view text);
+
 }  // namespace inhibition::study

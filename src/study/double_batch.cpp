@@ -175,7 +175,7 @@ class DoubleSeriesWorker {
     LaneSeries& s = series_[lane];
     s.series = series;
     s.reaction = 1;
-    s.chunk = RoomyChunk(pipeline_, plan_.withRows);
+    s.chunk = RoomyChunk(pipeline_, plan_);
     s.setup = SetupFor(plan_.texts(series));
     if (!s.setup->passed) return Fail(lane, "the parameters failed their check");
     if (s.setup->startError) return Fail(lane, *s.setup->startError);
@@ -295,16 +295,15 @@ class DoubleSeriesWorker {
     const double stationaryMean = s.setup->values.stationaryMean;
     const std::size_t first = lane * kRecordsPerLane;
     for (std::size_t at = first; at < first + l.recorded[lane]; ++at, ++s.reaction) {
-      if (plan_.withRows) {
-        s.rowWriter.Append(s.chunk.rows,
-                           ReactionRow{.series = index + std::uint64_t{1},
-                                       .reaction = s.reaction,
-                                       .reactionTime = l.recordedTime[at],
-                                       .startLevel = l.recordedStart[at],
-                                       .completionLevel = l.recordedCompletion[at],
-                                       .passes = static_cast<std::int64_t>(l.recordedPasses[at]),
-                                       .stationaryMean = stationaryMean});
-      }
+      const ReactionRow row{.series = index + std::uint64_t{1},
+                            .reaction = s.reaction,
+                            .reactionTime = l.recordedTime[at],
+                            .startLevel = l.recordedStart[at],
+                            .completionLevel = l.recordedCompletion[at],
+                            .passes = static_cast<std::int64_t>(l.recordedPasses[at]),
+                            .stationaryMean = stationaryMean};
+      if (plan_.withRows) s.rowWriter.Append(s.chunk.rows, row);
+      if (plan_.withRowValues) s.chunk.values.push_back(row);
       s.chunk.figures.push_back({l.recordedTime[at], stationaryMean});
     }
     l.recorded[lane] = 0;
@@ -349,7 +348,7 @@ class DoubleSeriesWorker {
       s.failure.reset();
       return Free(lane);
     }
-    s.chunk = RoomyChunk(pipeline_, plan_.withRows);
+    s.chunk = RoomyChunk(pipeline_, plan_);
     Activate(lane);
   }
 

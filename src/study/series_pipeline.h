@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "study/csv_rows.h"
+
 namespace inhibition::study {
 
 // Output that workers may hold back while they run ahead of the writer, in
@@ -43,15 +45,17 @@ struct RowFigures {
 // The output of consecutive reactions of one series, or of a part of one
 // long reaction's trace lines.
 struct SeriesChunk {
-  std::string rows;                 // CSV rows
-  std::string trace;                // trace lines, empty without a trace
-  std::vector<RowFigures> figures;  // one for each row
+  std::string rows;                      // CSV rows
+  std::string trace;                     // trace lines, empty without a trace
+  std::vector<RowFigures> figures;       // one for each row
+  std::vector<ReactionRow> values = {};  // the rows as values, when they are wanted so
 
   // Empties the chunk and keeps its room.
   void Clear() {
     rows.clear();
     trace.clear();
     figures.clear();
+    values.clear();
   }
 };
 

@@ -71,7 +71,7 @@ class SeriesWorker : private TraceSink {
   // Hands the chunk to the writer; abandons the series when it is no
   // longer wanted.
   void Send() {
-    if (!pipeline_.Add(series_, std::exchange(chunk_, RoomyChunk(pipeline_, plan_.withRows)))) {
+    if (!pipeline_.Add(series_, std::exchange(chunk_, RoomyChunk(pipeline_, plan_)))) {
       throw ReactionAbandoned{};
     }
   }
@@ -132,15 +132,15 @@ class SeriesWorker : private TraceSink {
     }
     if (!failure) {
       const ReactionSeries& recorded = session.Series();
-      if (plan_.withRows) {
-        rowWriter_.Append(chunk_.rows, ReactionRow{.series = index + std::uint64_t{1},
-                                                   .reaction = number,
-                                                   .reactionTime = recorded.ReactionPoint.y,
-                                                   .startLevel = session.StartLevel(),
-                                                   .completionLevel = session.State().CarryY,
-                                                   .passes = session.State().N,
-                                                   .stationaryMean = recorded.MeanPoint.y});
-      }
+      const ReactionRow row{.series = index + std::uint64_t{1},
+                            .reaction = number,
+                            .reactionTime = recorded.ReactionPoint.y,
+                            .startLevel = session.StartLevel(),
+                            .completionLevel = session.State().CarryY,
+                            .passes = session.State().N,
+                            .stationaryMean = recorded.MeanPoint.y};
+      if (plan_.withRows) rowWriter_.Append(chunk_.rows, row);
+      if (plan_.withRowValues) chunk_.values.push_back(row);
       chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
     }
     return failure;
@@ -151,7 +151,7 @@ class SeriesWorker : private TraceSink {
   SeriesPipeline& pipeline_;
   std::uint32_t series_ = 0;  // the series being run, by its index in the pipeline
   SeriesChunk chunk_ =
-      RoomyChunk(pipeline_, plan_.withRows);  // the output of the series not yet sent
+      RoomyChunk(pipeline_, plan_);  // the output of the series not yet sent
   bool longReaction_ = false;                 // the reaction running has reached a checkpoint
   ReactionTimeLimit timeLimit_{plan_.maxSeconds};
   RepeatedMessages messages_;
@@ -212,6 +212,7 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
     SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
     for (const SeriesChunk& chunk : taken.chunks) {
       Write(outputs.csv, chunk.rows, "CSV");
+      if (outputs.rowValues) outputs.rowValues(chunk.values);
       if (outputs.trace != nullptr) {
         Write(*outputs.trace, chunk.trace, "trace");
       }
@@ -235,11 +236,12 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
 
 }  // namespace
 
-SeriesChunk RoomyChunk(SeriesPipeline& pipeline, bool withRows) {
+SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan) {
   // A row mostly takes under 96 bytes.
   constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
   SeriesChunk chunk = pipeline.SpareChunk();
-  if (withRows) chunk.rows.reserve(kRowBytesPerChunk);
+  if (plan.withRows) chunk.rows.reserve(kRowBytesPerChunk);
+  if (plan.withRowValues) chunk.values.reserve(kReactionsPerChunk);
   chunk.figures.reserve(kReactionsPerChunk);
   return chunk;
 }
@@ -327,7 +329,8 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
       .maxPasses = settings.maxPasses,
       .maxSeconds = settings.maxSeconds,
       .firstSeries = settings.firstSeries,
-      .withRows = true,
+      .withRows = !outputs.rowValues,
+      .withRowValues = static_cast<bool>(outputs.rowValues),
       .withTrace = outputs.trace != nullptr,
       .precision = settings.precision};
   const std::size_t reactionTimes =

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "model/parameters.h"
 #include "model/reaction.h"
 #include "model/uniform_source.h"
+#include "study/csv_rows.h"
 #include "study/moments.h"
 #include "study/parameter_texts.h"
 #include "study/series_pipeline.h"
@@ -33,6 +35,14 @@ enum class Precision { Extended, Double };
 // writer (unless a long reaction sends them earlier), and the groups of rows
 // of a series whose summaries are merged.
 inline constexpr std::int64_t kReactionsPerChunk = 1024;
+
+// Passes a reaction may begin unless a run says otherwise: about a minute of
+// one reaction on one core at the start texts (0.07 to 0.12 microseconds a
+// pass without trace lines; bench/reaction_bench), several minutes at extreme
+// values whose passes cost more, so that a reaction that would never end in
+// practice ends with an error instead. A count, not a time, so that a seed
+// gives the same rows on every machine.
+inline constexpr std::int64_t kDefaultMaxPasses = 500'000'000;
 
 // The generator of a series, made in the thread that runs it.
 using DrawsForSeries = std::function<std::unique_ptr<UniformSource>(std::uint32_t seriesIndex)>;
@@ -72,6 +82,9 @@ struct SeriesOutputs {
   // Asked after each part written, at least ten times a second; true ends
   // the run there, after whole rows.
   std::function<bool()> stopRequested = {};
+  // Set: the rows come here as values, in order, instead of as CSV text;
+  // `csv` then gets the header alone, when withHeader asks for it.
+  std::function<void(std::span<const ReactionRow>)> rowValues = {};
 };
 
 struct SeriesRunResult {
@@ -112,14 +125,15 @@ struct SeriesPlan {
   std::optional<double> maxSeconds = std::nullopt;  // the wall-clock limit of a reaction, if any
   // Added to the pipeline's index in rows, trace headers and failures.
   std::uint32_t firstSeries = 0;
-  bool withRows = true;    // false: chunks carry no CSV rows
-  bool withTrace = false;  // true: chunks carry the trace lines; extended precision only
+  bool withRows = true;        // false: chunks carry no CSV rows
+  bool withRowValues = false;  // true: chunks carry the rows as values
+  bool withTrace = false;      // true: chunks carry the trace lines; extended precision only
   Precision precision = Precision::Extended;
 };
 
-// An empty chunk with room for a chunk's rows and their figures: a spare of
-// the pipeline's when it has one.
-SeriesChunk RoomyChunk(SeriesPipeline& pipeline, bool withRows);
+// An empty chunk with room for a chunk's rows, as text or values as the plan
+// wants them, and their figures: a spare of the pipeline's when it has one.
+SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan);
 
 // Starts `jobs` threads that run the series of `plan` that `pipeline` hands
 // out, until it wants no more; they are joined when the vector goes. The plan

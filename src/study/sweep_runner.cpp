@@ -61,10 +61,13 @@ class SweepWriter {
                          run.failure->message);
     }
     const DistributionSummary summary = Summarize(run.reactionTimes, run.stationaryMean);
-    Write(outputs_.csv, Row(point, texts, checked, summary, messages), "CSV");
+    const std::string status = messages.empty() ? "ok" : Joined(messages);
+    Write(outputs_.csv, Row(point, texts, checked, summary, status), "CSV");
     ++result_.pointsWritten;
     if (!checked.passed || run.failure) ++result_.pointsFailed;
-    if (outputs_.pointDone) outputs_.pointDone({point, run.reactionTimes, summary});
+    if (outputs_.pointDone) {
+      outputs_.pointDone({point, run.reactionTimes, summary, texts, checked.parameters, status});
+    }
     if (outputs_.progress) outputs_.progress(result_.pointsWritten);
   }
 
@@ -104,8 +107,7 @@ class SweepWriter {
   }
 
   std::string Row(std::uint32_t point, const ParameterTexts& texts, const CheckedTexts& checked,
-                  const DistributionSummary& summary,
-                  const std::vector<std::string>& messages) const {
+                  const DistributionSummary& summary, std::string_view status) const {
     std::string row;
     AppendWhole(row, point + std::int64_t{1});
     for (const ParameterId id : kParameterOrder) {
@@ -126,7 +128,7 @@ class SweepWriter {
     row += ',';
     AppendSummaryFields(row, summary);
     row += ',';
-    AppendCsvField(row, messages.empty() ? "ok" : Joined(messages));
+    AppendCsvField(row, status);
     row += '\n';
     return row;
   }

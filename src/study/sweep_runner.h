@@ -39,11 +39,14 @@ struct SweepSettings {
   Precision precision = Precision::Extended;
 };
 
-// A point once run: what its histogram is drawn from.
+// A point once run: what its histogram is drawn from, and what its row holds.
 struct PointOutcome {
   std::uint32_t point = 0;          // from 0
   std::span<double> reactionTimes;  // in no particular order
   const DistributionSummary& summary;
+  const ParameterTexts& texts;
+  const ModelParameters& values;  // those the check left
+  std::string_view status;        // "ok" or the point's messages
 };
 
 struct SweepOutputs {

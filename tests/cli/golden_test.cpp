@@ -37,7 +37,9 @@ TEST_P(Golden, OutputIsByteForByteAsKept) {
   }
   const testing::Run run = RunTool(arguments, golden.input);
   EXPECT_EQ(run.out, golden.out.empty() ? "" : ReadFile(kGolden + "/" + golden.out));
-  if (!golden.err.empty()) EXPECT_EQ(run.err, ReadFile(kGolden + "/" + golden.err));
+  if (!golden.err.empty()) {
+    EXPECT_EQ(run.err, ReadFile(kGolden + "/" + golden.err));
+  }
   for (const std::string& file : golden.files) {
     EXPECT_EQ(File(file), ReadFile(kGolden + "/" + file)) << file;
   }

@@ -1,0 +1,201 @@
+#include "calls.h"
+
+#include <cmath>
+#include <span>
+#include <sstream>
+#include <vector>
+
+#include "call_arguments.h"
+#include "interruption.h"
+#include "model/round_trip_text.h"
+#include "study/parameter_grid.h"
+#include "study/replay.h"
+#include "study/series_runner.h"
+#include "study/stream_ports.h"
+#include "study/sweep_runner.h"
+#include "study/time_limit.h"
+
+namespace inhibition::python {
+namespace {
+
+py::handle reactionErrorType;  // held by the module for as long as it lives
+
+// Raises ReactionError with `message`; its attribute `result` holds what was
+// made before the error.
+[[noreturn]] void RaiseReactionError(const std::string& message, const py::object& result) {
+  const py::object error = reactionErrorType(message);
+  error.attr("result") = result;
+  PyErr_SetObject(reactionErrorType.ptr(), error.ptr());
+  throw py::error_already_set();
+}
+
+std::string FailureText(const study::ReactionFailure& failure) {
+  return "series " + std::to_string(failure.seriesIndex + std::uint64_t{1}) + ", reaction " +
+         std::to_string(failure.reaction) + ": " + failure.message;
+}
+
+// A sweep's value of one parameter: a text (one, a list or a range, as the
+// option of the sweep command takes it), a number, or a sequence of them.
+std::string AxisText(const py::handle& value, const std::string& separator) {
+  if (py::isinstance<py::str>(value) || !py::isinstance<py::iterable>(value)) {
+    return ParameterText(value, separator);
+  }
+  const char listSeparator = separator == "," ? ';' : ',';
+  std::string texts;
+  bool none = true;
+  for (const py::handle item : value) {
+    if (!none) texts += listSeparator;
+    none = false;
+    texts += ParameterText(item, separator);
+  }
+  if (none) throw py::value_error("a sweep needs at least one value in a list");
+  return texts;
+}
+
+// Refuses draws that the replay command would refuse to read.
+void CheckDraws(std::span<const double> draws) {
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    if (!(draws[i] >= 0 && draws[i] < 1)) {
+      throw py::value_error("draw " + std::to_string(i + 1) +
+                            " is not a number in [0, 1): " + RoundTrip(draws[i]));
+    }
+  }
+}
+
+}  // namespace
+
+void AddReactionError(py::module_& module) {
+  reactionErrorType = PyErr_NewExceptionWithDoc(
+      "inhibition.ReactionError",
+      "A reaction ended with an error (such as \"Floating point overflow\", the pass limit of "
+      "max_passes, or draws that ran out). The text names the series and reaction as the tool "
+      "does; `result` holds what was made before it: the rows and their summary, or the replay "
+      "up to the error.",
+      PyExc_RuntimeError, nullptr);
+  if (!reactionErrorType) throw py::error_already_set();
+  module.add_object("ReactionError", reactionErrorType);
+}
+
+py::object RunSeriesCall(const RunOptions& options, const py::kwargs& parameters) {
+  const std::string separator = SeparatorOf(options.decimalSeparator);
+  const study::ParameterTexts texts = ParameterTextsOf(
+      parameters, [&](const py::handle& value) { return ParameterText(value, separator); });
+  const RunShape shape =
+      RunShapeOf(options.series, options.reactions, options.seed, options.jobs, options.precision);
+  CheckReactionLimits(options.maxPasses, options.maxSeconds, shape.precision);
+  RefuseReportedTexts(texts, separator);
+  const study::SeriesRunSettings settings{.seriesCount = shape.series,
+                                          .reactionsPerSeries = shape.reactions,
+                                          .jobs = shape.jobs,
+                                          .draws = study::SeededDraws(shape.seed),
+                                          .maxPasses = options.maxPasses,
+                                          .maxSeconds = options.maxSeconds,
+                                          .precision = shape.precision};
+  RowColumns columns(study::ReactionTimesCount(shape.series, shape.reactions));
+  SignalWatch signals;
+  DiscardedText noText;
+  study::SeriesRunResult run;
+  study::DistributionSummary summary;
+  {
+    const py::gil_scoped_release withoutGil;
+    run = study::RunSeries(
+        texts, separator, settings,
+        {.csv = noText,
+         .withHeader = false,
+         .stopRequested = [&signals] { return signals.Raised(); },
+         .rowValues = [&columns](std::span<const study::ReactionRow> rows) { columns.Add(rows); }});
+    if (!run.stopped) summary = study::Summarize(run.reactionTimes, run.summary.stationaryMean);
+  }
+  signals.RaiseIfRaised();
+  const py::object result =
+      py::cast(SeriesResult{columns.TakeArrays(), SummaryOf(summary, shape.seed)});
+  if (run.failure) RaiseReactionError(FailureText(*run.failure), result);
+  return result;
+}
+
+py::dict RunSweepCall(const RunOptions& options, const py::kwargs& grids) {
+  const std::string separator = SeparatorOf(options.decimalSeparator);
+  const study::ParameterTexts texts =
+      ParameterTextsOf(grids, [&](const py::handle& value) { return AxisText(value, separator); });
+  const RunShape shape =
+      RunShapeOf(options.series, options.reactions, options.seed, options.jobs, options.precision);
+  CheckReactionLimits(options.maxPasses, options.maxSeconds, shape.precision);
+  const study::ParameterGrid grid(texts, separator);
+  const study::SweepSettings settings{.seriesPerPoint = shape.series,
+                                      .reactionsPerSeries = shape.reactions,
+                                      .jobs = shape.jobs,
+                                      .seed = shape.seed,
+                                      .maxPasses = options.maxPasses,
+                                      .maxSeconds = options.maxSeconds,
+                                      .points = {0, grid.PointCount()},
+                                      .precision = shape.precision};
+  SweepColumns columns(settings);
+  SignalWatch signals;
+  DiscardedText noText;
+  {
+    const py::gil_scoped_release withoutGil;
+    study::RunSweep(
+        grid, separator, settings,
+        {.csv = noText,
+         .withHeader = false,
+         .pointDone = [&columns](const study::PointOutcome& point) { columns.Add(point); },
+         .stopRequested = [&signals] { return signals.Raised(); }});
+  }
+  signals.RaiseIfRaised();
+  return columns.TakeArrays();
+}
+
+py::object RunReplayCall(const Draws& draws, std::optional<double> start, std::int64_t maxPasses,
+                         std::optional<double> maxSeconds, const std::string& precision,
+                         const std::optional<std::string>& decimalSeparator,
+                         const py::kwargs& parameters) {
+  const std::string separator = SeparatorOf(decimalSeparator);
+  const study::ParameterTexts texts = ParameterTextsOf(
+      parameters, [&](const py::handle& value) { return ParameterText(value, separator); });
+  if (PrecisionOf(precision) != study::Precision::Extended) {
+    throw py::value_error("replay runs the window's reactions in extended precision only");
+  }
+  CheckReactionLimits(maxPasses, maxSeconds, study::Precision::Extended);
+  if (start && !std::isfinite(*start)) throw py::value_error("start needs a finite number");
+  if (draws.ndim() != 1) throw py::value_error("draws needs one dimension");
+  const std::span<const double> given(draws.data(), static_cast<std::size_t>(draws.size()));
+  CheckDraws(given);
+  RefuseReportedTexts(texts, separator);
+  std::ostringstream out;
+  SignalWatch signals;
+  study::ReactionTimeLimit timeLimit(maxSeconds);
+  // Checked every 65536 passes: a stop asked for with Ctrl+C, and the time limit.
+  const auto checkpoint = [&signals, &timeLimit](std::int64_t) {
+    if (signals.Raised()) throw study::ReactionAbandoned{};
+    timeLimit.Check();
+  };
+  study::ReplayOutcome outcome;
+  try {
+    const py::gil_scoped_release withoutGil;
+    timeLimit.Start();
+    outcome = study::Replay(texts, separator, given, start, out, {maxPasses, checkpoint});
+  } catch (const study::ReactionAbandoned&) {
+    signals.RaiseIfRaised();
+  }
+  const py::object result = py::cast(ReadReplay(out.str(), outcome.unusedDraws));
+  if (outcome.failure) RaiseReactionError(*outcome.failure, result);
+  return result;
+}
+
+Summary RunSummarizeCall(const Draws& times, double stationaryMean) {
+  if (times.ndim() != 1) throw py::value_error("times needs one dimension");
+  std::vector<double> values(times.data(), times.data() + times.size());
+  for (const double value : values) {
+    if (!std::isfinite(value)) {
+      throw py::value_error("times needs finite numbers, not " + std::to_string(value));
+    }
+  }
+  study::DistributionSummary summary;
+  {
+    const py::gil_scoped_release withoutGil;
+    summary = study::Summarize(values, stationaryMean);
+  }
+  return SummaryOf(summary, std::nullopt);
+}
+
+}  // namespace inhibition::python

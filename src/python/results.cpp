@@ -1,0 +1,205 @@
+#include "results.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "study/data_text.h"
+
+namespace inhibition::python {
+namespace {
+
+constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+
+py::object TextArray(std::vector<std::string>&& texts) {
+  py::list items;
+  for (const std::string& text : texts) items.append(py::str(text));
+  texts.clear();
+  return py::module_::import("numpy").attr("array")(items, py::arg("dtype") = "object");
+}
+
+// Reserves room for `count` values and asks the kernel to back it with huge
+// pages where it can: a column is written once, from end to end, and each
+// small page of it would cost a page fault, which on a virtual machine takes
+// longer than writing the page's rows.
+template <typename Number>
+void ReserveColumn(std::vector<Number>& column, std::size_t count) {
+  column.reserve(count);
+  constexpr std::uintptr_t kPage = 4096;
+  const auto first = reinterpret_cast<std::uintptr_t>(column.data());
+  const std::uintptr_t start = (first + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (first + count * sizeof(Number)) & ~(kPage - 1);
+  // Only advice: where it is refused the column is filled as before.
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// The columns named by `header`, given in its order.
+py::dict Named(std::string_view header, std::vector<py::object>&& columns) {
+  const std::vector<std::string> names = ColumnNames(header);
+  if (names.size() != columns.size()) {
+    throw std::logic_error("the columns do not match the header " + std::string(header));
+  }
+  py::dict named;
+  for (std::size_t i = 0; i < names.size(); ++i) named[py::str(names[i])] = std::move(columns[i]);
+  return named;
+}
+
+double Number(std::string_view text) {
+  const std::optional<double> number = study::ParseNumber(text);
+  if (!number) throw std::logic_error("the replay wrote " + study::Quoted(text));
+  return *number;
+}
+
+// The lines of a text, each without its line break.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  std::optional<std::string_view> Next() {
+    if (text_.empty()) return std::nullopt;
+    const std::size_t end = text_.find('\n');
+    const std::string_view line = text_.substr(0, end);
+    text_.remove_prefix(end == std::string_view::npos ? text_.size() : end + 1);
+    return line;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+}  // namespace
+
+std::vector<std::string> ColumnNames(std::string_view header) {
+  std::vector<std::string> names;
+  if (header.ends_with('\n')) header.remove_suffix(1);
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = header.find(',', start);
+    names.emplace_back(header.substr(start, comma - start));
+    if (comma == std::string_view::npos) return names;
+    start = comma + 1;
+  }
+}
+
+Summary SummaryOf(const study::DistributionSummary& summary, std::optional<std::uint32_t> seed) {
+  const study::ReactionTimeSummary& moments = summary.moments;
+  if (moments.count == 0) {
+    Summary none{.mean = kNoFigure,
+                 .standardDeviation = kNoFigure,
+                 .minimum = kNoFigure,
+                 .maximum = kNoFigure,
+                 .stationaryMean = kNoFigure,
+                 .seed = seed};
+    none.quantiles.fill(kNoFigure);
+    return none;
+  }
+  return Summary{.count = moments.count,
+                 .mean = moments.mean,
+                 .standardDeviation = moments.StandardDeviation(),
+                 .minimum = moments.minimum,
+                 .quantiles = summary.quantiles,
+                 .maximum = moments.maximum,
+                 .stationaryMean = moments.stationaryMean,
+                 .seed = seed};
+}
+
+RowColumns::RowColumns(std::size_t expectedRows) {
+  for (std::vector<std::int64_t>* whole : {&series_, &reaction_, &passes_}) {
+    ReserveColumn(*whole, expectedRows);
+  }
+  for (std::vector<double>* number :
+       {&reactionTime_, &startLevel_, &completionLevel_, &stationaryMean_}) {
+    ReserveColumn(*number, expectedRows);
+  }
+}
+
+void RowColumns::Add(std::span<const study::ReactionRow> rows) {
+  for (const study::ReactionRow& row : rows) {
+    series_.push_back(static_cast<std::int64_t>(row.series));
+    reaction_.push_back(row.reaction);
+    reactionTime_.push_back(row.reactionTime);
+    startLevel_.push_back(row.startLevel);
+    completionLevel_.push_back(row.completionLevel);
+    passes_.push_back(row.passes);
+    stationaryMean_.push_back(row.stationaryMean);
+  }
+}
+
+py::dict RowColumns::TakeArrays() {
+  std::vector<py::object> columns;
+  columns.push_back(ArrayOf(std::move(series_)));
+  columns.push_back(ArrayOf(std::move(reaction_)));
+  columns.push_back(ArrayOf(std::move(reactionTime_)));
+  columns.push_back(ArrayOf(std::move(startLevel_)));
+  columns.push_back(ArrayOf(std::move(completionLevel_)));
+  columns.push_back(ArrayOf(std::move(passes_)));
+  columns.push_back(ArrayOf(std::move(stationaryMean_)));
+  return Named(study::kCsvHeader, std::move(columns));
+}
+
+void SweepColumns::Add(const study::PointOutcome& point) {
+  point_.push_back(std::int64_t{point.point} + 1);
+  ModelParameters values = point.values;
+  for (std::size_t i = 0; i < kParameterOrder.size(); ++i) {
+    texts_[i].push_back(point.texts.Text(kParameterOrder[i]));
+    values_[i].push_back(values.Value(kParameterOrder[i]));
+  }
+  series_.push_back(settings_.seriesPerPoint);
+  reactions_.push_back(settings_.reactionsPerSeries);
+  seed_.push_back(study::PointSeed(settings_.seed, point.point));
+  const Summary summary = SummaryOf(point.summary, std::nullopt);
+  count_.push_back(static_cast<std::int64_t>(summary.count));
+  std::size_t figure = 0;
+  for (const double value : {summary.mean, summary.standardDeviation, summary.minimum}) {
+    figures_[figure++].push_back(value);
+  }
+  for (const double quantile : summary.quantiles) figures_[figure++].push_back(quantile);
+  figures_[figure++].push_back(summary.maximum);
+  figures_[figure++].push_back(summary.stationaryMean);
+  status_.emplace_back(point.status);
+}
+
+py::dict SweepColumns::TakeArrays() {
+  std::vector<py::object> columns;
+  columns.push_back(ArrayOf(std::move(point_)));
+  for (std::vector<std::string>& texts : texts_) columns.push_back(TextArray(std::move(texts)));
+  for (std::vector<double>& values : values_) columns.push_back(ArrayOf(std::move(values)));
+  columns.push_back(ArrayOf(std::move(series_)));
+  columns.push_back(ArrayOf(std::move(reactions_)));
+  columns.push_back(ArrayOf(std::move(seed_)));
+  columns.push_back(ArrayOf(std::move(count_)));
+  for (std::vector<double>& figures : figures_) columns.push_back(ArrayOf(std::move(figures)));
+  columns.push_back(TextArray(std::move(status_)));
+  return Named(study::kSweepCsvHeader, std::move(columns));
+}
+
+ReplayResult ReadReplay(std::string_view text, std::size_t unusedDraws) {
+  ReplayResult replay;
+  replay.reactionTime = kNoFigure;
+  replay.completionLevel = kNoFigure;
+  replay.unusedDraws = unusedDraws;
+  Lines lines(text);
+  // The trace lines, up to a blank line and the path's header.
+  for (std::optional<std::string_view> line; (line = lines.Next()) && !line->empty();) {
+    replay.trace.emplace_back(*line);
+  }
+  lines.Next();
+  std::vector<double> x;
+  std::vector<double> y;
+  for (std::optional<std::string_view> line; (line = lines.Next()) && !line->empty();) {
+    const std::size_t comma = line->find(',');
+    x.push_back(Number(line->substr(0, comma)));
+    y.push_back(Number(line->substr(comma + 1)));
+  }
+  replay.x = ArrayOf(std::move(x));
+  replay.y = ArrayOf(std::move(y));
+  // "reaction_time,T" and "completion_level,Y" when the reaction completed.
+  for (double* figure : {&replay.reactionTime, &replay.completionLevel}) {
+    if (const std::optional<std::string_view> line = lines.Next()) {
+      *figure = Number(line->substr(line->find(',') + 1));
+    }
+  }
+  return replay;
+}
+
+}  // namespace inhibition::python

@@ -1,0 +1,43 @@
+"""The type stubs beside the module name what the module has, with the same
+arguments."""
+
+import ast
+import inspect
+import pathlib
+
+import inhibition
+
+STUBS = pathlib.Path(inhibition.__file__).with_name("inhibition.pyi")
+
+
+def stub_definitions():
+    tree = ast.parse(STUBS.read_text())
+    return {node.name: node for node in tree.body
+            if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+
+
+def public_names():
+    return {name for name in dir(inhibition) if not name.startswith("_")}
+
+
+def test_the_stubs_name_every_function_and_class_of_the_module():
+    assert set(stub_definitions()) == public_names()
+
+
+def test_the_stubs_give_each_function_the_modules_own_arguments():
+    for name, stub in stub_definitions().items():
+        if not isinstance(stub, ast.FunctionDef):
+            continue
+        # The module's signature line, as pybind11 writes it first in the docstring.
+        signature = getattr(inhibition, name).__doc__.splitlines()[0]
+        module_arguments = [a.split(":")[0].strip(" *") for a in
+                            signature[signature.index("(") + 1:signature.rindex(")")].split(", ")]
+        module_arguments = [a for a in module_arguments if a and a != "kwargs"]
+        stub_arguments = [a.arg for a in stub.args.posonlyargs + stub.args.args
+                          + stub.args.kwonlyargs]
+        assert stub_arguments[:len(module_arguments)] == module_arguments, name
+
+
+def test_every_function_has_a_docstring():
+    for name in public_names():
+        assert (getattr(inhibition, name).__doc__ or "").strip(), name

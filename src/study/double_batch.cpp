@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -283,7 +284,8 @@ class DoubleSeriesWorker {
     } catch (const std::exception& error) {
       return Fail(lane, ErrorBoxWords(error));
     }
-    std::terminate();  // the vector unit saw an error that the same values do not show
+    // Cannot happen: the vector unit and plain double see the same values.
+    throw std::logic_error("the vector unit saw an error that the same values do not show");
   }
 
   // The rows of the reactions the lane has recorded; the chunk goes to the

@@ -10,19 +10,24 @@
 #include <string_view>
 #include <vector>
 
+#include "study/fit.h"
+#include "study/fit_data.h"
 #include "study/parameter_texts.h"
-#include "study/stream_ports.h"
 #include "study/shard.h"
+#include "study/stream_ports.h"
 
 namespace inhibition::cli {
 
-enum class Command { Series, Sweep, Replay, Summarize };
+enum class Command { Series, Sweep, Replay, Summarize, Fit };
 
 // Passes a reaction may begin unless --max-passes says otherwise: about a
 // minute of one reaction on one core (0.07 to 0.12 microseconds a pass
 // without trace lines; bench/reaction_bench), so that a reaction that would
 // never end in practice ends with an error instead.
 inline constexpr std::int64_t kDefaultMaxPasses = 500'000'000;
+// Passes a reaction of a fit may begin: a parameter set whose reactions take
+// more is scored as not fitting, so that no evaluation takes long.
+inline constexpr std::int64_t kDefaultFitMaxPasses = 10'000;
 
 struct Options {
   Command command = Command::Series;
@@ -38,7 +43,7 @@ struct Options {
   std::optional<unsigned> jobs;       // none: one per core
   std::optional<std::string> tracePath;
   std::optional<std::string> summaryPath;    // series, summarize: the summary as CSV
-  study::Shard shard;                               // series, sweep: the block of the run to run
+  study::Shard shard;                        // series, sweep: the block of the run to run
   std::optional<std::string> histogramPath;  // series: an SVG histogram
   std::optional<std::string> histogramsDir;  // sweep: an SVG histogram of each point
   // replay
@@ -46,6 +51,16 @@ struct Options {
   std::optional<double> startLevel;  // none: from y0
   // summarize
   std::vector<std::string> rowsPaths;  // "-": standard input
+  // fit
+  std::vector<std::string> dataPaths;  // "-": standard input
+  study::DataColumns dataColumns;
+  std::string freeList = std::string(study::kDefaultFreeParameters);
+  std::optional<std::string> boundsList;
+  std::uint64_t simulations = study::kDefaultFitSimulations;
+  std::uint32_t evaluations = study::kDefaultFitEvaluations;
+  std::int64_t fitMaxPasses = kDefaultFitMaxPasses;
+  std::uint32_t bootstrapReplicates = 0;
+  std::optional<std::string> plotPath;
 };
 
 // A command line that cannot be run; what() is one line.

@@ -1,18 +1,16 @@
 #include "study/replay.h"
 
-#include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 
+#include "model/round_trip_text.h"
+#include "series/error_box_text.h"
+#include "series/reaction_session.h"
+#include "study/bounded_lines.h"
+#include "study/data_text.h"
 #include "study/ordered_path.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "series/error_box_text.h"
-#include "model/round_trip_text.h"
-#include "study/data_text.h"
-#include "series/reaction_session.h"
 
 namespace inhibition::study {
 namespace {
@@ -24,61 +22,6 @@ std::string_view WithoutBlanks(std::string_view text) {
     return {};
   }
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-// The lines of an input, each read into a buffer of its own bounded size.
-class DrawLines {
- public:
-  explicit DrawLines(std::istream& in) : in_(in) {}
-
-  // The next line without its break; nothing at the end of the input. A line
-  // longer than kLongestDrawLine comes cut to that length, with Cut() set.
-  // Throws DrawsError when the input cannot be read.
-  std::optional<std::string_view> Next() {
-    errno = 0;
-    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    if (in_.bad()) {
-      throw DrawsError(std::string("cannot read the draws: ") +
-                       (errno != 0 ? std::strerror(errno) : "read error"));
-    }
-    const auto read = static_cast<std::size_t>(in_.gcount());
-    cut_ = in_.fail() && read == kLongestDrawLine;
-    if (in_.fail() && !cut_) {
-      return std::nullopt;  // the end, with nothing left on a last line
-    }
-    const bool breakTaken = !in_.eof() && !cut_;
-    return std::string_view(buffer_.data(), read - (breakTaken ? 1 : 0));
-  }
-  bool Cut() const { return cut_; }
-
- private:
-  std::istream& in_;
-  std::array<char, kLongestDrawLine + 1> buffer_{};
-  bool cut_ = false;
-};
-
-// At most the first kExcerptBytes of a text as it may be shown on a
-// terminal: printable ASCII stays, a backslash doubles and every other byte
-// becomes \xNN; "..." marks a text cut short.
-constexpr std::size_t kExcerptBytes = 40;
-
-std::string EscapedExcerpt(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string excerpt;
-  for (const char c : text.substr(0, kExcerptBytes)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
-      excerpt += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      excerpt += c;
-    } else {
-      excerpt += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-    }
-  }
-  if (text.size() > kExcerptBytes) {
-    excerpt += "...";
-  }
-  return excerpt;
 }
 
 struct ReplayRun {
@@ -124,9 +67,14 @@ ReplayRun RunOnce(const ParameterInput& texts, std::string_view decimalSeparator
 
 std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine) {
   std::vector<double> draws;
-  DrawLines lines(in);
+  BoundedLines lines(in, kLongestDrawLine);
   for (std::uint64_t number = firstLine;; ++number) {
-    const std::optional<std::string_view> line = lines.Next();
+    std::optional<std::string_view> line;
+    try {
+      line = lines.Next();
+    } catch (const UnreadableInput& error) {
+      throw DrawsError(std::string("cannot read the draws: ") + error.what());
+    }
     if (!line) {
       break;
     }

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "model/round_trip_text.h"
+#include "series/error_box_text.h"
+#include "series/reaction_session.h"
 #include "study/csv_rows.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "series/error_box_text.h"
-#include "model/round_trip_text.h"
-#include "series/reaction_session.h"
 
 namespace inhibition::study {
 namespace {
@@ -97,7 +97,9 @@ class SeriesWorker : private TraceSink {
                            }});
     const std::unique_ptr<UniformSource> draws = plan_.draws(series_);
     session.UseDraws(*draws);
-    for (std::int64_t done = 1; done <= plan_.reactionsPerSeries; ++done) {
+    const std::int64_t reactions =
+        plan_.reactionsOf ? plan_.reactionsOf(series_) : plan_.reactionsPerSeries;
+    for (std::int64_t done = 1; done <= reactions; ++done) {
       std::optional<ReactionFailure> failure = React(session);
       if (failure) {
         Send();
@@ -138,12 +140,12 @@ class SeriesWorker : private TraceSink {
       const ReactionSeries& recorded = session.Series();
       if (plan_.withRows) {
         rowWriter_.Append(chunk_.rows, ReactionRow{.series = index + std::uint64_t{1},
-                                              .reaction = number,
-                                              .reactionTime = recorded.ReactionPoint.y,
-                                              .startLevel = session.StartLevel(),
-                                              .completionLevel = session.State().CarryY,
-                                              .passes = session.State().N,
-                                              .stationaryMean = recorded.MeanPoint.y});
+                                                   .reaction = number,
+                                                   .reactionTime = recorded.ReactionPoint.y,
+                                                   .startLevel = session.StartLevel(),
+                                                   .completionLevel = session.State().CarryY,
+                                                   .passes = session.State().N,
+                                                   .stationaryMean = recorded.MeanPoint.y});
       }
       chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
     }
@@ -153,9 +155,9 @@ class SeriesWorker : private TraceSink {
   const SeriesPlan& plan_;
   std::string_view decimalSeparator_;
   SeriesPipeline& pipeline_;
-  std::uint32_t series_ = 0;   // the series being run, by its index in the pipeline
+  std::uint32_t series_ = 0;          // the series being run, by its index in the pipeline
   SeriesChunk chunk_ = RoomyChunk();  // the output of the series not yet sent
-  bool longReaction_ = false;  // the reaction running has reached a checkpoint
+  bool longReaction_ = false;         // the reaction running has reached a checkpoint
   RepeatedMessages messages_;
   CsvRowWriter rowWriter_;
 };

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "study/moments.h"
-#include "study/series_pipeline.h"
-#include "study/parameter_texts.h"
-#include "study/stream_ports.h"
 #include "model/parameters.h"
 #include "model/reaction.h"
 #include "model/uniform_source.h"
+#include "study/moments.h"
+#include "study/parameter_texts.h"
+#include "study/series_pipeline.h"
+#include "study/stream_ports.h"
 
 namespace inhibition::study {
 
@@ -43,7 +43,7 @@ struct SeriesRunSettings {
   std::uint32_t seriesCount = 1;
   std::int64_t reactionsPerSeries = 100;
   unsigned jobs = 1;
-  DrawsForSeries draws;  // by the series' index in the whole run
+  DrawsForSeries draws;                       // by the series' index in the whole run
   std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
   // The index in the whole run of the first series run: a shard's place.
   std::uint32_t firstSeries = 0;
@@ -90,6 +90,8 @@ struct SeriesPlan {
   std::function<ParameterTexts(std::uint32_t series)> texts;
   DrawsForSeries draws;
   std::int64_t reactionsPerSeries = 100;
+  // When set, the reactions of each series, in place of reactionsPerSeries.
+  std::function<std::int64_t(std::uint32_t series)> reactionsOf = {};
   std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
   // Added to the pipeline's index in rows, trace headers and failures.
   std::uint32_t firstSeries = 0;

@@ -1,0 +1,156 @@
+#include "study/fit_objective.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "study/series_runner.h"
+
+namespace inhibition::study {
+namespace {
+
+// How long the simulation waits for a series before it looks again. The
+// pipeline wakes its writer for batches of output, not for every series
+// that ends; a fit waits for each of its short runs, so it looks often.
+constexpr std::chrono::milliseconds kSeriesPatience{1};
+
+// Takes the chunks of one series as they come; false when a stop was
+// requested before it finished.
+bool GatherSeries(SeriesPipeline& pipeline, std::uint32_t series, SimulatedTimes& simulated,
+                  const std::function<bool()>& stopRequested) {
+  std::vector<double>& times = simulated.sessions.emplace_back();
+  for (;;) {
+    SeriesPipeline::Taken taken = pipeline.Take(series, kSeriesPatience);
+    for (const SeriesChunk& chunk : taken.chunks) {
+      for (const RowFigures& row : chunk.figures) times.push_back(row.reactionTime);
+    }
+    pipeline.Recycle(std::move(taken.chunks));
+    if (taken.finished) {
+      simulated.failure = std::move(taken.failure);
+      return true;
+    }
+    if (stopRequested && stopRequested()) return false;
+  }
+}
+
+}  // namespace
+
+SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std::int64_t> lengths,
+                                const SimulationSettings& settings,
+                                const std::function<bool()>& stopRequested) {
+  const auto seriesCount = static_cast<std::uint32_t>(lengths.size());
+  const SeriesPlan plan{.texts = [&texts](std::uint32_t) { return texts; },
+                        .draws = SeededDraws(settings.seed),
+                        .reactionsOf = [lengths](std::uint32_t series) { return lengths[series]; },
+                        .maxPasses = settings.maxPasses,
+                        .withRows = false};
+  SeriesPipeline pipeline(seriesCount, kHeldBackLimit);
+  const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(seriesCount, 1u));
+  const std::vector<std::jthread> workers =
+      StartSeriesWorkers(plan, settings.decimalSeparator, jobs, pipeline);
+  const StopOnExit stopOnExit{pipeline};
+  SimulatedTimes simulated;
+  simulated.sessions.reserve(lengths.size());
+  for (std::uint32_t series = 0; series < seriesCount && !simulated.failure; ++series) {
+    if (!GatherSeries(pipeline, series, simulated, stopRequested)) {
+      simulated.stopped = true;
+      break;
+    }
+  }
+  return simulated;
+}
+
+std::uint64_t DesignCopies(std::uint64_t observed, std::uint64_t leastReactions) {
+  const std::uint64_t count = std::max<std::uint64_t>(observed, 1);
+  return std::max<std::uint64_t>(1, (leastReactions + count - 1) / count);
+}
+
+std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t leastReactions) {
+  const std::uint64_t copies = DesignCopies(data.Count(), leastReactions);
+  std::vector<std::int64_t> lengths;
+  lengths.reserve(copies * data.sessions.size());
+  for (std::uint64_t copy = 0; copy < copies; ++copy) {
+    for (const std::vector<double>& session : data.sessions) {
+      lengths.push_back(static_cast<std::int64_t>(session.size()));
+    }
+  }
+  return lengths;
+}
+
+BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const QuantileCuts& cuts) {
+  BinCounts counts{};
+  for (const std::vector<double>& session : sessions) {
+    for (const double time : session) {
+      ++counts[static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), time) -
+                                        cuts.begin())];
+    }
+  }
+  return counts;
+}
+
+Lag1 Lag1Autocorrelation(const std::vector<std::vector<double>>& sessions) {
+  long double sum = 0;
+  std::uint64_t count = 0;
+  for (const std::vector<double>& session : sessions) {
+    for (const double time : session) sum += time;
+    count += session.size();
+  }
+  if (count == 0) return {};
+  const long double mean = sum / static_cast<long double>(count);
+  long double squares = 0;
+  long double products = 0;
+  Lag1 lag1;
+  for (const std::vector<double>& session : sessions) {
+    for (std::size_t i = 0; i < session.size(); ++i) {
+      const long double deviation = session[i] - mean;
+      squares += deviation * deviation;
+      if (i + 1 < session.size()) {
+        products += deviation * (session[i + 1] - mean);
+        ++lag1.pairs;
+      }
+    }
+  }
+  if (lag1.pairs > 0 && squares > 0) {
+    lag1.correlation = static_cast<double>((products / static_cast<long double>(lag1.pairs)) /
+                                           (squares / static_cast<long double>(count)));
+  }
+  return lag1;
+}
+
+FitTarget::FitTarget(const ObservedTimes& data)
+    : count_(data.Count()), lag1_(Lag1Autocorrelation(data.sessions)) {
+  std::vector<double> times;
+  times.reserve(count_);
+  for (const std::vector<double>& session : data.sessions) {
+    times.insert(times.end(), session.begin(), session.end());
+  }
+  cuts_ = Summarize(times, 0).quantiles;
+  observed_ = CountInBins(data.sessions, cuts_);
+}
+
+FitScore FitTarget::Score(const std::vector<std::vector<double>>& simulated) const {
+  const BinCounts counts = CountInBins(simulated, cuts_);
+  std::uint64_t total = 0;
+  for (const std::uint64_t count : counts) total += count;
+  FitScore score;
+  for (std::size_t bin = 0; bin < counts.size(); ++bin) {
+    if (observed_[bin] == 0) continue;
+    const double share =
+        std::max(static_cast<double>(counts[bin]), 0.5) / static_cast<double>(total);
+    const auto observed = static_cast<double>(observed_[bin]);
+    score.g2 += 2 * observed * std::log(observed / (static_cast<double>(count_) * share));
+  }
+  const Lag1 lag1 = Lag1Autocorrelation(simulated);
+  score.lag1 = lag1.correlation;
+  if (lag1_.pairs > 0 && lag1.pairs > 0) {
+    const double spread = 1 - lag1_.correlation * lag1_.correlation;
+    const double variance =
+        spread / static_cast<double>(lag1_.pairs) + spread / static_cast<double>(lag1.pairs);
+    const double difference = lag1.correlation - lag1_.correlation;
+    if (variance > 0) score.lag1Term = difference * difference / variance;
+  }
+  score.objective = score.g2 + score.lag1Term;
+  return score;
+}
+
+}  // namespace inhibition::study

@@ -1,0 +1,104 @@
+#pragma once
+
+// The objective of a fit: simulated sessions designed like the observed
+// ones, compared with them by the quantile-bin G² and the lag-1
+// autocorrelation of reaction times within a session.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/reaction.h"
+#include "study/distribution.h"
+#include "study/fit_data.h"
+#include "study/parameter_texts.h"
+#include "study/series_pipeline.h"
+
+namespace inhibition::study {
+
+struct SimulationSettings {
+  std::string decimalSeparator = ".";
+  std::uint32_t seed = 0;  // every simulation of a fit draws with it
+  unsigned jobs = 1;
+  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
+};
+
+struct SimulatedTimes {
+  std::vector<std::vector<double>> sessions;  // in the order of their lengths
+  std::optional<ReactionFailure> failure;     // the first; the sessions end before it
+  bool stopped = false;                       // on request, before the end
+};
+
+// Runs one series of chained reactions, from y0, for each length, on
+// `settings.jobs` threads, series i drawing as series i of a run seeded with
+// `settings.seed`: the same sessions whatever the jobs. A failing check or
+// reaction ends the run. `stopRequested`, when set, is asked at least ten
+// times a second.
+SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std::int64_t> lengths,
+                                const SimulationSettings& settings,
+                                const std::function<bool()>& stopRequested = {});
+
+// How often a design repeats `observed` reactions to simulate at least
+// `leastReactions`: once when they are as many.
+std::uint64_t DesignCopies(std::uint64_t observed, std::uint64_t leastReactions);
+// The lengths of the data's sessions, repeated DesignCopies times.
+std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t leastReactions);
+
+// Bins cut at the quantiles kQuantileLevels; a time equal to a cut falls in
+// the bin below it.
+using BinCounts = std::array<std::uint64_t, kQuantileLevels.size() + 1>;
+using QuantileCuts = std::array<double, kQuantileLevels.size()>;
+BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const QuantileCuts& cuts);
+
+struct Lag1 {
+  double correlation = 0;   // 0 without pairs or spread
+  std::uint64_t pairs = 0;  // of consecutive reactions of a session
+};
+// The lag-1 autocorrelation of reaction times within sessions: the products
+// of consecutive deviations from the mean of all times, summed over every
+// session and divided by their pairs, over the variance of all times.
+Lag1 Lag1Autocorrelation(const std::vector<std::vector<double>>& sessions);
+
+// How far simulated times are from the observed.
+struct FitScore {
+  double g2 = 0;         // the quantile-bin G²
+  double lag1 = 0;       // the simulated lag-1 autocorrelation
+  double lag1Term = 0;   // its chi-square term
+  double objective = 0;  // g2 + lag1Term, what the search minimises
+};
+
+// The observed side of the objective, computed once.
+//
+// G² = 2 sum O_i ln(O_i / E_i) over the six bins cut at the data's
+// quantiles, O_i the data's counts and E_i = n p_i with p_i the share of the
+// simulated times in the bin (a bin without any counts half a time, so that
+// G² stays finite). Quantiles alone say little of c1, which moves the
+// lag-1 autocorrelation instead, so that is compared too, as a moment with
+// its sampling variance: (r_sim - r_data)² / (v_data + v_sim), where v =
+// (1 - r_data²) / pairs is Bartlett's large-sample variance of the lag-1
+// autocorrelation of an AR(1) series. The term is then a chi-square with one
+// degree of freedom, on the same footing as G² (chi-square with five), and
+// its weight, taken from the data's r alone, is the same at every
+// evaluation, so the objective stays as smooth as the simulated times.
+class FitTarget {
+ public:
+  explicit FitTarget(const ObservedTimes& data);
+
+  FitScore Score(const std::vector<std::vector<double>>& simulated) const;
+
+  const QuantileCuts& Cuts() const { return cuts_; }
+  const Lag1& ObservedLag1() const { return lag1_; }
+  std::uint64_t Count() const { return count_; }
+
+ private:
+  QuantileCuts cuts_{};
+  BinCounts observed_{};
+  std::uint64_t count_ = 0;
+  Lag1 lag1_;
+};
+
+}  // namespace inhibition::study

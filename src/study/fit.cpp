@@ -55,13 +55,10 @@ class Evaluations {
     std::vector<double> values(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) values[i] = Untransformed(settings_.free[i], x[i]);
     const ParameterTexts texts = TextsAt(settings_, values);
+    if (callbacks_.stopRequested && callbacks_.stopRequested()) return Stop(search);
     const SimulatedTimes simulated =
         SimulateSessions(texts, design_, settings_.simulation, callbacks_.stopRequested);
-    if (simulated.stopped) {
-      stopped_ = true;
-      search.force_stop();
-      return kFailedObjective;
-    }
+    if (simulated.stopped) return Stop(search);
     ++count_;
     double objective = kFailedObjective;
     if (simulated.failure) {
@@ -80,6 +77,13 @@ class Evaluations {
     return objective;
   }
 
+  double Stop(nlopt::opt& search) {
+    stopped_ = true;
+    search.force_stop();
+    return kFailedObjective;
+  }
+
+  std::uint64_t Count() const { return count_; }
   double Best() const { return found_ ? best_.score.objective : kFailedObjective; }
   bool Stopped() const { return stopped_; }
 
@@ -191,19 +195,20 @@ FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
   const auto dimensions = static_cast<unsigned>(settings.free.size());
   Evaluations evaluations(data, settings, callbacks);
   std::vector<double> x = StartPoint(settings);
-  std::uint32_t localBudget = settings.evaluations;
   // CRS2 draws its points from NLopt's generator: seeded, the search repeats.
   nlopt::srand(settings.simulation.seed);
   if (settings.global) {
     const auto globalBudget = static_cast<std::uint32_t>(settings.evaluations * kGlobalShare);
-    localBudget -= globalBudget;
     Stage global{nlopt::opt(nlopt::GN_CRS2_LM, dimensions), &evaluations};
     global.search.set_maxeval(static_cast<int>(globalBudget));
     RunStage(global, settings, x);
     if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
   }
   Stage local{nlopt::opt(nlopt::LN_SBPLX, dimensions), &evaluations};
-  local.search.set_maxeval(static_cast<int>(localBudget));
+  // What the global stage left, which may have taken one more than its share.
+  local.search.set_maxeval(
+      static_cast<int>(settings.evaluations -
+                       std::min<std::uint64_t>(evaluations.Count(), settings.evaluations - 1)));
   local.search.set_xtol_abs(kStepTolerance);
   local.search.set_ftol_abs(kObjectiveTolerance);
   local.search.set_initial_step(kFirstLocalStep);

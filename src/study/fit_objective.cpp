@@ -135,10 +135,13 @@ FitScore FitTarget::Score(const std::vector<std::vector<double>>& simulated) con
   FitScore score;
   for (std::size_t bin = 0; bin < counts.size(); ++bin) {
     if (observed_[bin] == 0) continue;
-    const double share =
-        std::max(static_cast<double>(counts[bin]), 0.5) / static_cast<double>(total);
+    // O / E = O total / (n count): products of whole numbers, exact, so that
+    // equal shares give exactly 0.
     const auto observed = static_cast<double>(observed_[bin]);
-    score.g2 += 2 * observed * std::log(observed / (static_cast<double>(count_) * share));
+    const double simulated = std::max(static_cast<double>(counts[bin]), 0.5);
+    score.g2 += 2 * observed *
+                std::log((observed * static_cast<double>(total)) /
+                         (static_cast<double>(count_) * simulated));
   }
   const Lag1 lag1 = Lag1Autocorrelation(simulated);
   score.lag1 = lag1.correlation;

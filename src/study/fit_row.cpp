@@ -40,7 +40,7 @@ std::string FitCsvHeader(const FitRun& run) {
 
 std::string FitCsvRow(const FitRun& run) {
   const FitEstimate& estimate = run.estimate;
-  const bool estimated = estimate.status != FitStatus::Failed;
+  const bool estimated = !estimate.values.empty();  // not before the first evaluation
   std::string row;
   for (const ParameterId id : kParameterOrder) {
     if (id != kParameterOrder.front()) row += ',';

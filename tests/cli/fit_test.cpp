@@ -1,10 +1,18 @@
 // fit: the command that estimates parameters from observed reaction times.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <thread>
 
 #include "cli/commands.h"
 #include "support/tool_rig.h"
+
+extern char** environ;
 
 namespace inhibition::cli {
 namespace {
@@ -76,6 +84,43 @@ TEST_F(FitCommand, BootstrapAddsSpreadColumns) {
               ::testing::EndsWith(
                   ",status,a0_se,a0_low,a0_high,c0_se,c0_low,c0_high,bootstrap_replicates"));
   EXPECT_EQ(testing::Fields(lines[1]).back(), "3");
+}
+
+// The number of threads of a process, from /proc.
+int Threads(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  }
+  return 0;
+}
+
+TEST_F(FitCommand, SigintEndsWithTheBestEstimateSoFarMarkedAsStopped) {
+  std::vector<std::string> words = {INHIBITION_SIM_PATH, "fit",     "--data", Data(), "--seed", "1",
+                                    "--evaluations",     "1000000", "--jobs", "2"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, Path("out").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, Path("err").c_str(), O_WRONLY | O_CREAT, 0644);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+  // Workers run once the fit has begun, with its signals noted.
+  for (int wait = 0; wait < 30'000 && Threads(child) < 2; ++wait) {  // a guard against a hang
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal";
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+  EXPECT_EQ(File("err"), "inhibition-sim: stopped by SIGINT\n");
+  const std::vector<std::string> lines = testing::Run::Lines(File("out"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(testing::Fields(lines[1]).back(), "stopped");
 }
 
 struct Refusal {

@@ -19,11 +19,13 @@
 #include "cli/progress_bar.h"
 #include "cli/stop_signals.h"
 #include "model/errors.h"
+#include "model/round_trip_text.h"
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/distribution.h"
 #include "study/fit.h"
 #include "study/fit_data.h"
+#include "study/fit_plot.h"
 #include "study/fit_row.h"
 #include "study/fit_space.h"
 #include "study/histogram_svg.h"
@@ -345,6 +347,23 @@ std::optional<BootstrapResult> RunBootstrap(const Options& options, const Observ
   return Bootstrap(data, settings, estimate, options.bootstrapReplicates, progress, stopRequested);
 }
 
+void WriteFitPlot(std::ostream& out, const ObservedTimes& data, const FitRun& run) {
+  std::vector<double> observed;
+  for (const std::vector<double>& session : data.sessions) {
+    observed.insert(observed.end(), session.begin(), session.end());
+  }
+  const std::vector<double> fitted = FittedTimes(data, run.settings, run.estimate);
+  std::string free;
+  for (const FreeParameter& parameter : run.settings.free) {
+    free += std::string(ParameterLabel(parameter.id)) + "=" +
+            run.estimate.texts.Text(parameter.id) + " ";
+  }
+  WriteFitPictureSvg(out, LayOutFitPicture(observed, fitted),
+                     "Fit to " + std::to_string(observed.size()) + " reaction times",
+                     free + "(objective " + RoundTrip(run.estimate.score.objective) + ")");
+  Conclude(out, "plot");
+}
+
 int RunFitCommand(const Options& options, std::string_view decimalSeparator,
                   const Console& console) {
   const ObservedTimes data = ReadObservedData(options, console.in);
@@ -352,6 +371,8 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   const FitSettings settings = FitSettingsFor(options, decimalSeparator, data, seed);
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
+  std::ofstream plotFile;
+  if (options.plotPath) plotFile = OpenForWriting(*options.plotPath);
   std::ostream& csv = options.outputPath ? outputFile : console.out;
   const StopSignals stopSignals;
   const std::function<bool()> stopRequested = [&stopSignals] {
@@ -374,6 +395,7 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   const FitRun run{settings, target, estimate, bootstrap ? &*bootstrap : nullptr};
   Write(csv, FitCsvHeader(run) + FitCsvRow(run), "CSV");
   Conclude(csv, "CSV");
+  if (options.plotPath && !estimate.values.empty()) WriteFitPlot(plotFile, data, run);
   if (stopSignals.Received() != 0) return ReportStopped(console.err, stopSignals.Received());
   if (estimate.status == FitStatus::Failed) {
     console.err << kProgram << "no parameter set in the bounds gave reactions for every session: "

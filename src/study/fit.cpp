@@ -216,6 +216,17 @@ FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
   return evaluations.Result(StatusOf(result));
 }
 
+std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
+                                const FitEstimate& estimate) {
+  const SimulatedTimes simulated =
+      SimulateSessions(estimate.texts, DesignLike(data, settings.simulations), settings.simulation);
+  std::vector<double> times;
+  for (const std::vector<double>& session : simulated.sessions) {
+    times.insert(times.end(), session.begin(), session.end());
+  }
+  return times;
+}
+
 std::uint32_t ReplicateSeed(std::uint32_t fitSeed, std::uint32_t replicate) {
   // Other constants than those of series and sweep points, so that no
   // replicate's sessions repeat those the fit simulates with.

@@ -69,6 +69,11 @@ std::string ValueText(double value, std::string_view decimalSeparator);
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
                 const FitCallbacks& callbacks = {});
 
+// The sessions that the objective compared at the estimate, all their times
+// in one list.
+std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
+                                const FitEstimate& estimate);
+
 // How far each free parameter's estimate moves between data sets.
 struct ParameterSpread {
   double standardError = 0;  // the standard deviation of the refitted estimates

@@ -227,10 +227,11 @@ std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& se
   return times;
 }
 
-std::uint32_t ReplicateSeed(std::uint32_t fitSeed, std::uint32_t replicate) {
+ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate) {
   // Other constants than those of series and sweep points, so that no
   // replicate's sessions repeat those the fit simulates with.
-  return fitSeed + MixedWord(replicate + 1, 0x9e3779b1u, 15, 0x2c1b3c6du);
+  return {.data = fitSeed + MixedWord(replicate + 1, 0x9e3779b1u, 15, 0x2c1b3c6du),
+          .fit = fitSeed + MixedWord(replicate + 1, 0x21f0aaadu, 15, 0x735a2d97u)};
 }
 
 BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings,
@@ -244,9 +245,11 @@ BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings
   std::vector<std::vector<double>> values(settings.free.size());
   BootstrapResult result;
   for (std::uint32_t replicate = 0; replicate < replicates && !result.stopped; ++replicate) {
+    const ReplicateSeeds seeds = SeedsOfReplicate(settings.simulation.seed, replicate);
     SimulationSettings simulation = settings.simulation;
-    simulation.seed = ReplicateSeed(settings.simulation.seed, replicate);
+    simulation.seed = seeds.data;
     SimulatedTimes synthetic = SimulateSessions(estimate.texts, design, simulation, stopRequested);
+    refit.simulation.seed = seeds.fit;
     result.stopped = synthetic.stopped;
     if (result.stopped) break;
     FitEstimate refitted;

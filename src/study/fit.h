@@ -88,12 +88,20 @@ struct BootstrapResult {
   bool stopped = false;
 };
 
-// The seed of the synthetic data set `replicate` of a bootstrap.
-std::uint32_t ReplicateSeed(std::uint32_t fitSeed, std::uint32_t replicate);
+// The seeds of replicate `replicate` of a bootstrap: of its synthetic data
+// set, and of the simulations of its refit.
+struct ReplicateSeeds {
+  std::uint32_t data = 0;
+  std::uint32_t fit = 0;
+};
+ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate);
 
 // A parametric bootstrap: `replicates` data sets simulated at the estimate
 // with the data's sessions, each refitted by the local search from the
-// estimate. `progress` is told the replicates done.
+// estimate. Each refit simulates with a seed of its own, so that the spread
+// holds the error of the simulations as well as that of the data: with the
+// fit's own seed every refit would share its simulations' error. `progress`
+// is told the replicates done.
 BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings,
                           const FitEstimate& estimate, std::uint32_t replicates,
                           const std::function<void(std::uint32_t done)>& progress = {},

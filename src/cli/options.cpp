@@ -408,7 +408,7 @@ void AddFitCommand(CLI::App& app, Options& options) {
       ->check(WholeNumber(1, kMostJobs));
   fit.add_option("--max-passes", options.fitMaxPasses,
                  Described("Passes a simulated reaction may begin (default " +
-                           std::to_string(kDefaultFitMaxPasses) +
+                           std::to_string(study::kDefaultFitMaxPasses) +
                            "); a parameter set whose reactions need more scores as not fitting"))
       ->type_name("N")
       ->check(WholeNumber<std::int64_t>(1));

@@ -25,11 +25,6 @@ enum class Command { Series, Sweep, Replay, Summarize, Fit };
 // without trace lines; bench/reaction_bench), so that a reaction that would
 // never end in practice ends with an error instead.
 inline constexpr std::int64_t kDefaultMaxPasses = 500'000'000;
-// Passes a reaction of a fit may begin: a parameter set whose reactions take
-// more is scored as not fitting, so that no evaluation takes long (at most
-// about a second for 20000 reactions). Where the bounds meet small a0 and
-// large c0, reactions take thousands of passes; the start texts take 3.5.
-inline constexpr std::int64_t kDefaultFitMaxPasses = 1'000;
 
 struct Options {
   Command command = Command::Series;
@@ -60,7 +55,7 @@ struct Options {
   std::optional<std::string> boundsList;
   std::uint64_t simulations = study::kDefaultFitSimulations;
   std::uint32_t evaluations = study::kDefaultFitEvaluations;
-  std::int64_t fitMaxPasses = kDefaultFitMaxPasses;
+  std::int64_t fitMaxPasses = study::kDefaultFitMaxPasses;
   std::uint32_t bootstrapReplicates = 0;
   std::optional<std::string> plotPath;
 };

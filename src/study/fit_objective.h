@@ -20,11 +20,17 @@
 
 namespace inhibition::study {
 
+// Passes a reaction of a fit may begin: a parameter set whose reactions take
+// more is scored as not fitting, so that no evaluation takes long (at most
+// about a second for 20000 reactions). Where the bounds meet small a0 and
+// large c0, reactions take thousands of passes; the start texts take 3.5.
+inline constexpr std::int64_t kDefaultFitMaxPasses = 1'000;
+
 struct SimulationSettings {
   std::string decimalSeparator = ".";
   std::uint32_t seed = 0;  // every simulation of a fit draws with it
   unsigned jobs = 1;
-  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
+  std::int64_t maxPasses = kDefaultFitMaxPasses;  // passes a reaction may begin
 };
 
 struct SimulatedTimes {

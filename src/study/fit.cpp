@@ -151,10 +151,6 @@ std::vector<double> StartPoint(const FitSettings& settings) {
   return x;
 }
 
-FitStatus StatusOf(nlopt::result result) {
-  return result == nlopt::MAXEVAL_REACHED ? FitStatus::EvaluationLimit : FitStatus::Converged;
-}
-
 double StandardDeviation(const std::vector<double>& values) {
   const double mean = std::accumulate(values.begin(), values.end(), 0.0) / values.size();
   double squares = 0;
@@ -194,26 +190,36 @@ FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
                 const FitCallbacks& callbacks) {
   const auto dimensions = static_cast<unsigned>(settings.free.size());
   Evaluations evaluations(data, settings, callbacks);
-  std::vector<double> x = StartPoint(settings);
+  std::vector<std::vector<double>> localStarts = {StartPoint(settings)};
   // CRS2 draws its points from NLopt's generator: seeded, the search repeats.
   nlopt::srand(settings.simulation.seed);
   if (settings.global) {
-    const auto globalBudget = static_cast<std::uint32_t>(settings.evaluations * kGlobalShare);
+    std::vector<double> x = localStarts.front();
     Stage global{nlopt::opt(nlopt::GN_CRS2_LM, dimensions), &evaluations};
-    global.search.set_maxeval(static_cast<int>(globalBudget));
+    global.search.set_maxeval(static_cast<int>(settings.evaluations * kGlobalShare));
     RunStage(global, settings, x);
     if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
+    localStarts.insert(localStarts.begin(), x);
   }
-  Stage local{nlopt::opt(nlopt::LN_SBPLX, dimensions), &evaluations};
-  // What the global stage left, which may have taken one more than its share.
-  local.search.set_maxeval(
-      static_cast<int>(settings.evaluations -
-                       std::min<std::uint64_t>(evaluations.Count(), settings.evaluations - 1)));
-  local.search.set_xtol_abs(kStepTolerance);
-  local.search.set_ftol_abs(kObjectiveTolerance);
-  local.search.set_initial_step(kFirstLocalStep);
-  const nlopt::result result = RunStage(local, settings, x);
-  return evaluations.Result(StatusOf(result));
+  // A local search from the global stage's best point, then one from the
+  // start values, sharing what is left: the global stage may miss a narrow
+  // valley that the start values lie in.
+  bool converged = false;
+  for (std::size_t i = 0; i < localStarts.size(); ++i) {
+    const std::uint64_t left =
+        settings.evaluations - std::min<std::uint64_t>(evaluations.Count(), settings.evaluations);
+    const std::uint64_t budget = left / (localStarts.size() - i);
+    if (budget == 0) break;
+    Stage local{nlopt::opt(nlopt::LN_SBPLX, dimensions), &evaluations};
+    local.search.set_maxeval(static_cast<int>(budget));
+    local.search.set_xtol_abs(kStepTolerance);
+    local.search.set_ftol_abs(kObjectiveTolerance);
+    local.search.set_initial_step(kFirstLocalStep);
+    const nlopt::result result = RunStage(local, settings, localStarts[i]);
+    if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
+    converged = converged || result != nlopt::MAXEVAL_REACHED;
+  }
+  return evaluations.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
 }
 
 std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,

@@ -1,9 +1,10 @@
 #pragma once
 
 // Fits the free parameters to observed reaction times by simulation: a
-// global search (NLopt's CRS2 with local mutation) and then a local one
-// (Subplex) over the logarithms of the parameters inside their ranges, each
-// evaluation simulating sessions designed like the data with the same seed.
+// global search (NLopt's CRS2 with local mutation), then local ones
+// (Subplex) from its best point and from the start values, over the
+// logarithms of the parameters inside their ranges, each evaluation
+// simulating sessions designed like the data with the same seed.
 // Also a parametric bootstrap of the estimate.
 
 #include <cstdint>
@@ -44,7 +45,7 @@ struct FitCallbacks {
 };
 
 enum class FitStatus {
-  Converged,        // the local search met its tolerances
+  Converged,        // a local search met its tolerances
   EvaluationLimit,  // the evaluations ran out first
   Stopped,          // on request
   Failed,           // no evaluation gave reactions for every session

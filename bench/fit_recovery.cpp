@@ -3,8 +3,8 @@
 // of 1000 reactions made as series makes them at seeds of their own, each
 // fitted with the default free set (A, a0, c1, c0), options and simulations,
 // and bootstrapped. Writes a row per fitted parameter to the rows file as it
-// goes, and, after every true set, the summary over all fits so far to
-// standard output and the summary file: per free parameter the relative
+// goes, and, after every round of one data set of each true set, the
+// summary over all fits so far to standard output and the summary file: per free parameter the relative
 // bias and RMSE of the estimates, the share within 20 % of the truth, and
 // the share of bootstrap 95 % intervals that hold the truth.
 //
@@ -130,9 +130,11 @@ int Run(const Settings& settings) {
   for (const ParameterId id : free) recoveries[id];
   std::ofstream rows(settings.rows);
   rows << "set,dataset,parameter,true,estimate,se,low,high,objective,evaluations,status,seconds\n";
-  for (int set = 0; set < settings.sets; ++set) {
-    const ParameterTexts truthTexts = TextsOf(kTrueSets[set]);
-    for (int dataset = 0; dataset < settings.datasets; ++dataset) {
+  // Round by round, each round a data set of every true set, so that a run
+  // cut short covers them all.
+  for (int dataset = 0; dataset < settings.datasets; ++dataset) {
+    for (int set = 0; set < settings.sets; ++set) {
+      const ParameterTexts truthTexts = TextsOf(kTrueSets[set]);
       const auto started = std::chrono::steady_clock::now();
       const std::vector<std::int64_t> lengths = {1000, 1000};
       const auto dataSeed = static_cast<std::uint32_t>(100000 + 100 * set + dataset);
@@ -164,7 +166,7 @@ int Run(const Settings& settings) {
       }
     }
     const std::string table = SummaryTable(free, recoveries);
-    std::cout << "after " << set + 1 << " true sets:\n" << table << std::flush;
+    std::cout << "after " << dataset + 1 << " data sets of each true set:\n" << table << std::flush;
     std::ofstream(settings.summary) << table;
   }
   return 0;

@@ -4,9 +4,10 @@
 // fitted with the default free set (A, a0, c1, c0), options and simulations,
 // and bootstrapped. Writes a row per fitted parameter to the rows file as it
 // goes, and, after every round of one data set of each true set, the
-// summary over all fits so far to standard output and the summary file: per free parameter the relative
-// bias and RMSE of the estimates, the share within 20 % of the truth, and
-// the share of bootstrap 95 % intervals that hold the truth.
+// summary over all fits so far to standard output and the summary file: per
+// free parameter the relative bias and RMSE of the estimates, the share
+// within 20 % of the truth, and the share of bootstrap 95 % intervals that
+// hold the truth.
 //
 //   build/bench/fit_recovery [--sets 10] [--datasets 10] [--bootstrap 20]
 //                            [--jobs 2] [--rows rows.csv] [--summary summary.md]

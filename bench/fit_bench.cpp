@@ -16,7 +16,8 @@ namespace {
 
 ObservedTimes ThousandTimes() {
   const std::vector<std::int64_t> lengths = {1000};
-  SimulatedTimes simulated = SimulateSessions(ParameterTexts(), lengths, {.seed = 7});
+  SimulatedTimes simulated =
+      SimulateSessions(ParameterTexts(), lengths, {.seed = 7, .seriesDraws = true});
   return {std::move(simulated.sessions)};
 }
 

@@ -139,8 +139,8 @@ int Run(const Settings& settings) {
       const auto started = std::chrono::steady_clock::now();
       const std::vector<std::int64_t> lengths = {1000, 1000};
       const auto dataSeed = static_cast<std::uint32_t>(100000 + 100 * set + dataset);
-      SimulatedTimes made =
-          SimulateSessions(truthTexts, lengths, {.seed = dataSeed, .jobs = settings.jobs});
+      SimulatedTimes made = SimulateSessions(
+          truthTexts, lengths, {.seed = dataSeed, .jobs = settings.jobs, .seriesDraws = true});
       const ObservedTimes data{std::move(made.sessions)};
       double leastTime = data.sessions.front().front();
       for (const auto& session : data.sessions) {

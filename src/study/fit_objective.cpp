@@ -14,6 +14,41 @@ namespace {
 // that ends; a fit waits for each of its short runs, so it looks often.
 constexpr std::chrono::milliseconds kSeriesPatience{1};
 
+// The draws of one reaction of a fit's simulation: a counter-based
+// generator, the SplitMix64 finaliser of a key made from the seed, the series
+// and the reaction, plus the draw's number, its high 32 bits as k / 2^32.
+// Every reaction thus has draws of its own: when a change of the parameters
+// gives a reaction one pass more, the reactions after it still draw what
+// they drew, and the objective changes little with the parameters instead of
+// drawing the rest of the series afresh.
+class ReactionDraws : public UniformSource {
+ public:
+  ReactionDraws(std::uint32_t seed, std::uint32_t series, std::int64_t reaction)
+      : key_(Mixed((std::uint64_t{seed} << 32 | series) ^
+                   Mixed(static_cast<std::uint64_t>(reaction)))) {}
+
+  double NextUniform() override {
+    return UniformFromBits(static_cast<std::uint32_t>(Mixed(key_ + ++count_) >> 32));
+  }
+
+ private:
+  static std::uint64_t Mixed(std::uint64_t word) {
+    word = (word ^ (word >> 30)) * 0xbf58476d1ce4e5b9u;
+    word = (word ^ (word >> 27)) * 0x94d049bb133111ebu;
+    return word ^ (word >> 31);
+  }
+
+  std::uint64_t key_;
+  std::uint64_t count_ = 0;
+};
+
+std::function<std::unique_ptr<UniformSource>(std::uint32_t, std::int64_t)> PerReaction(
+    std::uint32_t seed) {
+  return [seed](std::uint32_t series, std::int64_t reaction) {
+    return std::make_unique<ReactionDraws>(seed, series, reaction);
+  };
+}
+
 // Takes the chunks of one series as they come; false when a stop was
 // requested before it finished.
 bool GatherSeries(SeriesPipeline& pipeline, std::uint32_t series, SimulatedTimes& simulated,
@@ -39,9 +74,11 @@ SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std
                                 const SimulationSettings& settings,
                                 const std::function<bool()>& stopRequested) {
   const auto seriesCount = static_cast<std::uint32_t>(lengths.size());
+  const std::uint32_t seed = settings.seed;
   const SeriesPlan plan{.texts = [&texts](std::uint32_t) { return texts; },
-                        .draws = SeededDraws(settings.seed),
+                        .draws = SeededDraws(seed),
                         .reactionsOf = [lengths](std::uint32_t series) { return lengths[series]; },
+                        .reactionDraws = settings.seriesDraws ? nullptr : PerReaction(seed),
                         .maxPasses = settings.maxPasses,
                         .withRows = false};
   SeriesPipeline pipeline(seriesCount, kHeldBackLimit);

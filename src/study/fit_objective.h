@@ -31,6 +31,10 @@ struct SimulationSettings {
   std::uint32_t seed = 0;  // every simulation of a fit draws with it
   unsigned jobs = 1;
   std::int64_t maxPasses = kDefaultFitMaxPasses;  // passes a reaction may begin
+  // true: each series draws from its own generator as series i of a series
+  // run seeded with `seed` does, the sessions being that run's; false: each
+  // reaction draws its own, which keeps the objective smooth.
+  bool seriesDraws = false;
 };
 
 struct SimulatedTimes {
@@ -40,10 +44,10 @@ struct SimulatedTimes {
 };
 
 // Runs one series of chained reactions, from y0, for each length, on
-// `settings.jobs` threads, series i drawing as series i of a run seeded with
-// `settings.seed`: the same sessions whatever the jobs. A failing check or
-// reaction ends the run. `stopRequested`, when set, is asked at least ten
-// times a second.
+// `settings.jobs` threads, each reaction with draws of its own made from
+// `settings.seed`, its series and its number (or as `seriesDraws` says): the
+// same sessions whatever the jobs. A failing check or reaction ends the run. `stopRequested`, when
+// set, is asked at least ten times a second.
 SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std::int64_t> lengths,
                                 const SimulationSettings& settings,
                                 const std::function<bool()>& stopRequested = {});

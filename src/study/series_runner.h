@@ -92,6 +92,12 @@ struct SeriesPlan {
   std::int64_t reactionsPerSeries = 100;
   // When set, the reactions of each series, in place of reactionsPerSeries.
   std::function<std::int64_t(std::uint32_t series)> reactionsOf = {};
+  // When set, each reaction draws from a generator of its own, made before
+  // it from its series and reaction number, instead of from the series'
+  // generator: a reaction that takes a pass more or less then leaves the
+  // draws of the later ones as they were.
+  std::function<std::unique_ptr<UniformSource>(std::uint32_t series, std::int64_t reaction)>
+      reactionDraws = {};
   std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
   // Added to the pipeline's index in rows, trace headers and failures.
   std::uint32_t firstSeries = 0;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+
+#include "study/series_runner.h"
 
 namespace inhibition::study {
 namespace {
@@ -69,6 +72,28 @@ TEST(FitObjective, TheDesignRepeatsTheSessionsUntilItHoldsEnough) {
   EXPECT_EQ(DesignLike(data, 10), (std::vector<std::int64_t>{30, 20}));
   EXPECT_EQ(DesignCopies(50, 100), 2u);
   EXPECT_EQ(DesignCopies(50, 101), 3u);
+}
+
+}  // namespace
+}  // namespace inhibition::study
+
+namespace inhibition::study {
+namespace {
+
+TEST(FitSimulation, SeriesDrawsGiveTheSessionsOfASeriesRun) {
+  const ParameterTexts texts;
+  std::ostringstream csv;
+  const SeriesRunResult run =
+      RunSeries(texts, ".", {.seriesCount = 2, .reactionsPerSeries = 150, .draws = SeededDraws(9)},
+                {.csv = csv});
+  const std::vector<std::int64_t> lengths = {150, 150};
+  const SimulatedTimes simulated =
+      SimulateSessions(texts, lengths, {.seed = 9, .jobs = 2, .seriesDraws = true});
+  std::vector<double> times = simulated.sessions[0];
+  times.insert(times.end(), simulated.sessions[1].begin(), simulated.sessions[1].end());
+  EXPECT_EQ(times, run.reactionTimes);
+  // Draws of each reaction's own give other sessions of the same model.
+  EXPECT_NE(SimulateSessions(texts, lengths, {.seed = 9}).sessions, simulated.sessions);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ ObservedTimes SyntheticData(const std::string& a0, const std::string& c0, std::i
   texts.Set(ParameterId::A0, a0);
   texts.Set(ParameterId::C0, c0);
   const std::vector<std::int64_t> lengths(static_cast<std::size_t>(sessions), reactions);
-  SimulatedTimes simulated = SimulateSessions(texts, lengths, {.seed = 987654, .jobs = 2});
+  SimulatedTimes simulated =
+      SimulateSessions(texts, lengths, {.seed = 987654, .jobs = 2, .seriesDraws = true});
   EXPECT_FALSE(simulated.failure);
   return {std::move(simulated.sessions)};
 }

@@ -99,7 +99,10 @@ struct Recovery {
     relativeErrors += error;
     squaredRelativeErrors += error * error;
     within20 += std::abs(error) <= 0.2;
-    covered += spread.low <= truth && truth <= spread.high;
+    // The ends may miss the truth by rounding alone: A's upper bound is the
+    // shortest time, which can fall a few units in the last place below A.
+    const double slack = 1e-9 * std::abs(truth);
+    covered += spread.low - slack <= truth && truth <= spread.high + slack;
   }
 };
 

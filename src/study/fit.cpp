@@ -86,6 +86,14 @@ class Evaluations {
   std::uint64_t Count() const { return count_; }
   double Best() const { return found_ ? best_.score.objective : kFailedObjective; }
   bool Stopped() const { return stopped_; }
+  // The best parameters so far, transformed as the search sees them.
+  std::vector<double> BestPoint() const {
+    std::vector<double> x;
+    for (std::size_t i = 0; i < best_.values.size(); ++i) {
+      x.push_back(Transformed(settings_.free[i], best_.values[i]));
+    }
+    return x;
+  }
 
   FitEstimate Result(FitStatus status) {
     FitEstimate estimate = best_;
@@ -202,22 +210,33 @@ FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
     localStarts.insert(localStarts.begin(), x);
   }
   // A local search from the global stage's best point, then one from the
-  // start values, sharing what is left: the global stage may miss a narrow
-  // valley that the start values lie in.
+  // start values, sharing half of what is left: the global stage may miss a
+  // narrow valley that the start values lie in. Then searches afresh from
+  // the best point while they improve it, since a simplex search may settle
+  // on a ridge short of its minimum.
   bool converged = false;
-  for (std::size_t i = 0; i < localStarts.size(); ++i) {
-    const std::uint64_t left =
-        settings.evaluations - std::min<std::uint64_t>(evaluations.Count(), settings.evaluations);
-    const std::uint64_t budget = left / (localStarts.size() - i);
-    if (budget == 0) break;
+  const auto runLocal = [&](std::vector<double> x, std::uint64_t budget) {
     Stage local{nlopt::opt(nlopt::LN_SBPLX, dimensions), &evaluations};
     local.search.set_maxeval(static_cast<int>(budget));
     local.search.set_xtol_abs(kStepTolerance);
     local.search.set_ftol_abs(kObjectiveTolerance);
     local.search.set_initial_step(kFirstLocalStep);
-    const nlopt::result result = RunStage(local, settings, localStarts[i]);
+    converged = RunStage(local, settings, x) != nlopt::MAXEVAL_REACHED || converged;
+  };
+  const auto left = [&] {
+    return settings.evaluations -
+           std::min<std::uint64_t>(evaluations.Count(), settings.evaluations);
+  };
+  const std::uint64_t sharedByStarts = left() / 2;
+  for (std::size_t i = 0; i < localStarts.size() && left() > 0; ++i) {
+    runLocal(localStarts[i], std::max<std::uint64_t>(sharedByStarts / localStarts.size(), 1));
     if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
-    converged = converged || result != nlopt::MAXEVAL_REACHED;
+  }
+  for (double before = kFailedObjective;
+       left() > 0 && evaluations.Best() < before - kObjectiveTolerance;) {
+    before = evaluations.Best();
+    runLocal(evaluations.BestPoint(), left());
+    if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
   }
   return evaluations.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
 }

@@ -114,12 +114,22 @@ std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t le
   return lengths;
 }
 
-BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const QuantileCuts& cuts) {
+BinCuts CutsOf(std::span<double> times) {
+  const DistributionSummary summary = Summarize(times, 0);
+  const double least = summary.moments.minimum;
+  BinCuts cuts{least - 2 * std::abs(least) * kCutRounding};
+  std::copy(summary.quantiles.begin(), summary.quantiles.end(), cuts.begin() + 1);
+  return cuts;
+}
+
+BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const BinCuts& cuts) {
+  BinCuts widened = cuts;
+  for (double& cut : widened) cut += std::abs(cut) * kCutRounding;
   BinCounts counts{};
   for (const std::vector<double>& session : sessions) {
     for (const double time : session) {
-      ++counts[static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), time) -
-                                        cuts.begin())];
+      ++counts[static_cast<std::size_t>(std::lower_bound(widened.begin(), widened.end(), time) -
+                                        widened.begin())];
     }
   }
   return counts;
@@ -161,7 +171,7 @@ FitTarget::FitTarget(const ObservedTimes& data)
   for (const std::vector<double>& session : data.sessions) {
     times.insert(times.end(), session.begin(), session.end());
   }
-  cuts_ = Summarize(times, 0).quantiles;
+  cuts_ = CutsOf(times);
   observed_ = CountInBins(data.sessions, cuts_);
 }
 

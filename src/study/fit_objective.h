@@ -58,11 +58,22 @@ std::uint64_t DesignCopies(std::uint64_t observed, std::uint64_t leastReactions)
 // The lengths of the data's sessions, repeated DesignCopies times.
 std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t leastReactions);
 
-// Bins cut at the quantiles kQuantileLevels; a time equal to a cut falls in
-// the bin below it.
-using BinCounts = std::array<std::uint64_t, kQuantileLevels.size() + 1>;
-using QuantileCuts = std::array<double, kQuantileLevels.size()>;
-BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const QuantileCuts& cuts);
+// How near a cut, relative to it, a time counts as on it. A reaction that
+// completes in its first pass lasts A, give or take the rounding of its
+// last step: many times may lie within a few units in the last place of A,
+// and a cut among them must not split them by their rounding, differently
+// in the data and the model.
+inline constexpr double kCutRounding = 1e-12;
+
+// The cuts of the bins: one just below the data's shortest time, such that
+// times within kCutRounding of the shortest lie above it, then the data's
+// quantiles at kQuantileLevels.
+using BinCuts = std::array<double, kQuantileLevels.size() + 1>;
+using BinCounts = std::array<std::uint64_t, kQuantileLevels.size() + 2>;
+// Reorders the times, which must not be empty.
+BinCuts CutsOf(std::span<double> times);
+// A time on a cut, or within kCutRounding of it, falls in the bin below it.
+BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const BinCuts& cuts);
 
 struct Lag1 {
   double correlation = 0;   // 0 without pairs or spread
@@ -83,29 +94,32 @@ struct FitScore {
 
 // The observed side of the objective, computed once.
 //
-// G² = 2 sum O_i ln(O_i / E_i) over the six bins cut at the data's
-// quantiles, O_i the data's counts and E_i = n p_i with p_i the share of the
-// simulated times in the bin (a bin without any counts half a time, so that
-// G² stays finite). Quantiles alone say little of c1, which moves the
-// lag-1 autocorrelation instead, so that is compared too, as a moment with
-// its sampling variance: (r_sim - r_data)² / (v_data + v_sim), where v =
-// (1 - r_data²) / pairs is Bartlett's large-sample variance of the lag-1
-// autocorrelation of an AR(1) series. The term is then a chi-square with one
-// degree of freedom, on the same footing as G² (chi-square with five), and
-// its weight, taken from the data's r alone, is the same at every
-// evaluation, so the objective stays as smooth as the simulated times.
+// G² = 2 sum O_i ln(O_i / E_i) over the bins of CutsOf(data), O_i the
+// data's counts and E_i = n p_i with p_i the share of the simulated times in
+// the bin (a bin without any counts half a time, so that G² stays finite).
+// The six bins cut at the quantiles are the field's usual ones. The bin
+// below the shortest time holds no data; simulated times there take their
+// share from the other bins, adding about 2 n p_0 to G²: the model's
+// reactions last at least A, many exactly A, and the quantile bins alone
+// would not see where that lower end lies within the lowest bin. Quantiles alone say little of c1,
+// which moves the lag-1 autocorrelation instead, so that is compared too, as a moment with its
+// sampling variance: (r_sim - r_data)² / (v_data + v_sim), where v = (1 - r_data²) / pairs is
+// Bartlett's large-sample variance of the lag-1 autocorrelation of an AR(1) series. The term is
+// then a chi-square with one degree of freedom, on the same footing as G² (chi-square with five),
+// and its weight, taken from the data's r alone, is the same at every evaluation, so the objective
+// stays as smooth as the simulated times.
 class FitTarget {
  public:
   explicit FitTarget(const ObservedTimes& data);
 
   FitScore Score(const std::vector<std::vector<double>>& simulated) const;
 
-  const QuantileCuts& Cuts() const { return cuts_; }
+  const BinCuts& Cuts() const { return cuts_; }
   const Lag1& ObservedLag1() const { return lag1_; }
   std::uint64_t Count() const { return count_; }
 
  private:
-  QuantileCuts cuts_{};
+  BinCuts cuts_{};
   BinCounts observed_{};
   std::uint64_t count_ = 0;
   Lag1 lag1_;

@@ -7,10 +7,6 @@
 namespace inhibition::study {
 namespace {
 
-// How far below A a reaction time may fall by the rounding of its last W
-// step, relative to A: a few units in the last place, with room to spare.
-constexpr double kLeastTimeRounding = 1e-9;
-
 constexpr ParameterId kScaledTogether[] = {ParameterId::A1, ParameterId::A0, ParameterId::M,
                                            ParameterId::Y0};
 
@@ -63,10 +59,11 @@ ParameterRange BoundsRange(std::string_view item, std::string_view range, Parame
 
 ParameterRange DefaultRange(ParameterId id, const RangeDefaults& defaults, bool mFree) {
   switch (id) {
-    case ParameterId::Acrit:  // no reaction is shorter than A, but for rounding
-      if (defaults.leastTime > 0) {
-        return {defaults.leastTime / 100, defaults.leastTime * (1 + kLeastTimeRounding)};
-      }
+    // No reaction is shorter than A, and one that completes in its first
+    // pass lasts A: a model with A above the shortest time would put those
+    // reactions above the data's lowest quantile cut.
+    case ParameterId::Acrit:
+      if (defaults.leastTime > 0) return {defaults.leastTime / 100, defaults.leastTime};
       return {0.01, 100};
     case ParameterId::M:
       return {0.1, 1000};

@@ -60,7 +60,7 @@ struct RangeDefaults {
 
 // The free parameters with their ranges: the given bounds, else defaults
 // inside the check ranges: A from leastTime / 100 to leastTime (a reaction
-// takes at least A; a few units in the last place are left for rounding), a1, a0, c1 and c0 from
+// takes at least A), a1, a0, c1 and c0 from
 // 0.01 to 100, M from 0.1 to 1000, y0 from 0 to M (fixed) or to 1000. Refuses bounds of a parameter
 // that is not free.
 std::vector<FreeParameter> FreeParameters(

@@ -27,21 +27,34 @@ TEST(FitObjective, TheDataThemselvesScoreNothing) {
 }
 
 TEST(FitObjective, GSquaredComparesBinShares) {
-  // Times 1..10: cuts at 1.9, 3.7, 5.5, 7.3 and 9.1, a time on none.
+  // Times 1..10: cuts just below 1, then at 1.9, 3.7, 5.5, 7.3 and 9.1.
   const FitTarget target(Sessions({Count(10)}));
-  const QuantileCuts cuts = {1.9, 3.7, 5.5, 7.3, 9.1};
+  const BinCuts cuts = {1 - 2e-12, 1.9, 3.7, 5.5, 7.3, 9.1};
   for (std::size_t i = 0; i < cuts.size(); ++i) EXPECT_DOUBLE_EQ(target.Cuts()[i], cuts[i]);
-  // The simulated times all in the middle bins but the lowest, which gets half a time.
+  // Bins: data 0,1,2,2,2,2,1; simulated 0,0,2,2,2,2,2 (the second counted as
+  // half a time).
   const std::vector<std::vector<double>> simulated = {{2, 3, 4, 5, 6, 7, 8, 9, 10, 10}};
-  // Bins: data 1,2,2,2,2,1; simulated 0,2,2,2,2,2 (counted as 0.5 of 10).
   const double expected = 2 * (1 * std::log(1 / (10 * 0.05)) + 4 * 2 * std::log(2 / (10 * 0.2)) +
                                1 * std::log(1 / (10 * 0.2)));
   EXPECT_NEAR(target.Score(simulated).g2, expected, 1e-12);
+  // Times below the shortest observed take their share from the others.
+  const std::vector<std::vector<double>> lower = {{0.5, 0.5, 1, 2.5, 2.5, 4, 4, 6, 6, 8, 8, 10}};
+  // Bins: simulated 2,1,2,2,2,2,1 of 12.
+  const double shifted = 2 * (1 * std::log(1 / (10 * 1 / 12.0)) +
+                              4 * 2 * std::log(2 / (10 * 2 / 12.0)) + std::log(1 / (10 / 12.0)));
+  EXPECT_NEAR(target.Score(lower).g2, shifted, 1e-12);
 }
 
-TEST(FitObjective, ATimeOnACutFallsInTheBinBelow) {
-  const QuantileCuts cuts = {1, 2, 3, 4, 5};
-  EXPECT_EQ(CountInBins({{1, 1.5, 5, 5.5, 0}}, cuts), (BinCounts{2, 1, 0, 0, 1, 1}));
+TEST(FitObjective, TimesWithinRoundingOfACutFallInTheBinBelow) {
+  const BinCuts cuts = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(CountInBins({{1, 1.5, 5, 5.5, 0, 3 * (1 + 1e-13), 3 * (1 + 1e-11)}}, cuts),
+            (BinCounts{2, 1, 1, 1, 1, 1, 0}));
+}
+
+TEST(FitObjective, TheShortestTimeLiesAboveTheLowestCut) {
+  std::vector<double> times = {5, 7, 5 * (1 - 1e-15), 9, 6};
+  const BinCuts cuts = CutsOf(times);
+  EXPECT_EQ(CountInBins({{5, 5 * (1 - 1e-15), 5 * (1 - 1e-11)}}, cuts)[0], 1u);
 }
 
 TEST(FitObjective, Lag1PairsOnlyNeighboursOfASession) {

@@ -19,7 +19,6 @@
 #include "cli/progress_bar.h"
 #include "cli/stop_signals.h"
 #include "model/errors.h"
-#include "model/round_trip_text.h"
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/distribution.h"
@@ -353,14 +352,20 @@ void WriteFitPlot(std::ostream& out, const ObservedTimes& data, const FitRun& ru
     observed.insert(observed.end(), session.begin(), session.end());
   }
   const std::vector<double> fitted = FittedTimes(data, run.settings, run.estimate);
-  std::string free;
-  for (const FreeParameter& parameter : run.settings.free) {
-    free += std::string(ParameterLabel(parameter.id)) + "=" +
-            run.estimate.texts.Text(parameter.id) + " ";
+  // Four significant digits: the row has the estimates in full.
+  std::string subtitle;
+  const auto append = [&subtitle](std::string_view label, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*s=%.4g ", static_cast<int>(label.size()), label.data(),
+                  value);
+    subtitle += text;
+  };
+  for (std::size_t i = 0; i < run.settings.free.size(); ++i) {
+    append(ParameterLabel(run.settings.free[i].id), run.estimate.values[i]);
   }
+  append("objective", run.estimate.score.objective);
   WriteFitPictureSvg(out, LayOutFitPicture(observed, fitted),
-                     "Fit to " + std::to_string(observed.size()) + " reaction times",
-                     free + "(objective " + RoundTrip(run.estimate.score.objective) + ")");
+                     "Fit to " + std::to_string(observed.size()) + " reaction times", subtitle);
   Conclude(out, "plot");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "study/csv_rows.h"
 #include "study/data_text.h"
 
 namespace inhibition::study {
@@ -17,13 +18,12 @@ std::optional<ParameterId> ParameterNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<std::string_view> ListItems(std::string_view list) {
-  std::vector<std::string_view> items;
-  for (std::size_t start = 0;;) {
-    const std::size_t comma = list.find(',', start);
-    items.push_back(list.substr(start, comma - start));
-    if (comma == std::string_view::npos) return items;
-    start = comma + 1;
+// The items of a list such as "A,a0", read as CSV fields.
+std::vector<std::string> ListItems(std::string_view list, std::string_view option) {
+  try {
+    return ReadCsvFields(list);
+  } catch (const CsvRowError& error) {
+    throw FitSpaceError(std::string(option) + ": " + error.what());
   }
 }
 
@@ -78,7 +78,7 @@ ParameterRange DefaultRange(ParameterId id, const RangeDefaults& defaults, bool 
 
 std::vector<ParameterId> ParseFreeParameters(std::string_view list) {
   std::vector<ParameterId> free;
-  for (const std::string_view name : ListItems(list)) {
+  for (const std::string& name : ListItems(list, "--free")) {
     const ParameterId id = NamedParameter(name, "--free");
     if (Contains(free, id)) throw FitSpaceError("--free names " + Quoted(name) + " twice");
     free.push_back(id);
@@ -99,7 +99,8 @@ void CheckTellApart(const std::vector<ParameterId>& free) {
 
 std::vector<std::pair<ParameterId, ParameterRange>> ParseBounds(std::string_view list) {
   std::vector<std::pair<ParameterId, ParameterRange>> bounds;
-  for (const std::string_view item : ListItems(list)) {
+  for (const std::string& itemText : ListItems(list, "--bounds")) {
+    const std::string_view item = itemText;
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos) {
       throw FitSpaceError("--bounds: " + Quoted(item) +

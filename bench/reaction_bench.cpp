@@ -32,7 +32,9 @@ benchmark::Counter PerPass(double passes) {
 class ByteCountingTrace : public TraceSink {
  public:
   void Clear() override { bytes = 0; }
-  void AppendLine(std::string_view line) override { bytes += static_cast<std::int64_t>(line.size()); }
+  void AppendLine(std::string_view line) override {
+    bytes += static_cast<std::int64_t>(line.size());
+  }
   std::int64_t bytes = 0;
 };
 

@@ -26,8 +26,7 @@
 #include "study/stream_ports.h"
 #include "study/sweep_runner.h"
 
-namespace inhibition::cli {
-using namespace study;  // the study layer is the command line's vocabulary
+namespace inhibition::study {
 namespace {
 
 // Takes any output and keeps none, as /dev/null would; counts its bytes.
@@ -157,6 +156,6 @@ void BM_Sweep(benchmark::State& state) {
 BENCHMARK(BM_Sweep)->Apply(OnOneAndTwoJobs);
 
 }  // namespace
-}  // namespace inhibition::cli
+}  // namespace inhibition::study
 
 BENCHMARK_MAIN();

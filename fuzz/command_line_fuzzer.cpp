@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::istringstream draws(input);
   try {
-    inhibition::cli::ReadDraws(draws);
+    inhibition::study::ReadDraws(draws);
   } catch (const inhibition::cli::DrawsError&) {
   }
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   qt6-base-dev libgl-dev
   qt6-svg-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev

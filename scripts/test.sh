@@ -1,37 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test (the window's headless).
-# Then builds the Qt-free libraries, the tool and their tests with ASan and
-# UBSan into build-asan/ and runs those tests, and builds the fuzz targets
-# with clang into build-fuzz/ and gives each a short run from its seed corpus.
+# Sets up the machine, builds (Release) and runs every test, the window's
+# headless. The quick loop after a change: cmake --build build && ctest
+# --test-dir build -R <name>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
-
-echo "== Qt-free libraries, tool and tests under ASan and UBSan"
-# -O1 keeps the build short; the build above has checked the warnings (the
-# sanitizers make GCC see uninitialised values in the standard library).
-sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitized \
-  -DINHIBITION_BUILD_UI=OFF -DINHIBITION_BUILD_BENCH=OFF -DINHIBITION_WARNINGS_AS_ERRORS=OFF \
-  -DCMAKE_CXX_FLAGS="-O1 $sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
-cmake --build build-asan --parallel "$(nproc)"
-ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600
-
-echo "== Fuzz targets, a few seconds each"
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DINHIBITION_BUILD_UI=OFF -DINHIBITION_BUILD_TESTS=OFF -DINHIBITION_BUILD_BENCH=OFF \
-  -DINHIBITION_BUILD_FUZZ=ON \
-  -DINHIBITION_WARNINGS_AS_ERRORS="${INHIBITION_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)"
-for corpus in fuzz/corpus/*/; do
-  target=$(basename "$corpus")
-  found=$(mktemp -d)
-  build-fuzz/fuzz/"$target" -max_total_time="${INHIBITION_FUZZ_SECONDS:-5}" \
-    -print_final_stats=1 "$found" "$corpus" 2>"$found.log" \
-    || { cat "$found.log"; exit 1; }
-  echo "$target: $(grep -o 'number_of_executed_units: [0-9]*' "$found.log"), no finding"
-  rm -rf "$found" "$found.log"
-done

@@ -3,48 +3,94 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+
+#include "model/trace_line.h"
 
 namespace inhibition {
 
 namespace {
 
-std::string FixedText(double value, int decimals, std::string_view decimalSeparator) {
-  char text[400];
-  const auto end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  std::string fixed(text, end.ptr);
-  if (const auto point = fixed.find('.'); point != std::string::npos) {
-    fixed.replace(point, 1, decimalSeparator);
+// Fixed labels wider than this make the axis write its labels in exponent form.
+constexpr std::size_t kWidestFixedLabel = 10;
+constexpr int kMostLabelDigits = std::numeric_limits<double>::max_digits10;
+
+// A round step: 1, 2 or 5 times a power of ten. Held apart and sized in
+// extended precision, so that no step overflows or underflows between the
+// largest and the smallest doubles.
+struct RoundStep {
+  int multiplier = 1;
+  int exponent = 0;
+
+  long double Size() const { return multiplier * std::pow(10.0L, exponent); }
+};
+
+// The smallest round step at least `smallest` (positive and finite).
+RoundStep StepAtLeast(long double smallest) {
+  const int exponent = static_cast<int>(std::floor(std::log10(smallest)));
+  const long double mantissa = smallest / std::pow(10.0L, exponent);
+  for (const int multiplier : {1, 2, 5}) {
+    if (mantissa <= multiplier) return {multiplier, exponent};
   }
-  return fixed;
+  return {1, exponent + 1};
+}
+
+// The number of decimal digits of a whole number of at least 1, counted up
+// to kMostLabelDigits.
+int SignificantDigits(long double whole) {
+  int digits = 1;
+  for (long double power = 10; power <= whole && digits < kMostLabelDigits; power *= 10) ++digits;
+  return digits;
+}
+
+std::string FixedText(double value, int decimals, std::string_view decimalSeparator) {
+  // A sign, up to 309 digits before the point, the point and the decimals.
+  std::string text(std::numeric_limits<double>::max_exponent10 + 3 + decimals, '\0');
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value,
+                                 std::chars_format::fixed, decimals);
+  text.resize(end.ptr - text.data());
+  if (const auto point = text.find('.'); point != std::string::npos) {
+    text.replace(point, 1, decimalSeparator);
+  }
+  return text;
+}
+
+// The step's multiples from first on, each with its digits down to the step's
+// power of ten in the exponent form of the trace numbers.
+void UseExponentLabels(std::vector<AxisTick>& ticks, long double first, RoundStep step,
+                       std::string_view decimalSeparator) {
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const long double multiple = std::fabs((first + i) * step.multiplier);
+    ticks[i].label =
+        FormatExponentNumber(ticks[i].value, SignificantDigits(multiple), decimalSeparator);
+  }
 }
 
 }  // namespace
 
 std::vector<AxisTick> AxisTicks(double low, double high, double pixelLength, double minSpacing,
                                 std::string_view decimalSeparator) {
-  if (!(high > low) || !(pixelLength > 0) || !(minSpacing > 0)) return {};
-  const double smallest = (high - low) * minSpacing / pixelLength;
-  if (!std::isnormal(smallest)) return {};
-  int exponent = static_cast<int>(std::floor(std::log10(smallest)));
-  const double mantissa = smallest / std::pow(10.0, exponent);
-  double roundMantissa = mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10;
-  if (roundMantissa == 10) {
-    roundMantissa = 1;
-    ++exponent;
+  if (!std::isfinite(low) || !std::isfinite(high) || !(high > low) || !(pixelLength > 0) ||
+      !(minSpacing > 0)) {
+    return {};
   }
-  const double step = roundMantissa * std::pow(10.0, exponent);
-  const int decimals = std::max(0, -exponent);
+  const long double span = static_cast<long double>(high) - low;
+  const RoundStep step = StepAtLeast(span * minSpacing / pixelLength);
+  const long double size = step.Size();
+  const int decimals = std::max(0, -step.exponent);
   // Bounded by the pixels, also where the values are too large for the step
   // to count in a double.
-  const double first = std::ceil(low / step);
-  const int count = static_cast<int>(
-      std::min(std::floor(high / step) - first + 1, std::floor(pixelLength / minSpacing) + 1));
+  const long double first = std::ceil(low / size);
+  const long double count =
+      std::min(std::floor(high / size) - first + 1, std::floor(pixelLength / minSpacing) + 1.0L);
   std::vector<AxisTick> ticks;
+  bool fixedFits = true;
   for (int i = 0; i < count; ++i) {
-    const double value = (first + i) * step + 0.0;  // no negative zero
+    const double value = static_cast<double>((first + i) * size) + 0.0;  // no negative zero
     ticks.push_back({value, FixedText(value, decimals, decimalSeparator)});
+    fixedFits = fixedFits && ticks.back().label.size() <= kWidestFixedLabel;
   }
+  if (!fixedFits) UseExponentLabels(ticks, first, step, decimalSeparator);
   return ticks;
 }
 

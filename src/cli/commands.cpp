@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "study/stream_ports.h"
 #include "study/summarize_rows.h"
 #include "study/sweep_runner.h"
+#include "study/time_limit.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary
@@ -58,31 +60,75 @@ std::ofstream OpenForWriting(const std::string& path) {
   return file;
 }
 
+// Writes what `out` holds back; throws OutputError naming `what`, and why
+// when the system says, when it cannot.
 void Conclude(std::ostream& out, const char* what) {
+  errno = 0;
   if (!out.flush()) {
-    throw OutputError(std::string("could not write the ") + what);
+    throw OutputError(std::string("could not write the ") + what +
+                      (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
   }
 }
 
-std::filesystem::path MadeFolder(const std::string& path) {
+// A file written as a stream of lines (rows, trace lines), or standard
+// output when no path is given. A write that fails leaves whole lines.
+class StreamedFile {
+ public:
+  StreamedFile(const std::optional<std::string>& path, std::ostream& standardOutput)
+      : path_(path), standardOutput_(standardOutput) {
+    if (path_) file_ = OpenForWriting(*path_);
+  }
+  std::ostream& Stream() { return path_ ? file_ : standardOutput_; }
+  // Writes what the stream holds back; throws OutputError naming `what` when
+  // it cannot.
+  void Conclude(const char* what) { cli::Conclude(Stream(), what); }
+  // After a failed write: closes the file and cuts what it holds after its
+  // last whole line.
+  void CutToWholeLines() {
+    if (!path_) return;
+    file_.close();
+    cli::CutToWholeLines(*path_);
+  }
+
+ private:
+  std::optional<std::string> path_;
+  std::ostream& standardOutput_;
+  std::ofstream file_;
+};
+
+// Runs `run`; when a write fails, the streamed files are cut to whole lines
+// before the error goes on.
+template <typename Run>
+auto CuttingToWholeLines(std::initializer_list<StreamedFile*> files, const Run& run) {
+  try {
+    return run();
+  } catch (const OutputError&) {
+    for (StreamedFile* file : files) file->CutToWholeLines();
+    throw;
+  }
+}
+
+void MakeFolder(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error || !std::filesystem::is_directory(path)) {
     throw UsageError("cannot make the folder '" + path +
                      "': " + (error ? error.message() : "not a folder"));
   }
-  return path;
+}
+
+int ExitStatus(StudyError::Cause cause) {
+  return cause == StudyError::Cause::Input ? kExitUsage : kExitFailed;
 }
 
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-void WriteSummaryCsv(std::ostream& out, const DistributionSummary& summary) {
+std::string SummaryCsv(const DistributionSummary& summary) {
   std::string text(kSummaryCsvHeader);
   text += '\n';
   AppendSummaryFields(text, summary);
   text += '\n';
-  out << text;
-  Conclude(out, "summary");
+  return text;
 }
 
 // The parameter texts, and the seed that the reactions drew with.
@@ -94,30 +140,48 @@ std::string RunDescription(const ParameterInput& texts, std::uint32_t seed) {
   return line + "(seed " + std::to_string(seed) + ")";
 }
 
-void WriteHistogram(std::ostream& out, std::span<double> times, const DistributionSummary& summary,
-                    const std::string& title, const std::string& subtitle) {
-  WriteHistogramSvg(out,
+void WriteHistogram(const std::string& path, std::span<double> times,
+                    const DistributionSummary& summary, const std::string& title,
+                    const std::string& subtitle) {
+  std::ostringstream svg;
+  WriteHistogramSvg(svg,
                     LayOutHistogram(times, summary.moments.stationaryMean, summary.moments.mean),
                     title, subtitle);
-  Conclude(out, "histogram");
+  WriteWholeFile(path, svg.str(), "histogram");
 }
 
 std::string TimesTitle(std::uint64_t count) {
   return "Distribution of " + std::to_string(count) + " reaction times";
 }
 
+// Standard output as a file that the command writes, named for messages by
+// what it carries there.
+NamedFile StandardOutputFor(const char* what) {
+  return NamedFile{.option = what, .path = "", .use = NamedFile::Use::StandardOutput};
+}
+
+// The rows' file, standard output when none is given.
+NamedFile RowsFile(const Options& options) {
+  return options.outputPath ? NamedFile{.option = "--output", .path = *options.outputPath}
+                            : StandardOutputFor("the CSV");
+}
+
+void AddIfGiven(std::vector<NamedFile>& files, const char* option,
+                const std::optional<std::string>& path,
+                NamedFile::Use use = NamedFile::Use::Write) {
+  if (path) files.push_back({.option = option, .path = *path, .use = use});
+}
+
 int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
-  RefuseSharedOutput(options.outputPath, options.tracePath);
-  std::ofstream outputFile;
-  std::ofstream traceFile;
-  std::ofstream summaryFile;
-  if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
-  if (options.tracePath) traceFile = OpenForWriting(*options.tracePath);
-  if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
-  std::ofstream histogramFile;
-  if (options.histogramPath) histogramFile = OpenForWriting(*options.histogramPath);
-  std::ostream& csv = options.outputPath ? outputFile : console.out;
+  std::vector<NamedFile> files = {RowsFile(options)};
+  AddIfGiven(files, "--trace", options.tracePath);
+  AddIfGiven(files, "--summary", options.summaryPath);
+  AddIfGiven(files, "--histogram", options.histogramPath);
+  CheckFiles(files);
+  StreamedFile csv(options.outputPath, console.out);
+  std::ostringstream noTrace;
+  StreamedFile trace(options.tracePath, noTrace);
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const ShardBlock block = BlockOf(options.seriesCount, options.shard);
   const SeriesRunSettings settings{.seriesCount = block.size,
@@ -125,11 +189,12 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                                    .jobs = options.jobs.value_or(DefaultJobs()),
                                    .draws = SeededDraws(seed),
                                    .maxPasses = options.maxPasses,
+                                   .maxSeconds = options.maxSeconds,
                                    .firstSeries = block.first};
   std::optional<ProgressBar> bar;
   const StopSignals stopSignals;
-  SeriesOutputs outputs{.csv = csv,
-                        .trace = options.tracePath ? &traceFile : nullptr,
+  SeriesOutputs outputs{.csv = csv.Stream(),
+                        .trace = options.tracePath ? &trace.Stream() : nullptr,
                         .withHeader = options.shard.index == 1,
                         .stopRequested = [&stopSignals] { return stopSignals.Received() != 0; }};
   if (console.errIsTerminal) {
@@ -139,18 +204,21 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
       bar->Show(done, ProgressBar::Clock::now(), runningPasses);
     };
   }
-  SeriesRunResult result = RunSeries(options.parameterTexts, decimalSeparator, settings, outputs);
-  Conclude(csv, "CSV");
-  if (options.tracePath) Conclude(traceFile, "trace");
+  SeriesRunResult result = CuttingToWholeLines({&csv, &trace}, [&] {
+    SeriesRunResult run = RunSeries(options.parameterTexts, decimalSeparator, settings, outputs);
+    csv.Conclude("CSV");
+    trace.Conclude("trace");
+    return run;
+  });
   bar.reset();
   const DistributionSummary summary =
       Summarize(result.reactionTimes, result.summary.stationaryMean);
   WriteSummaryLines(console.err, summary);
   console.err << "seed: " << seed << '\n';
-  if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
+  if (options.summaryPath) WriteWholeFile(*options.summaryPath, SummaryCsv(summary), "summary");
   if (options.histogramPath) {
-    WriteHistogram(histogramFile, result.reactionTimes, summary, TimesTitle(summary.moments.count),
-                   RunDescription(options.parameterTexts, seed));
+    WriteHistogram(*options.histogramPath, result.reactionTimes, summary,
+                   TimesTitle(summary.moments.count), RunDescription(options.parameterTexts, seed));
   }
   if (result.stopped) return ReportStopped(console.err, stopSignals.Received());
   if (result.failure) {
@@ -174,13 +242,20 @@ std::vector<double> ReadDrawsFrom(const std::string& path, std::istream& standar
 
 int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
+  const std::vector<NamedFile> files = {
+      {.option = "--draws", .path = options.drawsPath, .use = NamedFile::Use::Read},
+      RowsFile(options)};
+  CheckFiles(files);
   std::vector<double> draws = ReadDrawsFrom(options.drawsPath, console.in);
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& out = options.outputPath ? outputFile : console.out;
   const StopSignals stopSignals;
-  const PassBudget passes{options.maxPasses, [&stopSignals](std::int64_t) {
+  ReactionTimeLimit timeLimit(options.maxSeconds);
+  timeLimit.Start();
+  const PassBudget passes{options.maxPasses, [&stopSignals, &timeLimit](std::int64_t) {
                             if (stopSignals.Received() != 0) throw ReactionAbandoned{};
+                            timeLimit.Check();
                           }};
   ReplayOutcome outcome;
   try {
@@ -210,11 +285,8 @@ std::function<void(const PointOutcome&)> PointHistograms(const std::filesystem::
   return [dir, &grid, seed, digits](const PointOutcome& done) {
     std::string number = std::to_string(done.point + 1);
     number.insert(0, digits - number.size(), '0');
-    const std::filesystem::path path = dir / ("point-" + number + ".svg");
-    std::ofstream file(path, std::ios::binary);
-    if (!file) throw OutputError("could not write the histogram '" + path.string() + "'");
     WriteHistogram(
-        file, done.reactionTimes, done.summary,
+        (dir / ("point-" + number + ".svg")).string(), done.reactionTimes, done.summary,
         "Point " + std::to_string(done.point + 1) + ": " + TimesTitle(done.summary.moments.count),
         RunDescription(grid.Point(done.point), PointSeed(seed, done.point)));
   };
@@ -222,39 +294,57 @@ std::function<void(const PointOutcome&)> PointHistograms(const std::filesystem::
 
 int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
                     const Console& console) {
+  std::vector<NamedFile> files = {RowsFile(options)};
+  AddIfGiven(files, "--histograms", options.histogramsDir, NamedFile::Use::Folder);
+  CheckFiles(files);
   const ParameterGrid grid(options.parameterTexts, decimalSeparator);
   const ShardBlock points = BlockOf(grid.PointCount(), options.shard);
   CheckSweepSize(points.size, options.seriesCount);
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   std::function<void(const PointOutcome&)> histograms;
-  if (options.histogramsDir)
-    histograms = PointHistograms(MadeFolder(*options.histogramsDir), grid, seed);
-  std::ofstream outputFile;
-  if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
-  std::ostream& csv = options.outputPath ? outputFile : console.out;
+  if (options.histogramsDir) {
+    MakeFolder(*options.histogramsDir);
+    histograms = PointHistograms(*options.histogramsDir, grid, seed);
+  }
+  StreamedFile csv(options.outputPath, console.out);
   const SweepSettings settings{.seriesPerPoint = options.seriesCount,
                                .reactionsPerSeries = options.reactionsPerSeries,
                                .jobs = options.jobs.value_or(DefaultJobs()),
                                .seed = seed,
                                .maxPasses = options.maxPasses,
+                               .maxSeconds = options.maxSeconds,
                                .points = points};
-  SweepOutputs outputs{
-      .csv = csv, .withHeader = options.shard.index == 1, .pointDone = std::move(histograms)};
+  const StopSignals stopSignals;
+  SweepOutputs outputs{.csv = csv.Stream(),
+                       .withHeader = options.shard.index == 1,
+                       .pointDone = std::move(histograms),
+                       .stopRequested = [&stopSignals] { return stopSignals.Received() != 0; }};
   std::optional<ProgressBar> bar;
   if (console.errIsTerminal) {
     bar.emplace(console.err, points.size, ProgressBar::Clock::now(), "points");
     outputs.progress = [&bar](std::uint64_t done) { bar->Show(done); };
   }
-  const SweepResult result = RunSweep(grid, decimalSeparator, settings, outputs);
-  Conclude(csv, "CSV");
+  const SweepResult result = CuttingToWholeLines({&csv}, [&] {
+    const SweepResult sweep = RunSweep(grid, decimalSeparator, settings, outputs);
+    csv.Conclude("CSV");
+    return sweep;
+  });
   bar.reset();
   console.err << "points: " << result.pointsWritten << '\n'
               << "points that failed: " << result.pointsFailed << '\n'
               << "seed: " << seed << '\n';
+  if (result.stopped) return ReportStopped(console.err, stopSignals.Received());
   return result.pointsFailed == 0 ? kExitOk : kExitFailed;
 }
 
 int RunSummarizeCommand(const Options& options, const Console& console) {
+  std::vector<NamedFile> files;
+  for (const std::string& path : options.rowsPaths) {
+    files.push_back({.option = "FILE", .path = path, .use = NamedFile::Use::Read});
+  }
+  files.push_back(StandardOutputFor("the summary"));
+  AddIfGiven(files, "--summary", options.summaryPath);
+  CheckFiles(files);
   ReadRows rows;
   for (const std::string& path : options.rowsPaths) {
     if (path == "-") {
@@ -267,12 +357,10 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
     }
     ReadSeriesRows(file, path, rows);
   }
-  std::ofstream summaryFile;
-  if (options.summaryPath) summaryFile = OpenForWriting(*options.summaryPath);
   const DistributionSummary summary = Summarize(rows.reactionTimes, rows.stationaryMean);
   WriteSummaryLines(console.out, summary);
   Conclude(console.out, "summary");
-  if (options.summaryPath) WriteSummaryCsv(summaryFile, summary);
+  if (options.summaryPath) WriteWholeFile(*options.summaryPath, SummaryCsv(summary), "summary");
   return kExitOk;
 }
 
@@ -346,7 +434,7 @@ std::optional<BootstrapResult> RunBootstrap(const Options& options, const Observ
   return Bootstrap(data, settings, estimate, options.bootstrapReplicates, progress, stopRequested);
 }
 
-void WriteFitPlot(std::ostream& out, const ObservedTimes& data, const FitRun& run) {
+void WriteFitPlot(const std::string& path, const ObservedTimes& data, const FitRun& run) {
   std::vector<double> observed;
   for (const std::vector<double>& session : data.sessions) {
     observed.insert(observed.end(), session.begin(), session.end());
@@ -364,21 +452,24 @@ void WriteFitPlot(std::ostream& out, const ObservedTimes& data, const FitRun& ru
     append(ParameterLabel(run.settings.free[i].id), run.estimate.values[i]);
   }
   append("objective", run.estimate.score.objective);
-  WriteFitPictureSvg(out, LayOutFitPicture(observed, fitted),
+  std::ostringstream svg;
+  WriteFitPictureSvg(svg, LayOutFitPicture(observed, fitted),
                      "Fit to " + std::to_string(observed.size()) + " reaction times", subtitle);
-  Conclude(out, "plot");
+  WriteWholeFile(path, svg.str(), "plot");
 }
 
 int RunFitCommand(const Options& options, std::string_view decimalSeparator,
                   const Console& console) {
+  std::vector<NamedFile> files;
+  for (const std::string& path : options.dataPaths) {
+    files.push_back({.option = "--data", .path = path, .use = NamedFile::Use::Read});
+  }
+  files.push_back(RowsFile(options));
+  AddIfGiven(files, "--plot", options.plotPath);
+  CheckFiles(files);
   const ObservedTimes data = ReadObservedData(options, console.in);
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const FitSettings settings = FitSettingsFor(options, decimalSeparator, data, seed);
-  std::ofstream outputFile;
-  if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
-  std::ofstream plotFile;
-  if (options.plotPath) plotFile = OpenForWriting(*options.plotPath);
-  std::ostream& csv = options.outputPath ? outputFile : console.out;
   const StopSignals stopSignals;
   const std::function<bool()> stopRequested = [&stopSignals] {
     return stopSignals.Received() != 0;
@@ -398,9 +489,14 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
       RunBootstrap(options, data, settings, estimate, console, stopRequested);
   const FitTarget target(data);
   const FitRun run{settings, target, estimate, bootstrap ? &*bootstrap : nullptr};
-  Write(csv, FitCsvHeader(run) + FitCsvRow(run), "CSV");
-  Conclude(csv, "CSV");
-  if (options.plotPath && !estimate.values.empty()) WriteFitPlot(plotFile, data, run);
+  const std::string row = FitCsvHeader(run) + FitCsvRow(run);
+  if (options.outputPath) {
+    WriteWholeFile(*options.outputPath, row, "CSV");
+  } else {
+    console.out << row;
+    Conclude(console.out, "CSV");
+  }
+  if (options.plotPath && !estimate.values.empty()) WriteFitPlot(*options.plotPath, data, run);
   if (stopSignals.Received() != 0) return ReportStopped(console.err, stopSignals.Received());
   if (estimate.status == FitStatus::Failed) {
     console.err << kProgram << "no parameter set in the bounds gave reactions for every session: "
@@ -448,32 +544,18 @@ int RunCommandLine(std::span<const std::string> arguments, const Console& consol
   if (checksTexts && !ParametersPass(options, decimalSeparator, console.err)) {
     return kExitUsage;
   }
-  // Errors that end a command: one line, and the status their kind gives.
-  const auto refuse = [&console](const std::exception& error, int status) {
-    console.err << kProgram << error.what() << '\n';
+  // Errors that end a command: one line, and the status their cause gives.
+  const auto refuse = [&console](std::string_view message, int status) {
+    console.err << kProgram << message << '\n';
     return status;
   };
   try {
     return RunCommand(options, decimalSeparator, console);
-  } catch (const UsageError& error) {
-    return refuse(error, kExitUsage);
-  } catch (const DrawsError& error) {
-    return refuse(error, kExitUsage);
-  } catch (const RowsError& error) {
-    return refuse(error, kExitUsage);
-  } catch (const GridError& error) {
-    return refuse(error, kExitUsage);
-  } catch (const SweepSizeError& error) {
-    return refuse(error, kExitUsage);
-  } catch (const DataError& error) {
-    return refuse(error, kExitUsage);
-  } catch (const FitSpaceError& error) {
-    return refuse(error, kExitUsage);
-  } catch (const OutputError& error) {
-    return refuse(error, kExitFailed);
+  } catch (const StudyError& error) {
+    return refuse(error.what(), ExitStatus(error.cause()));
   } catch (const std::bad_alloc&) {
-    console.err << kProgram << "not enough memory for the reaction times (8 bytes a reaction)\n";
-    return kExitFailed;
+    return refuse("not enough memory (the reaction times alone take 8 bytes a reaction)",
+                  kExitFailed);
   }
 }
 

@@ -67,8 +67,8 @@ CLI::Validator WholeNumber(std::uint64_t least) {
   return WholeNumber(least, std::numeric_limits<Whole>::max());
 }
 
-// One character, one byte or one UTF-8 sequence, that is no part of a number
-// otherwise: not a digit, a sign, an exponent letter or a blank.
+// One character, one byte or one valid UTF-8 sequence, that is no part of a
+// number otherwise: not a digit, a sign, an exponent letter or a blank.
 bool IsSeparator(std::string_view text) {
   if (text.empty()) {
     return false;
@@ -78,13 +78,14 @@ bool IsSeparator(std::string_view text) {
     return text.size() == 1 &&
            std::string_view("0123456789+-eE ").find(text.front()) == std::string_view::npos;
   }
-  return text.size() == (lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : 2u);
+  return Utf8SequenceLength(text) == text.size();
 }
 
 const CLI::Validator kSeparator(
     [](const std::string& text) -> std::string {
       if (IsSeparator(text)) return "";
-      return "needs one character other than a digit, a sign, E or a blank, not " + Quoted(text);
+      return "needs one character other than a digit, a sign, E or a blank, not " +
+             Quoted(EscapedExcerpt(text));
     },
     "");
 
@@ -128,10 +129,29 @@ void AddPassLimitOption(CLI::App& command, Options& options) {
                             "the error \"the reaction did not complete within N passes\", as "
                             "any other reaction error (default " +
                             std::to_string(kDefaultMaxPasses) +
-                            ", about a minute of one reaction). A reaction of exactly N passes "
-                            "completes"))
+                            ", about a minute of one reaction at the start texts and several "
+                            "minutes at extreme values such as --c1 1e308, whose passes cost "
+                            "more). A reaction of exactly N passes completes. A count of "
+                            "passes, so the same seed gives the same output on every machine"))
       ->type_name("N")
       ->check(WholeNumber<std::int64_t>(1));
+  command
+      .add_option_function<std::string>(
+          "--max-seconds",
+          [&options](const std::string& text) {
+            options.maxSeconds = ParseNumber(text);
+            if (!options.maxSeconds || !(*options.maxSeconds > 0)) {
+              throw CLI::ValidationError(
+                  "--max-seconds",
+                  "needs a number of seconds above 0 such as 90, not " + Quoted(text));
+            }
+          },
+          Described("Also ends a reaction that has run S seconds of wall-clock time without "
+                    "completing, with the error \"the reaction did not complete within S "
+                    "seconds\", checked every 65536 passes (default: no such limit). Unlike "
+                    "--max-passes, where it ends a run depends on the machine and its load: "
+                    "the same seed may give other output elsewhere"))
+      ->type_name("S");
 }
 
 void AddSummaryOption(CLI::App& command, Options& options) {
@@ -217,6 +237,7 @@ constexpr std::string_view kSeriesDescription =
 
 void AddSeriesCommand(CLI::App& app, Options& options) {
   CLI::App& series = *app.add_subcommand("series", CommandDescribed(kSeriesDescription));
+  series.callback([&options] { options.command = Command::Series; });
   AddParameterOptions(series, options, kOneText);
   AddRunOptions(series, options,
                 "Seed of the run, from 0 to 4294967295: the same seed gives the same output "
@@ -228,7 +249,7 @@ void AddSeriesCommand(CLI::App& app, Options& options) {
       .add_option("--trace", options.tracePath,
                   Described("Also writes the trace lines of every reaction to FILE, each "
                             "reaction after a line \"# series S, reaction R\". FILE must not be "
-                            "where the CSV goes (a usage error)"))
+                            "where another output of the run goes (a usage error)"))
       ->type_name("FILE");
   AddSummaryOption(series, options);
   series
@@ -263,6 +284,7 @@ constexpr std::string_view kSweepDescription =
 
 void AddSweepCommand(CLI::App& app, Options& options) {
   CLI::App& sweep = *app.add_subcommand("sweep", CommandDescribed(kSweepDescription));
+  sweep.callback([&options] { options.command = Command::Sweep; });
   AddParameterOptions(sweep, options, [](std::string_view label, std::string_view startText) {
     return "The texts of the " + std::string(label) + " edit: one, a list or a range (start text " +
            std::string(startText) + ")";
@@ -289,6 +311,7 @@ constexpr std::string_view kReplayDescription =
 
 void AddReplayCommand(CLI::App& app, Options& options) {
   CLI::App& replay = *app.add_subcommand("replay", CommandDescribed(kReplayDescription));
+  replay.callback([&options] { options.command = Command::Replay; });
   AddParameterOptions(replay, options, kOneText);
   replay
       .add_option(
@@ -326,6 +349,7 @@ constexpr std::string_view kSummarizeDescription =
 
 void AddSummarizeCommand(CLI::App& app, Options& options) {
   CLI::App& summarize = *app.add_subcommand("summarize", CommandDescribed(kSummarizeDescription));
+  summarize.callback([&options] { options.command = Command::Summarize; });
   summarize
       .add_option("FILE", options.rowsPaths, Described("Files of rows, \"-\" for standard input"))
       ->required();
@@ -360,6 +384,7 @@ void AddFitCommand(CLI::App& app, Options& options) {
     return "The text of the " + std::string(label) + " edit (start text " + std::string(startText) +
            "): the fixed value, or where the search of a free one starts";
   });
+  fit.callback([&options] { options.command = Command::Fit; });
   fit.add_option("--data", options.dataPaths,
                  Described("Files of observed reaction times, \"-\" for standard input: CSV "
                            "with a header line, numbers with \".\", lines at most 1024 bytes, "
@@ -437,15 +462,19 @@ Exit status:
   0  done
   1  a reaction ended with an error (such as "Floating point division by
      zero", "Floating point overflow" or the pass limit of --max-passes),
-     the draws ran out, a point of a sweep failed, memory ran out, or an
-     output could not be written; the rows written before it stay, and
-     series says which reaction failed
-  2  a usage error, unreadable draws or rows, a bad list or range, or
-     parameters that fail the check (nothing is written)
+     the draws ran out, a point of a sweep failed, memory ran out or threads
+     could not be started, or an output could not be written; the rows
+     written before it stay whole, and series says which reaction failed
+  2  a usage error, unreadable draws or rows, a bad list or range, files
+     named twice or where they cannot be written, or parameters that fail
+     the check (nothing is written)
   130, 143
      stopped by SIGINT or SIGTERM: the output ends after its last whole row
-     (or line), and series prints the summary of the rows written; a second
-     such signal ends the program at once)";
+     (or line), and series and sweep print the summary lines of the rows
+     written; a second such signal ends the program at once. A signal that
+     the program was started ignoring stays ignored.
+
+The summary and histogram files are written whole or not at all, through a new file beside each that is renamed into its place.)";
 
 // The whole command line, bound to `options`.
 std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
@@ -456,15 +485,12 @@ std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
       "inhibition-sim");
   app->footer(Wrapped(kFooter, kHelpWidth));
   app->get_formatter()->column_width(kOptionColumn);
-  app->allow_extras();
+  app->require_subcommand(1);
   AddSeriesCommand(*app, options);
   AddSweepCommand(*app, options);
   AddReplayCommand(*app, options);
   AddSummarizeCommand(*app, options);
   AddFitCommand(*app, options);
-  for (CLI::App* command : app->get_subcommands({})) {
-    command->allow_extras();
-  }
   return app;
 }
 
@@ -482,40 +508,24 @@ std::vector<std::string> ReversedForParsing(std::span<const std::string> argumen
   return reversed;
 }
 
-// Arguments that no option of the command took.
-void RefuseLeftovers(const CLI::App& command) {
-  const std::vector<std::string> left = command.remaining();
-  if (!left.empty()) {
-    const std::string& first = left.front();
-    throw UsageError((first.starts_with("-") ? "unknown option " : "unexpected argument ") +
-                     Quoted(first) + " for " + command.get_name());
-  }
-}
-
-constexpr std::pair<std::string_view, Command> kCommands[] = {{"series", Command::Series},
-                                                              {"sweep", Command::Sweep},
-                                                              {"replay", Command::Replay},
-                                                              {"summarize", Command::Summarize},
-                                                              {"fit", Command::Fit}};
 constexpr std::string_view kCommandList = "series, sweep, replay, summarize or fit";
 
-Command ParsedCommand(const CLI::App& app) {
+// The arguments that no option took, of the command line (`app`) or of the
+// command given, in the tool's words: CLI11 found them, and `error` is its
+// refusal.
+std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error) {
   const std::vector<CLI::App*> parsed = app.get_subcommands();
   const std::vector<std::string> left = app.remaining();
-  if (parsed.empty() && left.empty()) {
-    throw UsageError("missing command: " + std::string(kCommandList));
-  }
+  if (parsed.empty() && left.empty()) return "missing command: " + std::string(kCommandList);
   if (parsed.empty() && !left.front().starts_with("-")) {
-    throw UsageError("unknown command " + Quoted(left.front()));
+    return "unknown command " + Quoted(left.front());
   }
-  if (!left.empty()) {
-    throw UsageError("the command (" + std::string(kCommandList) + ") comes first");
-  }
-  RefuseLeftovers(*parsed.front());
-  return std::find_if(
-             std::begin(kCommands), std::end(kCommands),
-             [&](const auto& command) { return command.first == parsed.front()->get_name(); })
-      ->second;
+  if (!left.empty()) return "the command (" + std::string(kCommandList) + ") comes first";
+  const std::vector<std::string> commandLeft = parsed.front()->remaining();
+  if (commandLeft.empty()) return error.what();
+  const std::string& first = commandLeft.front();
+  return (first.starts_with("-") ? "unknown option " : "unexpected argument ") + Quoted(first) +
+         " for " + parsed.front()->get_name();
 }
 
 }  // namespace
@@ -531,10 +541,13 @@ Options ParseOptions(std::span<const std::string> arguments) {
   std::vector<std::string> reversed = ReversedForParsing(arguments);
   try {
     app->parse(reversed);
+  } catch (const CLI::ExtrasError& error) {
+    throw UsageError(UsageMessage(*app, error));
+  } catch (const CLI::RequiredError& error) {
+    throw UsageError(app->get_subcommands().empty() ? UsageMessage(*app, error) : error.what());
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }
-  options.command = ParsedCommand(*app);
   return options;
 }
 

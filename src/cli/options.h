@@ -15,15 +15,18 @@
 #include "study/parameter_texts.h"
 #include "study/shard.h"
 #include "study/stream_ports.h"
+#include "study/study_error.h"
 
 namespace inhibition::cli {
 
 enum class Command { Series, Sweep, Replay, Summarize, Fit };
 
 // Passes a reaction may begin unless --max-passes says otherwise: about a
-// minute of one reaction on one core (0.07 to 0.12 microseconds a pass
-// without trace lines; bench/reaction_bench), so that a reaction that would
-// never end in practice ends with an error instead.
+// minute of one reaction on one core at the start texts (0.07 to 0.12
+// microseconds a pass without trace lines; bench/reaction_bench), several
+// minutes at extreme values whose passes cost more, so that a reaction that
+// would never end in practice ends with an error instead. A count, not a
+// time, so that a seed gives the same rows on every machine.
 inline constexpr std::int64_t kDefaultMaxPasses = 500'000'000;
 
 struct Options {
@@ -33,6 +36,7 @@ struct Options {
   std::optional<std::string> decimalSeparator;  // none: the locale's
   std::optional<std::string> outputPath;        // none: standard output
   std::int64_t maxPasses = kDefaultMaxPasses;
+  std::optional<double> maxSeconds = std::nullopt;  // none: no wall-clock limit
   // series
   std::uint32_t seriesCount = 1;
   std::int32_t reactionsPerSeries = 100;
@@ -60,10 +64,11 @@ struct Options {
   std::optional<std::string> plotPath;
 };
 
-// A command line that cannot be run; what() is one line.
-class UsageError : public std::runtime_error {
+// A command line that cannot be run, or a file named in it that cannot be
+// used; what() is one line.
+class UsageError : public study::StudyErrorOf<study::StudyError::Cause::Input> {
  public:
-  using std::runtime_error::runtime_error;
+  using StudyErrorOf::StudyErrorOf;
 };
 
 // Reads the arguments after the program's name. "--help" anywhere asks for

@@ -1,18 +1,51 @@
 #pragma once
 
-// Outputs that must not share a file.
+// The files of a run: checked together before any is opened, and written
+// whole or not at all.
 
-#include <optional>
+#include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace inhibition::cli {
 
-// Throws a UsageError when the CSV (standard output when `csvPath` is none)
-// and the trace (none: not written) name the same file, before either is
-// opened: one would spoil the other. The same file is the same device and
-// inode or, for files not there yet, the same absolute path. The null device
-// takes both: it keeps nothing to spoil.
-void RefuseSharedOutput(const std::optional<std::string>& csvPath,
-                        const std::optional<std::string>& tracePath);
+// A file that a command reads or writes, as its option names it.
+struct NamedFile {
+  enum class Use {
+    Read,           // an input; "-" is standard input
+    Write,          // a file written
+    Folder,         // a folder that files are written in, made when missing
+    StandardOutput  // standard output, written; `path` is unused
+  };
+  std::string option;  // "--output", "FILE", ...
+  std::string path;
+  Use use = Use::Write;
+};
+
+// Throws a UsageError, before anything is opened, when two of the files are
+// one and both are written, or one is written over a regular file that the
+// other reads (one would spoil the other), or a
+// file cannot be written where it is named: its folder is missing or not
+// writable, or it is a folder. Two files are one when they are the same
+// device and inode or, for files not there yet, the same path once every
+// symbolic link on the way is followed, dangling ones included. The null
+// device takes any number of outputs: it keeps nothing to spoil.
+void CheckFiles(std::span<const NamedFile> files);
+
+// The path that `path` stands for once its symbolic links are followed, also
+// when the last one dangles: where a file written there lands.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path);
+
+// Writes `text` as the whole content of the file at `path`: into a new file
+// beside it, renamed into its place once written, so that the file holds
+// either its earlier content or all of `text`. A path that is no regular
+// file (a device, a pipe) is written directly. Throws OutputError naming
+// `what` when it cannot.
+void WriteWholeFile(const std::string& path, std::string_view text, const char* what);
+
+// Cuts a regular file after its last line break: what a failed streaming
+// write left of a line goes. Other files are left as they are.
+void CutToWholeLines(const std::string& path);
 
 }  // namespace inhibition::cli

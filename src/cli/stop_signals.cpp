@@ -26,7 +26,10 @@ StopSignals::StopSignals() {
   // program as it would without us.
   noting.sa_flags = SA_RESTART | SA_RESETHAND;
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    sigaction(kStopSignals[i], &noting, &previous[i]);
+    // A signal that the program was started ignoring stays ignored: a parent
+    // (a script, nohup) meant it so.
+    sigaction(kStopSignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &noting, nullptr);
   }
 }
 

@@ -8,8 +8,9 @@
 namespace inhibition::cli {
 
 // While an object lives, the first SIGINT or SIGTERM is noted instead of
-// ending the program; a second one ends it as usual. The handlers before it
-// come back when it goes.
+// ending the program; a second one ends it as usual. A signal ignored when
+// the object is made stays ignored. The handlers before it come back when it
+// goes.
 class StopSignals {
  public:
   StopSignals();

@@ -17,36 +17,32 @@ constexpr int kExponentDigitLimit = 500;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads the text by the grammar; on success returns the number rewritten for
-// the C library ("-123.45e-6"), else nothing.
 class NumberReader {
  public:
   NumberReader(std::string_view text, std::string_view separator)
       : text_(text), separator_(separator) {}
 
-  bool Read(std::string& canonical) {
+  std::optional<NumberParts> Read() {
+    NumberParts parts;
     SkipBlanks();
-    if (Peek('+') || Peek('-')) {
-      canonical += text_[at_++];
-    }
-    const std::size_t digitsBefore = TakeDigits(canonical);
-    bool hasSeparator = false;
+    if (Peek('+') || Peek('-')) parts.sign = text_.substr(at_++, 1);
+    parts.wholeDigits = TakeDigits();
     if (!separator_.empty() && text_.substr(at_).starts_with(separator_)) {
       at_ += separator_.size();
-      hasSeparator = true;
-      canonical += '.';
+      parts.hasSeparator = true;
+      parts.fractionDigits = TakeDigits();
     }
-    const std::size_t digitsAfter = hasSeparator ? TakeDigits(canonical) : 0;
-    if (digitsBefore + digitsAfter == 0) {
-      if (!hasSeparator) return false;
-      canonical += '0';  // a lone separator reads as 0
+    if (parts.wholeDigits.empty() && parts.fractionDigits.empty() && !parts.hasSeparator) {
+      return std::nullopt;
     }
     if (Peek('e') || Peek('E')) {
       ++at_;
-      if (!ReadExponent(canonical)) return false;
+      parts.hasExponent = true;
+      if (!ReadExponent(parts)) return std::nullopt;
     }
     SkipBlanks();
-    return at_ == text_.size();
+    if (at_ != text_.size()) return std::nullopt;
+    return parts;
   }
 
  private:
@@ -56,29 +52,40 @@ class NumberReader {
     while (Peek(' ')) ++at_;
   }
 
-  std::size_t TakeDigits(std::string& canonical) {
+  std::string_view TakeDigits() {
     const std::size_t start = at_;
-    while (at_ < text_.size() && IsDigit(text_[at_])) canonical += text_[at_++];
-    return at_ - start;
+    while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
+    return text_.substr(start, at_ - start);
   }
 
-  bool ReadExponent(std::string& canonical) {
-    bool negative = false;
-    if (Peek('+') || Peek('-')) negative = text_[at_++] == '-';
-    int exponent = 0;
-    while (at_ < text_.size() && IsDigit(text_[at_]) && exponent < kExponentDigitLimit) {
-      exponent = exponent * 10 + (text_[at_++] - '0');
+  bool ReadExponent(NumberParts& parts) {
+    if (Peek('+') || Peek('-')) parts.negativeExponent = text_[at_++] == '-';
+    while (at_ < text_.size() && IsDigit(text_[at_]) && parts.exponent < kExponentDigitLimit) {
+      parts.exponent = parts.exponent * 10 + (text_[at_++] - '0');
     }
-    if (at_ < text_.size() && IsDigit(text_[at_])) return false;  // digit left over
-    canonical += negative ? "e-" : "e";
-    canonical += std::to_string(exponent);
-    return true;
+    return !(at_ < text_.size() && IsDigit(text_[at_]));  // no digit left over
   }
 
   std::string_view text_;
   std::string_view separator_;
   std::size_t at_ = 0;
 };
+
+// The number rewritten for the C library ("-123.45e-6").
+std::string Canonical(const NumberParts& parts) {
+  std::string canonical(parts.sign);
+  canonical += parts.wholeDigits;
+  if (parts.hasSeparator) {
+    canonical += '.';
+    canonical += parts.fractionDigits;
+    if (parts.wholeDigits.empty() && parts.fractionDigits.empty()) canonical += '0';
+  }
+  if (parts.hasExponent) {
+    canonical += parts.negativeExponent ? "e-" : "e";
+    canonical += std::to_string(parts.exponent);
+  }
+  return canonical;
+}
 
 // The C library's conversion in the "C" locale, whatever the process locale.
 long double ToExtended(const std::string& canonical) {
@@ -88,12 +95,17 @@ long double ToExtended(const std::string& canonical) {
 
 }  // namespace
 
+std::optional<NumberParts> ReadNumberParts(std::string_view text,
+                                           std::string_view decimalSeparator) {
+  return NumberReader(text, decimalSeparator).Read();
+}
+
 double TextToDouble(std::string_view text, std::string_view decimalSeparator) {
-  std::string canonical;
-  if (!NumberReader(text, decimalSeparator).Read(canonical)) {
+  const std::optional<NumberParts> parts = ReadNumberParts(text, decimalSeparator);
+  if (!parts) {
     throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
   }
-  const long double value = ToExtended(canonical);
+  const long double value = ToExtended(Canonical(*parts));
   if (std::isinf(value)) {
     throw ConvertError("'" + std::string(text) + "' is beyond the extended range");
   }

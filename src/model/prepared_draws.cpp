@@ -26,6 +26,11 @@ constexpr std::size_t kPreparedAtOnce = 64;
 
 #define INHIBITION_INLINE [[gnu::always_inline]] inline
 
+// The bounds and safety factors below (kLogRoundings, kExpPairError, ...)
+// are explained, with the tests that check each, in the error budget of
+// model/step_term_tables.h.
+using namespace step_term_tables;
+
 INHIBITION_INLINE std::uint64_t BitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 INHIBITION_INLINE double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
@@ -51,11 +56,11 @@ struct GatheredTables {
 constexpr GatheredTables kTables = [] {
   GatheredTables tables{};
   for (int i = 0; i < 256; ++i) {
-    tables.inverse[i] = step_term_tables::kLogTable[i].inverse * 0x1p-32;
-    tables.logHigh[i] = step_term_tables::kLogTable[i].logHigh;
-    tables.logLow[i] = step_term_tables::kLogTable[i].logLow;
-    tables.powerHigh[i] = step_term_tables::kExp2Table[i].high;
-    tables.powerLow[i] = step_term_tables::kExp2Table[i].low;
+    tables.inverse[i] = kLogTable[i].inverse * 0x1p-32;
+    tables.logHigh[i] = kLogTable[i].logHigh;
+    tables.logLow[i] = kLogTable[i].logLow;
+    tables.powerHigh[i] = kExp2Table[i].high;
+    tables.powerLow[i] = kExp2Table[i].low;
   }
   return tables;
 }();
@@ -106,8 +111,8 @@ INHIBITION_INLINE double StoredIfClear(double high, double low, double margin) {
   const Pair value = FastTwoSum(high, low);
   const std::uint64_t bits = BitsOf(value.high);
   const std::uint64_t biasedExponent = bits & 0x7FF0'0000'0000'0000;
-  const bool inRange =
-      (biasedExponent >= (std::uint64_t{54} << 52)) & (biasedExponent <= (std::uint64_t{2045} << 52));
+  const bool inRange = (biasedExponent >= (std::uint64_t{54} << 52)) &
+                       (biasedExponent <= (std::uint64_t{2045} << 52));
   // Half the gap to the next double away from zero, and towards zero, which
   // is half of that at a power of two.
   const double halfGap = FromBits(biasedExponent - (std::uint64_t{53} << 52));
@@ -129,7 +134,6 @@ struct LogPair {
 };
 
 INHIBITION_INLINE LogPair LogOf(double draw) {
-  using namespace step_term_tables;
   const std::uint64_t bits = BitsOf(draw);
   const double exponent = ExponentOf(bits);
   const std::size_t j = (bits >> 44) & 0xFF;
@@ -139,8 +143,11 @@ INHIBITION_INLINE LogPair LogOf(double draw) {
   const Pair square = TwoProduct(r.high, r.high);
   const double cubeAndAbove =
       square.high * r.high *
-      (1.0 / 3 + r.high * (-0.25 + r.high * (0.2 + r.high * (-1.0 / 6 + r.high * (1.0 / 7 +
-        r.high * (-0.125 + r.high * (1.0 / 9)))))));
+      (1.0 / 3 +
+       r.high *
+           (-0.25 + r.high * (0.2 + r.high * (-1.0 / 6 +
+                                              r.high * (1.0 / 7 +
+                                                        r.high * (-0.125 + r.high * (1.0 / 9)))))));
   const Pair scaledLn2 = TwoProduct(exponent, kLn2High);
   const Pair tableSum = TwoSum(scaledLn2.high, kTables.logHigh[j]);
   const Pair withR = TwoSum(tableSum.high, r.high);
@@ -149,7 +156,7 @@ INHIBITION_INLINE LogPair LogOf(double draw) {
                        (withR.low + withSquare.low)) +
                       ((r.low - 0.5 * square.low - r.high * r.low) + cubeAndAbove);
   const Pair value = FastTwoSum(withSquare.high, rest);
-  return {value, std::fabs(value.high) * 0x1p-68};
+  return {value, std::fabs(value.high) * kLogPairError};
 }
 
 struct PowerPair {
@@ -164,7 +171,6 @@ struct PowerPair {
 // series to s^7 with s^2 exact. The error of y becomes a relative error of
 // e^y; the rest stays below 2^-75 of it.
 INHIBITION_INLINE PowerPair ExpOf(Pair y) {
-  using namespace step_term_tables;
   constexpr double kRounder = 0x1.8p52;
   const double rounded = y.high * kExpStepsPerUnit + kRounder;
   const auto n = static_cast<std::int64_t>(BitsOf(rounded) - BitsOf(kRounder));
@@ -174,18 +180,21 @@ INHIBITION_INLINE PowerPair ExpOf(Pair y) {
   const Pair square = TwoProduct(s.high, s.high);
   const double cubeAndAbove =
       square.high * s.high *
-      (1.0 / 6 + s.high * (1.0 / 24 + s.high * (1.0 / 120 + s.high * (1.0 / 720 + s.high * (1.0 / 5040)))));
+      (1.0 / 6 +
+       s.high * (1.0 / 24 + s.high * (1.0 / 120 + s.high * (1.0 / 720 + s.high * (1.0 / 5040)))));
   const Pair sum = FastTwoSum(s.high, 0.5 * square.high);
   const double sumRest = sum.low + s.low + 0.5 * square.low + s.high * s.low + cubeAndAbove;
   const double tableHigh = kTables.powerHigh[j];
   const double tableLow = kTables.powerLow[j];
   const Pair scaledSum = TwoProduct(tableHigh, sum.high);
   const Pair withTable = FastTwoSum(tableHigh, scaledSum.high);
-  const double rest = withTable.low + scaledSum.low + tableHigh * sumRest + tableLow + tableLow * sum.high;
+  const double rest =
+      withTable.low + scaledSum.low + tableHigh * sumRest + tableLow + tableLow * sum.high;
   const Pair unscaled = FastTwoSum(withTable.high, rest);
   const double scale = FromBits(static_cast<std::uint64_t>(1023 + (n >> 8)) << 52);
   const Pair value{unscaled.high * scale, unscaled.low * scale};
-  return {value, value.high * (std::fabs(y.high) * 0x1p-67 + 0x1p-75) + 0x1p-100};
+  return {value,
+          value.high * (std::fabs(y.high) * kExponentPairError + kExpPairError) + kExpPairFloor};
 }
 
 // Two extended values, power.high + below and power.high + above, between
@@ -208,12 +217,13 @@ INHIBITION_INLINE LibraryPowerEnds LibraryPowers(const PowerPair& power) {
   const bool nearPowerOfTwo =
       ((BitsOf(magnitude * (1 - 0x1p-52)) ^ BitsOf(magnitude * (1 + 0x1p-52))) >> 52) != 0;
   const double ulp = ExtendedUlp(magnitude);
-  const bool tight = !nearPowerOfTwo & (power.error < ulp / 4);
+  const bool tight = !nearPowerOfTwo & (power.error < ulp * kTightShareOfUlp);
   const double nearestLow = ((power.value.low / ulp + kRounder) - kRounder) * ulp;
   const double rest = power.value.low - nearestLow;
-  const double widening = (power.error + 1.5 * ulp) * (1 + 0x1p-20);
-  return {Select(tight, nearestLow - Select(rest <= power.error, ulp, 0), power.value.low - widening),
-          Select(tight, nearestLow + Select(rest >= -power.error, ulp, 0), power.value.low + widening)};
+  const double widening = (power.error + kLibraryAndEndUlps * ulp) * kBoundSlack;
+  return {
+      Select(tight, nearestLow - Select(rest <= power.error, ulp, 0), power.value.low - widening),
+      Select(tight, nearestLow + Select(rest >= -power.error, ulp, 0), power.value.low + widening)};
 }
 
 // Everything a step needs of one draw, for draws that are normal, below 1
@@ -235,22 +245,23 @@ INHIBITION_INLINE DrawWork PrepareOne(double draw, const PairedValues& values) {
   const Pair product = TwoProduct(log.value.high, values.inverseC0.high);
   const double productLow =
       product.low + (log.value.high * values.inverseC0.low + log.value.low * values.inverseC0.high);
-  const double margin = std::fabs(product.high) * 0x1.01p-64 +
-                        std::fabs(values.inverseC0.high) * (ExtendedUlp(log.value.high) + log.error);
+  const double margin =
+      std::fabs(product.high) * kDTermProductRounding +
+      std::fabs(values.inverseC0.high) * (ExtendedUlp(log.value.high) + log.error);
   const double dTerm = StoredIfClear(-product.high, -productLow, margin);
 
   // draw^q = e^y, y = q ln(draw).
   const Pair y0 = TwoProduct(log.value.high, values.exponent.high);
   const Pair y = FastTwoSum(y0.high, y0.low + (log.value.high * values.exponent.low +
                                                log.value.low * values.exponent.high));
-  const bool negligible = y.high < step_term_tables::kNegligibleExponent;
+  const bool negligible = y.high < kNegligibleExponent;
   const PowerPair power = ExpOf({Select(negligible, -1, y.high), Select(negligible, 0, y.low)});
   const LibraryPowerEnds ends = LibraryPowers(power);
   const double high = Select(negligible, 0, power.value.high);
   const double below = Select(negligible, 0, ends.below);
   const double above = Select(negligible, 0, ends.above);
-  return {Select(estimable, dTerm, kNaN), Select(estimable, high, kNaN), Select(estimable, below, kNaN),
-          Select(estimable, above, kNaN)};
+  return {Select(estimable, dTerm, kNaN), Select(estimable, high, kNaN),
+          Select(estimable, below, kNaN), Select(estimable, above, kNaN)};
 }
 
 // The loop the compiler vectorises, built for each instruction set.
@@ -274,36 +285,47 @@ INHIBITION_INLINE void PrepareAll(const double* __restrict draws, std::size_t co
 }
 
 [[gnu::target("avx2,fma,bmi2")]] void PrepareNarrow(const double* draws, std::size_t count,
-                                                     const PairedValues& values, double* dTerms,
-                                                     double* highs, double* belows, double* aboves) {
+                                                    const PairedValues& values, double* dTerms,
+                                                    double* highs, double* belows, double* aboves) {
   PrepareAll(draws, count, values, dTerms, highs, belows, aboves);
 }
 
-using PrepareLoop = void (*)(const double*, std::size_t, const PairedValues&, double*, double*, double*,
-                             double*);
-
-const PrepareLoop kPrepareLoop = []() -> PrepareLoop {
+const bool kRunsNarrow = [] {
   __builtin_cpu_init();
-  const bool narrow = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                      __builtin_cpu_supports("bmi2");
-  const bool wide = narrow && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                    __builtin_cpu_supports("avx512vl");
-  if (wide) return PrepareWide;
-  if (narrow) return PrepareNarrow;
-  return nullptr;
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+         __builtin_cpu_supports("bmi2");
 }();
 
+const bool kRunsWide = kRunsNarrow && __builtin_cpu_supports("avx512f") &&
+                       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+
 #endif
+
+thread_local std::optional<PreparationLoop> tChosenLoop;
 
 }  // namespace
 
-bool PreparedDraws::Available() {
+bool PreparedDraws::Runs(PreparationLoop loop) {
 #ifdef INHIBITION_FAST_STEP_TERMS
-  return kPrepareLoop != nullptr;
-#else
-  return false;
+  if (loop == PreparationLoop::Wide) return kRunsWide;
+  if (loop == PreparationLoop::Narrow) return kRunsNarrow;
 #endif
+  return loop == PreparationLoop::None;
 }
+
+PreparationLoop PreparedDraws::CurrentLoop() {
+  if (tChosenLoop) return *tChosenLoop;
+  for (const PreparationLoop loop : {PreparationLoop::Wide, PreparationLoop::Narrow}) {
+    if (Runs(loop)) return loop;
+  }
+  return PreparationLoop::None;
+}
+
+ScopedPreparationLoop::ScopedPreparationLoop(PreparationLoop loop) : previous_(tChosenLoop) {
+  tChosenLoop = loop;
+}
+
+ScopedPreparationLoop::~ScopedPreparationLoop() { tChosenLoop = previous_; }
 
 // None where the low part would not be a normal double.
 std::optional<DoubleDouble> PreparedDraws::ExactPair(long double value) {
@@ -317,8 +339,9 @@ std::optional<DoubleDouble> PreparedDraws::ExactPair(long double value) {
 
 void PreparedDraws::Bind(UniformSource& source, long double exponent, long double inverseC0,
                          bool prepare) {
-  if (exponent != exponent_ || inverseC0 != inverseC0_ || prepare != prepare_) {
-    SetValues(exponent, inverseC0, prepare);
+  const PreparationLoop loop = CurrentLoop();
+  if (exponent != exponent_ || inverseC0 != inverseC0_ || prepare != prepare_ || loop != loop_) {
+    SetValues(exponent, inverseC0, prepare, loop);
   }
   source_ = &source;
   blockSource_ = preparing_ ? source.AsBlockSource() : nullptr;
@@ -329,14 +352,16 @@ void PreparedDraws::Bind(UniformSource& source, long double exponent, long doubl
   }
 }
 
-void PreparedDraws::SetValues(long double exponent, long double inverseC0, bool prepare) {
+void PreparedDraws::SetValues(long double exponent, long double inverseC0, bool prepare,
+                              PreparationLoop loop) {
   serial_ = 0;  // what was prepared was prepared for other values
   exponent_ = exponent;
   inverseC0_ = inverseC0;
   prepare_ = prepare;
+  loop_ = loop;
   const std::optional<DoubleDouble> exponentPair = ExactPair(exponent);
   const std::optional<DoubleDouble> inverseC0Pair = ExactPair(inverseC0);
-  preparing_ = prepare && Available() && exponentPair && inverseC0Pair;
+  preparing_ = prepare && loop != PreparationLoop::None && exponentPair && inverseC0Pair;
   if (preparing_) {
     exponentPair_ = *exponentPair;
     inverseC0Pair_ = *inverseC0Pair;
@@ -353,8 +378,9 @@ void PreparedDraws::PrepareFrom(std::size_t i) {
   const std::span<const double> block = blockSource_->Block();
   const std::size_t count = std::min(kPreparedAtOnce, block.size() - i);
 #ifdef INHIBITION_FAST_STEP_TERMS
-  kPrepareLoop(block.data() + i, count, {exponentPair_, inverseC0Pair_},
-               dTerms_.data() + i, powerHighs_.data() + i, powerBelows_.data() + i, powerAboves_.data() + i);
+  const auto prepareLoop = loop_ == PreparationLoop::Wide ? PrepareWide : PrepareNarrow;
+  prepareLoop(block.data() + i, count, {exponentPair_, inverseC0Pair_}, dTerms_.data() + i,
+              powerHighs_.data() + i, powerBelows_.data() + i, powerAboves_.data() + i);
 #endif
   preparedEnd_ = i + count;
 }

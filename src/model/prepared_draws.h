@@ -35,12 +35,20 @@ struct PreparedDraw {
   double powerAbove;
 };
 
+// The loops that prepare draws, one per instruction set, and none.
+enum class PreparationLoop {
+  Wide,    // AVX-512 (F, DQ and VL) besides what Narrow needs
+  Narrow,  // AVX2, FMA and BMI2
+  None,    // nothing prepared: every draw takes the scalar path
+};
+
 class PreparedDraws {
  public:
   // Draws from `source` for the W exponent q and 1 / C0 of a reaction,
-  // prepared only when `prepare` holds, the source makes its draws in
-  // blocks and q and 1 / C0 are held exactly by double-double pairs. Work
-  // done ahead for the same block and values is kept.
+  // prepared by the calling thread's loop only when `prepare` holds, the
+  // loop is not None, the source makes its draws in blocks and q and 1 / C0
+  // are held exactly by double-double pairs. Work done ahead for the same
+  // block, values and loop is kept.
   void Bind(UniformSource& source, long double exponent, long double inverseC0, bool prepare);
 
   // The next draw of the source, as NextUniform gives it.
@@ -53,15 +61,18 @@ class PreparedDraws {
     return {blockSource_->Block()[i], dTerms_[i], powerHighs_[i], powerBelows_[i], powerAboves_[i]};
   }
 
-  // Whether this processor runs the vectorised preparation; without it, no
-  // draw is prepared.
-  static bool Available();
+  // Whether this processor runs the loop; None it always runs.
+  static bool Runs(PreparationLoop loop);
+
+  // The loop of the calling thread: the widest this processor runs, unless a
+  // ScopedPreparationLoop chose another.
+  static PreparationLoop CurrentLoop();
 
  private:
   // The pair that holds an extended value exactly, if one does.
   static std::optional<DoubleDouble> ExactPair(long double value);
   static PreparedDraw Unprepared(double draw);
-  void SetValues(long double exponent, long double inverseC0, bool prepare);
+  void SetValues(long double exponent, long double inverseC0, bool prepare, PreparationLoop loop);
   // Prepares the draws from the i-th of the block on.
   void PrepareFrom(std::size_t i);
 
@@ -73,11 +84,26 @@ class PreparedDraws {
   long double exponent_ = 0;
   long double inverseC0_ = 0;
   bool prepare_ = false;
-  bool preparing_ = false;  // prepare_, and the processor and values allow it
+  PreparationLoop loop_ = PreparationLoop::None;
+  bool preparing_ = false;  // prepare_, and the loop and values allow it
   DoubleDouble exponentPair_{};
   DoubleDouble inverseC0Pair_{};
   // Per draw of the block, the fields of PreparedDraw.
   std::vector<double> dTerms_, powerHighs_, powerBelows_, powerAboves_;
+};
+
+// Sets the loop of the calling thread for its lifetime, one the processor
+// runs: tests and the verification program run the loops the processor
+// would not choose.
+class ScopedPreparationLoop {
+ public:
+  explicit ScopedPreparationLoop(PreparationLoop loop);
+  ~ScopedPreparationLoop();
+  ScopedPreparationLoop(const ScopedPreparationLoop&) = delete;
+  ScopedPreparationLoop& operator=(const ScopedPreparationLoop&) = delete;
+
+ private:
+  std::optional<PreparationLoop> previous_;
 };
 
 }  // namespace inhibition

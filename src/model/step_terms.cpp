@@ -28,6 +28,9 @@ double ReferenceDTerm(double draw, Extended inverseC0) {
 
 #ifdef INHIBITION_FAST_STEP_TERMS
 
+// The bounds and safety factors below (kLogRoundings, kExpPairError, ...)
+// are explained, with the tests that check each, in the error budget of
+// model/step_term_tables.h.
 using namespace step_term_tables;
 
 std::uint64_t BitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
@@ -57,17 +60,18 @@ struct LogEstimate {
   const int exponent = static_cast<int>(bits >> 52) - 1023;
   const LogEntry& entry = kLogTable[(bits >> 44) & 0xFF];
   const std::uint64_t significand = ((bits >> 21) & 0x7FFFFFFF) | 0x80000000;  // m * 2^31
-  const auto scaledR = static_cast<std::int64_t>(significand * entry.inverse - (std::uint64_t{1} << 63));
+  const auto scaledR =
+      static_cast<std::int64_t>(significand * entry.inverse - (std::uint64_t{1} << 63));
   const Extended r = static_cast<Extended>(scaledR) * 0x1p-63L;
   const double nearR = static_cast<double>(scaledR) * 0x1p-63;
   const double r2 = nearR * nearR;
-  const double tail = r2 * ((-0.5 + nearR * (1.0 / 3)) + r2 * ((-0.25 + nearR * 0.2) +
-                                                            r2 * (-1.0 / 6 + nearR * (1.0 / 7))));
+  const double tail = r2 * ((-0.5 + nearR * (1.0 / 3)) +
+                            r2 * ((-0.25 + nearR * 0.2) + r2 * (-1.0 / 6 + nearR * (1.0 / 7))));
   const double lowParts = (exponent * kLn2Low + entry.logLow) + tail;
   const Extended high = exponent * static_cast<Extended>(kLn2High) + entry.logHigh;
   const Extended value = (high + r) + lowParts;
   const double near = (exponent * kLn2High + entry.logHigh) + nearR * (1 - 0.5 * nearR);
-  return {value, std::fabs(value) * 0x1.001p-63L + r2 * 0x1p-49, near};
+  return {value, std::fabs(value) * kLogRoundings + r2 * kLogSeriesError, near};
 }
 
 // An estimate of e^y / 2^scale as high + low, |low| <= ulp(high) / 2, with
@@ -90,12 +94,12 @@ PowerEstimate EstimateExp(Extended y, Extended yError, double nearY) {
   const Extended steps = n;
   const Extended s = (y - steps * kExpStepHigh) - steps * kExpStepLow;
   const Extended s2 = s * s;
-  const Extended p =
-      s + (s2 * (0.5L + s * (1.0L / 6)) + (s2 * s2) * ((1.0L / 24 + s * (1.0L / 120)) + s2 * (1.0L / 720)));
+  const Extended p = s + (s2 * (0.5L + s * (1.0L / 6)) +
+                          (s2 * s2) * ((1.0L / 24 + s * (1.0L / 120)) + s2 * (1.0L / 720)));
   const Extended c = (static_cast<Extended>(entry.high) + entry.low) * p + entry.low;
   const Extended high = entry.high + c;
   const Extended low = c - (high - entry.high);
-  return {high, low, high * (yError + 0x1p-69L) * (1 + 0x1p-20L), n >> 8};
+  return {high, low, high * (yError + kExpError) * kBoundSlack, n >> 8};
 }
 
 // y = exponent ln(draw), with its error: that of the logarithm times the
@@ -107,7 +111,7 @@ struct PowerExponent {
 
 PowerExponent ExponentOf(const LogEstimate& log, Extended exponent) {
   const Extended y = exponent * log.value;
-  return {y, (exponent * log.error + std::fabs(y) * 0x1.001p-64L) * (1 + 0x1p-20L)};
+  return {y, (exponent * log.error + std::fabs(y) * kProductRounding) * kBoundSlack};
 }
 
 // Where the bound is small and high is away from 1, the binade edge in
@@ -115,7 +119,8 @@ PowerExponent ExponentOf(const LogEstimate& log, Extended exponent) {
 // and its neighbour on the side of low, or both neighbours when the value may
 // be high itself. Evaluates the formula at high and both neighbours and
 // compares the two ends that apply; nothing if they differ.
-std::optional<double> DecideAmongNeighbours(const PowerEstimate& power, Extended ulp, Extended reach) {
+std::optional<double> DecideAmongNeighbours(const PowerEstimate& power, Extended ulp,
+                                            Extended reach) {
   const Extended scale = PowerOfTwo(power.scale);
   const double below = WTermFromPower((power.high - ulp) * scale, reach);
   const double at = WTermFromPower(power.high * scale, reach);
@@ -129,7 +134,7 @@ std::optional<double> DecideAmongNeighbours(const PowerEstimate& power, Extended
 // Otherwise the bracket is widened by the largest ulp, 2^-63, on each side.
 std::optional<double> DecideInWideBracket(const PowerEstimate& power, Extended reach) {
   const Extended scale = PowerOfTwo(power.scale);
-  const Extended widening = power.error + 0x1.01p-63L;
+  const Extended widening = power.error + kLibraryUlpBelowTwo;
   const double atLow = WTermFromPower((power.high + (power.low - widening)) * scale, reach);
   const double atHigh = WTermFromPower((power.high + (power.low + widening)) * scale, reach);
   if (BitsOf(atLow) != BitsOf(atHigh)) return std::nullopt;
@@ -144,7 +149,7 @@ std::optional<double> DecidedWTerm(double draw, Extended exponent, Extended reac
   }
   const PowerEstimate power = EstimateExp(y.y, y.error, static_cast<double>(exponent) * log.near);
   const Extended ulp = power.high >= 1 - 0x1p-62L ? 0x1p-63L : 0x1p-64L;
-  if (power.error < ulp / 4 && std::fabs(power.high - 1) > 0x1p-60L) {
+  if (power.error < ulp * kTightShareOfUlp && std::fabs(power.high - 1) > kDistanceFromOne) {
     return DecideAmongNeighbours(power, ulp, reach);
   }
   return DecideInWideBracket(power, reach);
@@ -153,7 +158,8 @@ std::optional<double> DecidedWTerm(double draw, Extended exponent, Extended reac
 // The library's logarithm lies within 1 ulp, at most |ln| 2^-63, of ln(draw).
 std::optional<double> DecidedDTerm(double draw, Extended inverseC0) {
   const LogEstimate log = EstimateLog(draw);
-  const Extended widening = (log.error + std::fabs(log.value) * 0x1p-63L) * (1 + 0x1p-10L);
+  const Extended widening =
+      (log.error + std::fabs(log.value) * kLibraryUlpShare) * kLogWideningSlack;
   const double atLow = DTermFromLogarithm(log.value - widening, inverseC0);
   const double atHigh = DTermFromLogarithm(log.value + widening, inverseC0);
   if (BitsOf(atLow) != BitsOf(atHigh)) return std::nullopt;

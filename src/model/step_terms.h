@@ -75,18 +75,21 @@ inline double DTermFromLogarithm(long double logarithm, long double inverseC0) {
 // where that suffices, else as above. WTerm is evaluated at both ends of the
 // powers the library may return: the formula is monotone in the power, so
 // where both ends store the same double, all of them do.
-inline double WTermOf(const PreparedDraw& draw, long double exponent, long double reach, TermPath path) {
+inline double WTermOf(const PreparedDraw& draw, long double exponent, long double reach,
+                      TermPath path) {
   if (!std::isnan(draw.powerHigh)) [[likely]] {
     const long double high = draw.powerHigh;
     const double atBelow = WTermFromPower(high + draw.powerBelow, reach);
     const double atAbove = WTermFromPower(high + draw.powerAbove, reach);
-    if (std::bit_cast<std::uint64_t>(atBelow) == std::bit_cast<std::uint64_t>(atAbove)) return atBelow;
+    if (std::bit_cast<std::uint64_t>(atBelow) == std::bit_cast<std::uint64_t>(atAbove))
+      return atBelow;
   }
   return WTermOf(draw.draw, exponent, reach, path);
 }
 
 inline double DTermOf(const PreparedDraw& draw, long double inverseC0, TermPath path) {
-  if (!std::isnan(draw.dTerm)) [[likely]] return draw.dTerm;
+  if (!std::isnan(draw.dTerm)) [[likely]]
+    return draw.dTerm;
   return DTermOf(draw.draw, inverseC0, path);
 }
 
@@ -106,7 +109,8 @@ struct BoundedEstimate {
 // the vector loops of the prepared draws.
 inline bool IsEstimable(double draw) {
   constexpr std::uint64_t kLow21Bits = (std::uint64_t{1} << 21) - 1;
-  return (draw >= 0x1p-1022) & (draw < 1) & ((std::bit_cast<std::uint64_t>(draw) & kLow21Bits) == 0);
+  return (draw >= 0x1p-1022) & (draw < 1) &
+         ((std::bit_cast<std::uint64_t>(draw) & kLow21Bits) == 0);
 }
 
 // ln(draw), for an estimable draw.

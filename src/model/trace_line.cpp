@@ -23,6 +23,7 @@ constexpr auto kPowersOfFive = Powers<28>(5);  // up to 5^27, below 2^64
 constexpr int kRoundedDigits = 18;
 constexpr int kMostShownDigits = 10;
 constexpr int kDecimals = 3;
+constexpr int kMostExponentFormDigits = 17;  // enough to tell any two doubles apart
 
 // Longest number text besides its separator: "-" and ten digits with "E308",
 // or with three decimals.
@@ -79,17 +80,18 @@ RoundedDecimal RoundedInIntegers(std::uint64_t bits) {
   return {digits, kRoundedDigits - decimalPower};
 }
 
-// Larger magnitudes take the exact rounding of the standard library, read
-// back from its text "d.ddddddddddddddddde+x".
-RoundedDecimal RoundedInChars(double magnitude) {
+// Larger magnitudes, and the exponent form at any magnitude, take the exact
+// rounding of the standard library to `count` significant digits (at most
+// 18), read back from its text "d.ddddddddddddddddde+x" ("de+x" for one).
+RoundedDecimal RoundedInChars(double magnitude, int count = kRoundedDigits) {
   char text[32];
   const char* const end =
-      std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific, kRoundedDigits - 1).ptr;
+      std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific, count - 1).ptr;
   std::uint64_t digits = text[0] - '0';
-  for (int i = 2; i <= kRoundedDigits; ++i) {
+  for (int i = 2; i <= count; ++i) {
     digits = digits * 10 + (text[i] - '0');
   }
-  const char* exponentText = text + kRoundedDigits + 2;
+  const char* exponentText = text + (count > 1 ? count + 2 : 2);
   exponentText += *exponentText == '+';
   int exponent = 0;
   std::from_chars(exponentText, end, exponent);
@@ -264,6 +266,21 @@ char* WritePaddedInteger(char* out, std::int64_t value) {
 std::string FormatTraceNumber(double value, std::string_view decimalSeparator) {
   std::string text(kNumberChars + decimalSeparator.size(), '\0');
   text.resize(WriteTraceNumber(text.data(), value, decimalSeparator) - text.data());
+  return text;
+}
+
+std::string FormatExponentNumber(double value, int significantDigits,
+                                 std::string_view decimalSeparator) {
+  if (!std::isfinite(value)) return FormatTraceNumber(value, decimalSeparator);
+  if (value == 0) return "0";
+  const int count = std::clamp(significantDigits, 1, kMostExponentFormDigits);
+  // Room for the sign, the digits, "E" and the 20 characters that
+  // WriteExponentForm allows the exponent.
+  std::string text(kMostExponentFormDigits + 24 + decimalSeparator.size(), '\0');
+  char* out = text.data();
+  if (value < 0) *out++ = '-';
+  const auto [digits, exponent] = RoundedInChars(std::fabs(value), count);
+  text.resize(WriteExponentForm(out, digits, exponent, decimalSeparator) - text.data());
   return text;
 }
 

@@ -16,6 +16,14 @@ namespace inhibition {
 // besides the separator.
 std::string FormatTraceNumber(double value, std::string_view decimalSeparator);
 
+// The exponent form of the trace numbers at the given number of significant
+// digits (1 to 17): the value rounded to them, halves to even, its first
+// digit, then the separator and the others without trailing zeros, then "E"
+// and the power of ten of the first digit ("-1.5E300", "5E-301"). Zero is
+// "0"; NaN and the infinities are written as by FormatTraceNumber.
+std::string FormatExponentNumber(double value, int significantDigits,
+                                 std::string_view decimalSeparator);
+
 // Builds the trace line of the step just taken into state.LogLine: a W line
 // when state.K is 1, a D line when it is 2. N and K are written as "%6d":
 // all their decimal digits, padded on the left to 6 characters and never cut.

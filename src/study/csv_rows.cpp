@@ -36,7 +36,7 @@ Whole WholeField(const std::vector<std::string_view>& fields, std::size_t index,
       ParseWhole(fields[index], least, std::numeric_limits<Whole>::max());
   if (!value) {
     throw CsvRowError(std::string(FieldName(index)) + " is not a whole number from " +
-                      std::to_string(least) + ": '" + std::string(fields[index]) + "'");
+                      std::to_string(least) + ": '" + EscapedExcerpt(fields[index]) + "'");
   }
   return static_cast<Whole>(*value);
 }
@@ -45,7 +45,7 @@ double NumberField(const std::vector<std::string_view>& fields, std::size_t inde
   const std::optional<double> value = ParseNumber(fields[index]);
   if (!value) {
     throw CsvRowError(std::string(FieldName(index)) + " is not a number: '" +
-                      std::string(fields[index]) + "'");
+                      EscapedExcerpt(fields[index]) + "'");
   }
   return *value;
 }

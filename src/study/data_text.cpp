@@ -1,8 +1,10 @@
 #include "study/data_text.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace inhibition::study {
 namespace {
@@ -56,6 +58,72 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t lea
     return std::nullopt;
   }
   return value;
+}
+
+std::optional<std::string_view> BoundedLines::Next() {
+  errno = 0;
+  in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  if (in_.bad()) {
+    failure_ = errno != 0 ? std::strerror(errno) : "read error";
+    return std::nullopt;
+  }
+  const auto read = static_cast<std::size_t>(in_.gcount());
+  cut_ = in_.fail() && read == kLongestLine;
+  if (in_.fail() && !cut_) {
+    return std::nullopt;  // the end, with nothing left on a last line
+  }
+  const bool breakTaken = !in_.eof() && !cut_;
+  return std::string_view(buffer_.data(), read - (breakTaken ? 1 : 0));
+}
+
+std::string EscapedExcerpt(std::string_view text) {
+  constexpr std::size_t kExcerptBytes = 40;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string excerpt;
+  for (const char c : text.substr(0, kExcerptBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      excerpt += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      excerpt += c;
+    } else {
+      excerpt += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  if (text.size() > kExcerptBytes) {
+    excerpt += "...";
+  }
+  return excerpt;
+}
+
+std::size_t Utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The length a lead byte starts, and the range of the byte after it, which
+  // keeps out overlong forms, surrogates and code points beyond U+10FFFF.
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
 }
 
 }  // namespace inhibition::study

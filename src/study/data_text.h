@@ -4,7 +4,10 @@
 // counts): numbers always with ".", whatever the locale, and texts quoted in
 // messages.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +25,39 @@ std::string Quoted(std::string_view text);
 // Reads a whole text of decimal digits as a number from `least` to `most`.
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t least,
                                         std::uint64_t most);
+
+// The longest line of data read (draws, rows), in bytes: a longer line is
+// refused after this many bytes, without being read whole.
+inline constexpr std::size_t kLongestLine = 1024;
+
+// The lines of an input, each read into a buffer of its own bounded size.
+class BoundedLines {
+ public:
+  explicit BoundedLines(std::istream& in) : in_(in) {}
+
+  // The next line without its break; nothing at the end of the input or when
+  // it cannot be read (Failed()). A line longer than kLongestLine comes cut
+  // to that length, with Cut() set.
+  std::optional<std::string_view> Next();
+  bool Cut() const { return cut_; }
+  // Why the input could not be read, when it could not: the system's words.
+  std::optional<std::string> Failed() const { return failure_; }
+
+ private:
+  std::istream& in_;
+  std::array<char, kLongestLine + 1> buffer_{};
+  bool cut_ = false;
+  std::optional<std::string> failure_;
+};
+
+// At most the first 40 bytes of a text, as it may be shown on a terminal:
+// printable ASCII stays, a backslash doubles and every other byte becomes
+// \xNN; "..." marks a text cut short.
+std::string EscapedExcerpt(std::string_view text);
+
+// The length of the valid UTF-8 sequence at the start of `text`, 1 to 4
+// bytes; 0 when there is none (a stray or overlong byte, a surrogate, a
+// sequence cut short).
+std::size_t Utf8SequenceLength(std::string_view text);
 
 }  // namespace inhibition::study

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "study/bounded_lines.h"
 #include "study/csv_rows.h"
 #include "study/data_text.h"
 
@@ -23,7 +22,7 @@ class DataReader {
  public:
   DataReader(std::istream& in, std::string_view name, const DataColumns& columns,
              ObservedTimes& times)
-      : lines_(in, kLongestDataLine), name_(name), columns_(columns), times_(times) {}
+      : lines_(in), name_(name), columns_(columns), times_(times) {}
 
   void Read() {
     const std::optional<std::string_view> header = NextLine();
@@ -38,15 +37,14 @@ class DataReader {
 
  private:
   std::optional<std::string_view> NextLine() {
-    std::optional<std::string_view> line;
-    try {
-      line = lines_.Next();
-    } catch (const UnreadableInput& error) {
-      throw DataError(std::string(name_) + ": cannot be read: " + error.what());
+    const std::optional<std::string_view> line = lines_.Next();
+    if (lines_.Failed()) {
+      throw DataError(std::string(name_) + ": could not be read: " + *lines_.Failed());
     }
     ++number_;
     if (line && lines_.Cut()) {
-      Refuse("longer than " + std::to_string(kLongestDataLine) + " bytes: " + QuotedExcerpt(*line));
+      Refuse("a line longer than " + std::to_string(kLongestLine) +
+             " bytes: " + QuotedExcerpt(*line));
     }
     if (line) return WithoutReturn(*line);
     return line;

@@ -8,15 +8,14 @@
 #include <cstdint>
 #include <istream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "study/study_error.h"
+
 namespace inhibition::study {
 
-// The longest line read, in bytes; a longer one is refused.
-inline constexpr std::size_t kLongestDataLine = 1024;
 // The fewest reaction times a fit takes.
 inline constexpr std::uint64_t kFewestFitTimes = 50;
 // The column grouping rows into sessions when none is named and the header has it.
@@ -37,16 +36,16 @@ struct ObservedTimes {
 
 // Data that a fit cannot take; what() names the file and, where one is to
 // blame, the line.
-class DataError : public std::runtime_error {
+class DataError : public StudyErrorOf<StudyError::Cause::Input> {
  public:
-  using std::runtime_error::runtime_error;
+  using StudyErrorOf::StudyErrorOf;
 };
 
-// Adds the sessions of `in`, called `name` in messages. The first line is
-// the header; blank lines, and lines equal to the header, are passed over.
-// Rows with the same group text form one session, in the order of their
-// first rows; without a group column the whole input is one session. Every
-// time must be a finite number, not negative.
+// Adds the sessions of `in`, called `name` in messages. Lines may be
+// kLongestLine bytes long; the first is the header; blank lines, and lines equal to the header, are
+// passed over. Rows with the same group text form one session, in the order of their first rows;
+// without a group column the whole input is one session. Every time must be a finite number, not
+// negative.
 void ReadObservedTimes(std::istream& in, std::string_view name, const DataColumns& columns,
                        ObservedTimes& times);
 

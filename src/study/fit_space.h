@@ -4,20 +4,20 @@
 // and the sets that reaction times cannot tell apart.
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "model/parameters.h"
+#include "study/study_error.h"
 
 namespace inhibition::study {
 
 // A set of free parameters or bounds that a fit cannot take; what() is one line.
-class FitSpaceError : public std::runtime_error {
+class FitSpaceError : public StudyErrorOf<StudyError::Cause::Input> {
  public:
-  using std::runtime_error::runtime_error;
+  using StudyErrorOf::StudyErrorOf;
 };
 
 inline constexpr std::string_view kDefaultFreeParameters = "A,a0,c1,c0";

@@ -1,10 +1,12 @@
 #include "study/histogram_svg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "chart/chart.h"
 #include "model/round_trip_text.h"
+#include "study/data_text.h"
 #include "study/svg_canvas.h"
 
 namespace inhibition::study {
@@ -20,6 +22,13 @@ constexpr const char* kBarFill = "#9db7d5";
 constexpr const char* kBarEdge = "#3e5f86";
 constexpr const char* kStationaryColour = "#ff0000";
 constexpr const char* kSampleColour = "#0000c0";
+
+// A sample figure with the digits a reader compares: six significant ones.
+std::string Figure(double value) {
+  char text[32];
+  return std::string(
+      text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
+}
 
 int BinCount(std::size_t times) {
   const double rice = std::ceil(2 * std::cbrt(static_cast<double>(times)));
@@ -68,7 +77,7 @@ class SvgWriter {
     svg_.Line(second, legend - 4, second + 24, legend - 4,
               std::string(R"(stroke=")") + kSampleColour +
                   R"(" stroke-width="1.5" stroke-dasharray="5,3")");
-    svg_.Text(second + 30, legend, "start", "sample mean " + RoundTrip(p_.sampleMean), "");
+    svg_.Text(second + 30, legend, "start", "sample mean " + Figure(p_.sampleMean), "");
   }
 
   const HistogramPicture& p_;

@@ -19,10 +19,26 @@ constexpr double kLargestUnscaledMagnitude =
 
 void ReactionTimeSummary::ScaleTo(int scaleExponent) {
   if (scaleExponent > scaleExponent_) {
-    scaledSquaredDeviations_ =
-        std::ldexp(scaledSquaredDeviations_, -2 * (scaleExponent - scaleExponent_));
+    const int shift = scaleExponent - scaleExponent_;
+    scaledRunningMean_ = std::ldexp(scaledRunningMean_, -shift);
+    scaledSquaredDeviations_ = std::ldexp(scaledSquaredDeviations_, -2 * shift);
+    scaledSum_ = std::ldexp(scaledSum_, -shift);
+    scaledSumError_ = std::ldexp(scaledSumError_, -shift);
     scaleExponent_ = scaleExponent;
   }
+}
+
+void ReactionTimeSummary::AddToSum(double scaledValue) {
+  const double sum = scaledSum_ + scaledValue;
+  scaledSumError_ += std::fabs(scaledSum_) >= std::fabs(scaledValue)
+                         ? (scaledSum_ - sum) + scaledValue
+                         : (scaledValue - sum) + scaledSum_;
+  scaledSum_ = sum;
+}
+
+void ReactionTimeSummary::UpdateMean() {
+  const long double sum = static_cast<long double>(scaledSum_) + scaledSumError_;
+  mean = Unscaled(static_cast<double>(sum / static_cast<long double>(count)));
 }
 
 void ReactionTimeSummary::ScaleFor(double magnitude) {
@@ -49,11 +65,11 @@ void ReactionTimeSummary::Add(double reactionTime, double reactionStationaryMean
   ++count;
   ScaleFor(reactionTime);
   const double scaledTime = Scaled(reactionTime);
-  const double scaledMean = Scaled(mean);
-  const double delta = scaledTime - scaledMean;
-  const double newScaledMean = scaledMean + delta / static_cast<double>(count);
-  mean = Unscaled(newScaledMean);
-  scaledSquaredDeviations_ += delta * (scaledTime - newScaledMean);
+  const double delta = scaledTime - scaledRunningMean_;
+  scaledRunningMean_ += delta / static_cast<double>(count);
+  scaledSquaredDeviations_ += delta * (scaledTime - scaledRunningMean_);
+  AddToSum(scaledTime);
+  UpdateMean();
   minimum = std::min(minimum, reactionTime);
   maximum = std::max(maximum, reactionTime);
   stationaryMean = reactionStationaryMean;
@@ -71,13 +87,15 @@ void ReactionTimeSummary::Merge(const ReactionTimeSummary& later) {
   laterScaled.ScaleTo(scaleExponent_);
   ScaleTo(laterScaled.scaleExponent_);
   const double total = static_cast<double>(count + later.count);
-  const double scaledMean = Scaled(mean);
-  const double delta = Scaled(later.mean) - scaledMean;
-  mean = Unscaled(scaledMean + delta * static_cast<double>(later.count) / total);
+  const double delta = laterScaled.scaledRunningMean_ - scaledRunningMean_;
+  scaledRunningMean_ += delta * static_cast<double>(later.count) / total;
   scaledSquaredDeviations_ +=
       laterScaled.scaledSquaredDeviations_ +
       delta * delta * static_cast<double>(count) * static_cast<double>(later.count) / total;
+  AddToSum(laterScaled.scaledSum_);
+  AddToSum(laterScaled.scaledSumError_);
   count += later.count;
+  UpdateMean();
   minimum = std::min(minimum, later.minimum);
   maximum = std::max(maximum, later.maximum);
   stationaryMean = later.stationaryMean;

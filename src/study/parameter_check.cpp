@@ -1,12 +1,13 @@
 #include "study/parameter_check.h"
 
 #include <memory>
+#include <optional>
 
+#include "model/errors.h"
+#include "series/error_box_text.h"
+#include "series/reaction_session.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "series/error_box_text.h"
-#include "model/errors.h"
-#include "series/reaction_session.h"
 
 namespace inhibition::study {
 namespace {
@@ -25,15 +26,17 @@ class CollectedMessages : public MessageReporter {
 CheckedTexts CheckTexts(const ParameterInput& texts, std::string_view decimalSeparator) {
   CheckedTexts checked;
   CollectedMessages reporter(checked.messages);
+  std::optional<ReactionSession> session;
   try {
-    ReactionSession session(
-        {.input = texts, .reporter = reporter, .keeping = PointKeeping::StartOnly},
+    session.emplace(
+        SessionPorts{.input = texts, .reporter = reporter, .keeping = PointKeeping::StartOnly},
         std::string(decimalSeparator));
-    checked.passed = session.CheckParameters(reporter);
-    checked.parameters = session.Parameters();
+    checked.passed = session->CheckParameters(reporter);
   } catch (const ApplicationError& error) {
     checked.messages.push_back(ErrorBoxWords(error));
   }
+  // Also after an error: the values read before it.
+  if (session) checked.parameters = session->Parameters();
   return checked;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "model/number_text.h"
 #include "study/data_text.h"
 
 namespace inhibition::study {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr char kRangeSeparator = ':';
 constexpr int kMostDigits = 18;  // significant digits that a 64-bit whole number holds
-constexpr int kMostExponent = 9999;
 
 // digits x 10^exponent, exactly.
 struct Decimal {
@@ -21,88 +21,31 @@ struct Decimal {
   int exponent = 0;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads a number written as parameter texts are (blanks, sign, digits with
-// an optional decimal separator, an optional exponent, blanks) into its exact
-// decimal value. Throws GridError when it is not one or has too many digits.
-class DecimalReader {
- public:
-  DecimalReader(std::string_view text, std::string_view separator, const std::string& context)
-      : text_(text), separator_(separator), context_(context) {}
-
-  Decimal Read() {
-    SkipBlanks();
-    const bool negative = Take('-');
-    if (!negative) Take('+');
-    int digitCount = TakeDigits(0);
-    if (!separator_.empty() && text_.substr(at_).starts_with(separator_)) {
-      at_ += separator_.size();
-      digitCount += TakeDigits(-1);
-    }
-    if (digitCount == 0) Refuse();
-    if (Take('e') || Take('E')) ReadExponent();
-    SkipBlanks();
-    if (at_ != text_.size()) Refuse();
-    if (negative) value_.digits = -value_.digits;
-    return value_;
+// The exact decimal value of a number written as parameter texts are, by the
+// same grammar. Leading and trailing zeros are no significant digits. Throws
+// GridError when the text is not such a number or has too many digits.
+Decimal ReadDecimal(std::string_view text, std::string_view separator,
+                    const std::string& context) {
+  const std::optional<NumberParts> parts = ReadNumberParts(text, separator);
+  if (!parts) throw GridError(context + " has " + Quoted(text) + ", which is not a number");
+  std::string digits(parts->wholeDigits);
+  digits += parts->fractionDigits;
+  int exponent = (parts->negativeExponent ? -parts->exponent : parts->exponent) -
+                 static_cast<int>(parts->fractionDigits.size());
+  const std::size_t last = digits.find_last_not_of('0');
+  if (last == std::string::npos) return {};  // zero
+  exponent += static_cast<int>(digits.size() - 1 - last);
+  digits.erase(last + 1);
+  digits.erase(0, digits.find_first_not_of('0'));
+  if (digits.size() > kMostDigits) {
+    throw GridError(context + " has " + Quoted(text) + ", with more than " +
+                    std::to_string(kMostDigits) + " significant digits");
   }
-
- private:
-  bool Take(char c) {
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-  void SkipBlanks() {
-    while (Take(' ')) {
-    }
-  }
-  [[noreturn]] void Refuse() const {
-    throw GridError(context_ + " has " + Quoted(text_) + ", which is not a number");
-  }
-
-  // Each digit joins the whole number; `shift` is added to the exponent for
-  // each (-1 after the separator).
-  int TakeDigits(int shift) {
-    const std::size_t start = at_;
-    for (; at_ < text_.size() && IsDigit(text_[at_]); ++at_) {
-      const int digit = text_[at_] - '0';
-      if (value_.digits == 0 && digit == 0) {
-        value_.exponent += shift;
-        continue;
-      }
-      if (++significant_ > kMostDigits) {
-        throw GridError(context_ + " has " + Quoted(text_) + ", with more than " +
-                        std::to_string(kMostDigits) + " significant digits");
-      }
-      value_.digits = value_.digits * 10 + digit;
-      value_.exponent += shift;
-    }
-    return static_cast<int>(at_ - start);
-  }
-
-  void ReadExponent() {
-    const bool negative = Take('-');
-    if (!negative) Take('+');
-    int exponent = 0;
-    const std::size_t start = at_;
-    for (; at_ < text_.size() && IsDigit(text_[at_]); ++at_) {
-      exponent = std::min(exponent * 10 + (text_[at_] - '0'), kMostExponent);
-    }
-    if (at_ == start) Refuse();
-    value_.exponent += negative ? -exponent : exponent;
-  }
-
-  std::string_view text_;
-  std::string_view separator_;
-  const std::string& context_;
-  std::size_t at_ = 0;
-  int significant_ = 0;
-  Decimal value_;
-};
+  Decimal value{.digits = 0, .exponent = exponent};
+  std::from_chars(digits.data(), digits.data() + digits.size(), value.digits);
+  if (parts->sign == "-") value.digits = -value.digits;
+  return value;
+}
 
 // `value` in units of 10^exponent, no larger than `value`'s own exponent.
 std::optional<std::int64_t> Scaled(Decimal value, int exponent) {
@@ -137,6 +80,18 @@ std::string NumberText(std::int64_t digits, int exponent, std::string_view separ
   return text;
 }
 
+// The values start, start + step, ... up to a span of `span` units: their
+// number, counted on magnitudes so that no division overflows (a span of
+// -2^63 and a step of -1 has 2^63 + 1 values). The step is not 0 and leads
+// towards the stop.
+std::uint64_t ValueCount(std::int64_t span, std::int64_t step) {
+  const auto magnitude = [](std::int64_t value) {
+    return value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                     : static_cast<std::uint64_t>(value);
+  };
+  return magnitude(span) / magnitude(step) + 1;  // at most 2^63 + 1
+}
+
 std::vector<std::string> RangeTexts(std::string_view option, std::string_view range,
                                     std::string_view separator) {
   const std::string context = std::string(option) + ": the range " + Quoted(range);
@@ -146,9 +101,7 @@ std::vector<std::string> RangeTexts(std::string_view option, std::string_view ra
       range.find(kRangeSeparator, second + 1) != std::string_view::npos) {
     throw GridError(context + " is not start:stop:step");
   }
-  const auto read = [&](std::string_view text) {
-    return DecimalReader(text, separator, context).Read();
-  };
+  const auto read = [&](std::string_view text) { return ReadDecimal(text, separator, context); };
   const Decimal start = read(range.substr(0, first));
   const Decimal stop = read(range.substr(first + 1, second - first - 1));
   const Decimal step = read(range.substr(second + 1));
@@ -165,7 +118,7 @@ std::vector<std::string> RangeTexts(std::string_view option, std::string_view ra
   if ((span > 0 && *by < 0) || (span < 0 && *by > 0)) {
     throw GridError(context + " steps away from its stop");
   }
-  const std::uint64_t count = static_cast<std::uint64_t>(span / *by) + 1;
+  const std::uint64_t count = ValueCount(span, *by);
   if (count > kMostGridPoints) {
     throw GridError(context + " has " + std::to_string(count) + " values, more than the " +
                     std::to_string(kMostGridPoints) + " points of a sweep");

@@ -10,18 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "model/parameters.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "model/parameters.h"
+#include "study/study_error.h"
 
 namespace inhibition::study {
 
 inline constexpr std::uint64_t kMostGridPoints = 1'000'000;
 
 // A list or range that cannot be read; what() is one line naming the option.
-class GridError : public std::runtime_error {
+class GridError : public StudyErrorOf<StudyError::Cause::Input> {
  public:
-  using std::runtime_error::runtime_error;
+  using StudyErrorOf::StudyErrorOf;
 };
 
 // The texts that one option's value stands for:

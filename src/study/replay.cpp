@@ -1,12 +1,14 @@
 #include "study/replay.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <new>
 
 #include "model/round_trip_text.h"
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
-#include "study/bounded_lines.h"
 #include "study/data_text.h"
 #include "study/ordered_path.h"
 #include "study/parameter_texts.h"
@@ -54,6 +56,8 @@ ReplayRun RunOnce(const ParameterInput& texts, std::string_view decimalSeparator
     if (!session.StartReaction()) {
       run.failure = "the parameters failed their check";
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // no failure of the reaction: the replay cannot go on
   } catch (const std::exception& error) {
     run.failure = ErrorBoxWords(error);
   }
@@ -67,14 +71,10 @@ ReplayRun RunOnce(const ParameterInput& texts, std::string_view decimalSeparator
 
 std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine) {
   std::vector<double> draws;
-  BoundedLines lines(in, kLongestDrawLine);
+  BoundedLines lines(in);
   for (std::uint64_t number = firstLine;; ++number) {
-    std::optional<std::string_view> line;
-    try {
-      line = lines.Next();
-    } catch (const UnreadableInput& error) {
-      throw DrawsError(std::string("cannot read the draws: ") + error.what());
-    }
+    const std::optional<std::string_view> line = lines.Next();
+    if (lines.Failed()) throw DrawsError("cannot read the draws: " + *lines.Failed());
     if (!line) {
       break;
     }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <istream>
 #include <optional>
-#include <span>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,18 +17,20 @@
 #include "model/parameters.h"
 #include "model/reaction.h"
 #include "model/uniform_source.h"
+#include "study/data_text.h"
+#include "study/study_error.h"
 
 namespace inhibition::study {
 
 // Draws that cannot be read, or that ran out.
-class DrawsError : public std::runtime_error {
+class DrawsError : public StudyErrorOf<StudyError::Cause::Input> {
  public:
-  using std::runtime_error::runtime_error;
+  using StudyErrorOf::StudyErrorOf;
 };
 
 // The longest line of draws read, in bytes: a longer line is refused after
 // this many bytes, without being read whole.
-inline constexpr std::size_t kLongestDrawLine = 1024;
+inline constexpr std::size_t kLongestDrawLine = kLongestLine;
 
 // Reads draws given one a line, each a decimal or hexadecimal floating-point
 // number in [0, 1); blanks around a number and blank lines are ignored.

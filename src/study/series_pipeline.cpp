@@ -74,10 +74,13 @@ SeriesPipeline::Taken SeriesPipeline::Take(std::uint32_t series,
   }
   const auto ready = [&] {
     const auto slot = slots_.find(series);
-    return slot != slots_.end() && (!slot->second.chunks.empty() || slot->second.finished);
+    return aborted_ ||
+           (slot != slots_.end() && (!slot->second.chunks.empty() || slot->second.finished));
   };
   Taken taken;
-  if (!writerWake_.wait_for(lock, patience, ready)) {
+  const bool woken = writerWake_.wait_for(lock, patience, ready);
+  if (aborted_) std::rethrow_exception(aborted_);
+  if (!woken) {
     const auto slot = slots_.find(series);
     taken.runningPasses = slot != slots_.end() ? slot->second.runningPasses : 0;
     return taken;
@@ -113,6 +116,14 @@ void SeriesPipeline::Stop() {
   std::lock_guard lock(mutex_);
   wantedBefore_ = 0;
   workersWake_.notify_all();
+}
+
+void SeriesPipeline::Abort(std::exception_ptr error) {
+  std::lock_guard lock(mutex_);
+  wantedBefore_ = 0;
+  if (!aborted_) aborted_ = std::move(error);
+  workersWake_.notify_all();
+  writerWake_.notify_one();
 }
 
 }  // namespace inhibition::study

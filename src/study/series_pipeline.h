@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
-
 
 namespace inhibition::study {
 
@@ -43,8 +43,8 @@ struct RowFigures {
 // The output of consecutive reactions of one series, or of a part of one
 // long reaction's trace lines.
 struct SeriesChunk {
-  std::string rows;   // CSV rows
-  std::string trace;  // trace lines, empty without a trace
+  std::string rows;                 // CSV rows
+  std::string trace;                // trace lines, empty without a trace
   std::vector<RowFigures> figures;  // one for each row
 
   // Empties the chunk and keeps its room.
@@ -99,6 +99,9 @@ class SeriesPipeline {
 
   // No series is wanted any more: workers stop at their next step.
   void Stop();
+  // A worker could not go on (memory ran out): the run stops, and the
+  // writer's next Take throws `error`.
+  void Abort(std::exception_ptr error);
 
  private:
   struct Slot {
@@ -128,6 +131,7 @@ class SeriesPipeline {
   std::size_t held_ = 0;        // bytes of the chunks not yet taken
   std::size_t limit_;
   AfterFailure afterFailure_;
+  std::exception_ptr aborted_;  // what ended a worker, for the writer
 };
 
 // Stops the pipeline's workers when the writer leaves, also by an exception,

@@ -1,8 +1,12 @@
 #include "study/series_runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,6 +17,8 @@
 #include "study/csv_rows.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
+#include "study/study_error.h"
+#include "study/time_limit.h"
 
 namespace inhibition::study {
 namespace {
@@ -94,6 +100,7 @@ class SeriesWorker : private TraceSink {
     session.SetPassBudget({plan_.maxPasses, [this](std::int64_t passes) {
                              longReaction_ = true;
                              if (!pipeline_.Running(series_, passes)) throw ReactionAbandoned{};
+                             timeLimit_.Check();
                            }});
     const std::unique_ptr<UniformSource> draws = plan_.draws(series_);
     session.UseDraws(*draws);
@@ -135,10 +142,13 @@ class SeriesWorker : private TraceSink {
       AppendTraceHeader(chunk_.trace, index, number);
     }
     std::optional<ReactionFailure> failure;
+    timeLimit_.Start();
     try {
       if (!session.StartReaction()) {
         failure = ReactionFailure{index, number, "the parameters failed their check"};
       }
+    } catch (const std::bad_alloc&) {
+      throw;  // no failure of the reaction: the run cannot go on
     } catch (const std::exception& error) {
       failure = ReactionFailure{index, number, ErrorBoxWords(error)};
     }
@@ -164,6 +174,7 @@ class SeriesWorker : private TraceSink {
   std::uint32_t series_ = 0;          // the series being run, by its index in the pipeline
   SeriesChunk chunk_ = RoomyChunk();  // the output of the series not yet sent
   bool longReaction_ = false;         // the reaction running has reached a checkpoint
+  ReactionTimeLimit timeLimit_{plan_.maxSeconds};
   RepeatedMessages messages_;
   CsvRowWriter rowWriter_;
 };
@@ -243,9 +254,21 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
 }  // namespace
 
 void Write(std::ostream& out, std::string_view text, const char* what) {
+  errno = 0;
   if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
-    throw OutputError(std::string("could not write the ") + what);
+    throw OutputError(std::string("could not write the ") + what +
+                      (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
   }
+}
+
+std::size_t ReactionTimesCount(std::uint64_t series, std::int64_t reactions) {
+  std::uint64_t count = 0;
+  if (reactions < 0 ||
+      __builtin_mul_overflow(series, static_cast<std::uint64_t>(reactions), &count) ||
+      count > std::vector<double>().max_size()) {
+    throw std::bad_alloc();
+  }
+  return static_cast<std::size_t>(count);
 }
 
 std::uint32_t MixedWord(std::uint32_t word, std::uint32_t first, int middleShift,
@@ -273,10 +296,26 @@ std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
                                              std::string_view decimalSeparator, unsigned jobs,
                                              SeriesPipeline& pipeline) {
   std::vector<std::jthread> workers;
-  for (unsigned job = 0; job < jobs; ++job) {
-    workers.emplace_back([&plan, decimalSeparator, &pipeline] {
-      SeriesWorker(plan, decimalSeparator, pipeline).Run();
-    });
+  try {
+    workers.reserve(jobs);
+    for (unsigned job = 0; job < jobs; ++job) {
+      workers.emplace_back([&plan, decimalSeparator, &pipeline] {
+        try {
+          SeriesWorker(plan, decimalSeparator, pipeline).Run();
+        } catch (...) {
+          pipeline.Abort(std::current_exception());
+        }
+      });
+    }
+  } catch (const std::system_error& error) {
+    pipeline.Stop();
+    workers.clear();  // joins those started
+    throw StudyError(StudyError::Cause::Run,
+                     "cannot start " + std::to_string(jobs) + " jobs: " + error.code().message());
+  } catch (...) {
+    pipeline.Stop();
+    workers.clear();
+    throw;
   }
   return workers;
 }
@@ -291,17 +330,19 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
                    std::uint32_t series) { return settings.draws(settings.firstSeries + series); },
       .reactionsPerSeries = settings.reactionsPerSeries,
       .maxPasses = settings.maxPasses,
+      .maxSeconds = settings.maxSeconds,
       .firstSeries = settings.firstSeries,
       .withRows = true,
       .withTrace = outputs.trace != nullptr};
+  const std::size_t reactionTimes =
+      ReactionTimesCount(settings.seriesCount, settings.reactionsPerSeries);
   SeriesPipeline pipeline(settings.seriesCount, kHeldBackLimit);
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(settings.seriesCount, 1u));
   const std::vector<std::jthread> workers =
       StartSeriesWorkers(plan, decimalSeparator, jobs, pipeline);
   const StopOnExit stopOnExit{pipeline};
   // Reserved at once, so that they take 8 bytes a reaction however long the run.
-  WrittenRows written(std::size_t{settings.seriesCount} *
-                      static_cast<std::size_t>(settings.reactionsPerSeries));
+  WrittenRows written(reactionTimes);
   SeriesRunResult result;
   if (outputs.withHeader) Write(outputs.csv, kCsvHeader, "CSV");
   for (std::uint32_t series = 0;

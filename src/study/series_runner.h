@@ -21,6 +21,7 @@
 #include "study/parameter_texts.h"
 #include "study/series_pipeline.h"
 #include "study/stream_ports.h"
+#include "study/study_error.h"
 
 namespace inhibition::study {
 
@@ -43,8 +44,9 @@ struct SeriesRunSettings {
   std::uint32_t seriesCount = 1;
   std::int64_t reactionsPerSeries = 100;
   unsigned jobs = 1;
-  DrawsForSeries draws;                       // by the series' index in the whole run
-  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
+  DrawsForSeries draws;                             // by the series' index in the whole run
+  std::int64_t maxPasses = kUnlimitedPasses;        // passes a reaction may begin
+  std::optional<double> maxSeconds = std::nullopt;  // the wall-clock limit of a reaction, if any
   // The index in the whole run of the first series run: a shard's place.
   std::uint32_t firstSeries = 0;
 };
@@ -70,13 +72,19 @@ struct SeriesRunResult {
 };
 
 // An output that could not be written.
-class OutputError : public std::runtime_error {
+class OutputError : public StudyErrorOf<StudyError::Cause::Run> {
  public:
-  using std::runtime_error::runtime_error;
+  using StudyErrorOf::StudyErrorOf;
 };
 
-// Writes text; throws OutputError naming `what` when it cannot.
+// Writes text; throws OutputError naming `what`, and why when the system
+// says, when it cannot.
 void Write(std::ostream& out, std::string_view text, const char* what);
+
+// The number of reaction times that `series` series of `reactions` reactions
+// keep; throws std::bad_alloc when their 8 bytes each are beyond what memory
+// can address, before anything is multiplied out of range.
+std::size_t ReactionTimesCount(std::uint64_t series, std::int64_t reactions);
 
 // Writes the CSV header and a row per reaction, series after series; a
 // reaction that fails, or a request to stop, ends the run after the rows
@@ -98,7 +106,8 @@ struct SeriesPlan {
   // draws of the later ones as they were.
   std::function<std::unique_ptr<UniformSource>(std::uint32_t series, std::int64_t reaction)>
       reactionDraws = {};
-  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
+  std::int64_t maxPasses = kUnlimitedPasses;        // passes a reaction may begin
+  std::optional<double> maxSeconds = std::nullopt;  // the wall-clock limit of a reaction, if any
   // Added to the pipeline's index in rows, trace headers and failures.
   std::uint32_t firstSeries = 0;
   bool withRows = true;    // false: chunks carry no CSV rows
@@ -107,7 +116,9 @@ struct SeriesPlan {
 
 // Starts `jobs` threads that run the series of `plan` that `pipeline` hands
 // out, until it wants no more; they are joined when the vector goes. The plan
-// and the pipeline must outlive them.
+// and the pipeline must outlive them. A worker that cannot go on (memory ran
+// out) aborts the pipeline. Throws StudyError when the threads cannot be
+// started, once those started have ended.
 std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
                                              std::string_view decimalSeparator, unsigned jobs,
                                              SeriesPipeline& pipeline);

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "study/study_error.h"
+
 namespace inhibition::study {
 
 // A line that is not a row of series; what() names the input and the line.
-class RowsError : public std::runtime_error {
+class RowsError : public StudyErrorOf<StudyError::Cause::Input> {
  public:
-  using std::runtime_error::runtime_error;
+  using StudyErrorOf::StudyErrorOf;
 };
 
 struct ReadRows {
@@ -22,7 +24,9 @@ struct ReadRows {
 };
 
 // Adds the rows of `in`, called `name` in messages, to `rows`. Header lines
-// and blank lines are passed over; any other line must be a row.
+// and blank lines are passed over; any other line must be a row, at most
+// kLongestLine bytes long. Messages quote a short excerpt of a line, escaped
+// as EscapedExcerpt does.
 void ReadSeriesRows(std::istream& in, std::string_view name, ReadRows& rows);
 
 }  // namespace inhibition::study

@@ -1,8 +1,23 @@
 #include "study/svg_canvas.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "study/data_text.h"
+
 namespace inhibition::study {
+namespace {
+
+// Whether XML 1.0 takes the character that `sequence`, valid UTF-8, encodes.
+bool IsXmlCharacter(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence.front());
+  if (sequence.size() == 1) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r';
+  // U+FFFE and U+FFFF, EF BF BE and EF BF BF, are no characters.
+  return !(sequence.size() == 3 && sequence.starts_with("\xEF\xBF") &&
+           static_cast<unsigned char>(sequence[2]) >= 0xBE);
+}
+
+}  // namespace
 
 std::string SvgPixel(double value) {
   char text[32];
@@ -10,25 +25,29 @@ std::string SvgPixel(double value) {
       text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
 }
 
-std::string SvgEscaped(const std::string& text) {
+std::string SvgEscaped(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped += c;
+  while (!text.empty()) {
+    const std::size_t length = Utf8SequenceLength(text);
+    const std::string_view sequence = text.substr(0, std::max<std::size_t>(length, 1));
+    if (length == 0 || !IsXmlCharacter(sequence)) {
+      for (const char c : sequence) {
+        const auto byte = static_cast<unsigned char>(c);
+        escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+      }
+    } else if (sequence == "&") {
+      escaped += "&amp;";
+    } else if (sequence == "<") {
+      escaped += "&lt;";
+    } else if (sequence == ">") {
+      escaped += "&gt;";
+    } else if (sequence == "\"") {
+      escaped += "&quot;";
+    } else {
+      escaped += sequence;
     }
+    text.remove_prefix(sequence.size());
   }
   return escaped;
 }

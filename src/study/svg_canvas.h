@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/axis_ticks.h"
@@ -15,8 +16,10 @@ namespace inhibition::study {
 
 // A coordinate with two decimals.
 std::string SvgPixel(double value);
-// A text with the characters that SVG text and attributes reserve escaped.
-std::string SvgEscaped(const std::string& text);
+// A text as SVG character data: markup characters as entities, valid UTF-8
+// that XML takes as it is, and every other byte as the four characters \xNN,
+// so that any text gives a well-formed document.
+std::string SvgEscaped(std::string_view text);
 
 class SvgCanvas {
  public:

@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "model/round_trip_text.h"
 #include "study/csv_rows.h"
 #include "study/parameter_check.h"
 #include "study/series_pipeline.h"
 #include "study/series_runner.h"
-#include "model/round_trip_text.h"
 
 namespace inhibition::study {
 
@@ -39,7 +39,7 @@ class SweepWriter {
 
   SweepResult Run() {
     if (outputs_.withHeader) Write(outputs_.csv, kSweepCsvHeader, "CSV");
-    for (std::uint32_t offset = 0; offset < settings_.points.size; ++offset) {
+    for (std::uint32_t offset = 0; offset < settings_.points.size && !result_.stopped; ++offset) {
       WritePoint(offset);
     }
     return result_;
@@ -48,7 +48,9 @@ class SweepWriter {
  private:
   void WritePoint(std::uint32_t offset) {
     const std::uint32_t point = settings_.points.first + offset;
-    PointRun run = Gather(offset);
+    std::optional<PointRun> gathered = Gather(offset);
+    if (!gathered) return;
+    PointRun& run = *gathered;
     const ParameterTexts texts = grid_.Point(point);
     const CheckedTexts checked = CheckTexts(texts, decimalSeparator_);
     std::vector<std::string> messages = checked.messages;
@@ -66,11 +68,12 @@ class SweepWriter {
   }
 
   // Takes the chunks of the point's series in order. After a failed series
-  // the later ones still run, and are passed over.
-  PointRun Gather(std::uint32_t offset) {
+  // the later ones still run, and are passed over. Nothing when asked to stop
+  // first.
+  std::optional<PointRun> Gather(std::uint32_t offset) {
     PointRun run;
-    run.reactionTimes.reserve(std::size_t{settings_.seriesPerPoint} *
-                              static_cast<std::size_t>(settings_.reactionsPerSeries));
+    run.reactionTimes.reserve(
+        ReactionTimesCount(settings_.seriesPerPoint, settings_.reactionsPerSeries));
     const std::uint32_t firstUnit = offset * settings_.seriesPerPoint;
     for (std::uint32_t series = 0; series < settings_.seriesPerPoint; ++series) {
       for (bool finished = false; !finished;) {
@@ -89,6 +92,10 @@ class SweepWriter {
           run.failure->seriesIndex = series;
         }
         if (outputs_.progress) outputs_.progress(result_.pointsWritten);
+        if (outputs_.stopRequested && outputs_.stopRequested()) {
+          result_.stopped = true;
+          return std::nullopt;
+        }
       }
     }
     return run;
@@ -158,6 +165,7 @@ void CheckSweepSize(std::uint32_t points, std::uint32_t seriesPerPoint) {
 SweepResult RunSweep(const ParameterGrid& grid, std::string_view decimalSeparator,
                      const SweepSettings& settings, const SweepOutputs& outputs) {
   CheckSweepSize(settings.points.size, settings.seriesPerPoint);
+  ReactionTimesCount(settings.seriesPerPoint, settings.reactionsPerSeries);  // before any thread
   const std::uint32_t units = settings.points.size * settings.seriesPerPoint;
   const std::uint32_t seriesPerPoint = settings.seriesPerPoint;
   const std::uint32_t firstPoint = settings.points.first;
@@ -172,6 +180,7 @@ SweepResult RunSweep(const ParameterGrid& grid, std::string_view decimalSeparato
           },
       .reactionsPerSeries = settings.reactionsPerSeries,
       .maxPasses = settings.maxPasses,
+      .maxSeconds = settings.maxSeconds,
       .withRows = false};
   SeriesPipeline pipeline(units, kHeldBackLimit, AfterFailure::GoOn);
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(units, 1u));

@@ -6,14 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string_view>
 
+#include "model/reaction.h"
 #include "study/distribution.h"
 #include "study/parameter_grid.h"
 #include "study/shard.h"
-#include "model/reaction.h"
+#include "study/study_error.h"
 
 namespace inhibition::study {
 
@@ -30,8 +32,9 @@ struct SweepSettings {
   std::int64_t reactionsPerSeries = 100;
   unsigned jobs = 1;
   std::uint32_t seed = 0;
-  std::int64_t maxPasses = kUnlimitedPasses;  // passes a reaction may begin
-  ShardBlock points;  // the grid's points to run
+  std::int64_t maxPasses = kUnlimitedPasses;        // passes a reaction may begin
+  std::optional<double> maxSeconds = std::nullopt;  // the wall-clock limit of a reaction, if any
+  ShardBlock points;                                // the grid's points to run
 };
 
 // A point once run: what its histogram is drawn from.
@@ -47,17 +50,21 @@ struct SweepOutputs {
   std::function<void(const PointOutcome&)> pointDone = {};  // after its row
   // Told the number of points written so far, at least ten times a second.
   std::function<void(std::uint64_t pointsWritten)> progress = {};
+  // Asked at least ten times a second; true ends the sweep after the rows
+  // of the points written.
+  std::function<bool()> stopRequested = {};
 };
 
 struct SweepResult {
   std::uint32_t pointsWritten = 0;
   std::uint32_t pointsFailed = 0;  // whose check failed or whose reaction ended in an error
+  bool stopped = false;            // on request, before its end
 };
 
 // A sweep too large to run at once.
-class SweepSizeError : public std::runtime_error {
+class SweepSizeError : public StudyErrorOf<StudyError::Cause::Input> {
  public:
-  using std::runtime_error::runtime_error;
+  using StudyErrorOf::StudyErrorOf;
 };
 
 // Throws SweepSizeError when the points times their series exceed 2^32 - 1.

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QMessageBox>
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <QMessageBox>
 
 class QWidget;
 
@@ -15,8 +14,12 @@ namespace inhibition {
 // exception crosses Qt's frames. What the handler did before stays.
 std::optional<std::string> CaughtError(const std::function<void()>& handler);
 
+// The smallest width of a window whose title bar shows the caption whole,
+// the window's icon and buttons beside it.
+int CaptionedBoxWidth(const QString& caption);
+
 // A modal box captioned with the application title, with one button, OK,
-// which Enter, Esc and the close box press.
+// which Enter, Esc and the close box press; at least CaptionedBoxWidth wide.
 void ShowModalBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text);
 
 // The error box: a stop icon and the error's message, with a full stop added

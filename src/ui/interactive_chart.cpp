@@ -1,9 +1,5 @@
 #include "ui/interactive_chart.h"
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,6 +9,9 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QToolTip>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "chart/axis_ticks.h"
 #include "chart/line_reduction.h"
@@ -27,7 +26,8 @@ namespace {
 
 constexpr int kGap = 4;  // around the chart and between its parts
 constexpr int kTickLength = 4;
-constexpr int kRightMargin = 12;  // room for half of the last bottom label
+constexpr int kRightMargin = 12;     // room for half of the last bottom label
+constexpr int kLabelWidthShare = 4;  // a label takes at most this share of the chart's width
 const QColor kGridColour(225, 225, 225);
 const QColor kFrameColour(160, 160, 160);
 
@@ -39,31 +39,37 @@ QRect ToQRect(const PixelRect& rect) {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-// Where a painting puts things.
+// Where a painting puts things. Labels wider than labelWidth are shown
+// shortened in the middle.
 struct Frame {
   PlotMapping mapping;
   std::vector<AxisTick> bottomTicks;
   std::vector<AxisTick> leftTicks;
+  int labelWidth = 0;
 };
 
-int WidestLabel(const std::vector<AxisTick>& ticks, const QFontMetrics& metrics) {
+// However wide the labels come out, the left ones leave the plot area most of
+// the chart's width.
+int MostLabelWidth(const QSize& size) { return size.width() / kLabelWidthShare; }
+
+int WidestLabel(const std::vector<AxisTick>& ticks, const QFontMetrics& metrics, int most) {
   int widest = 0;
   for (const AxisTick& tick : ticks) {
     widest = std::max(widest, metrics.horizontalAdvance(Text(tick.label)));
   }
-  return widest;
+  return std::min(widest, most);
 }
 
 // Bottom labels a line's height apart at least, however wide they come out.
 std::vector<AxisTick> BottomTicks(const PlotMapping& mapping, const QFontMetrics& metrics,
-                                  const std::string& separator) {
+                                  const std::string& separator, int labelWidth) {
   const PixelRect& area = mapping.area;
   const double low = static_cast<double>(mapping.x.ToValue(area.left));
   const double high = static_cast<double>(mapping.x.ToValue(area.right));
   const int length = area.right - area.left;
   const int guess = metrics.horizontalAdvance(QStringLiteral("0000")) + metrics.height();
   std::vector<AxisTick> ticks = AxisTicks(low, high, length, guess, separator);
-  const int needed = WidestLabel(ticks, metrics) + metrics.height();
+  const int needed = WidestLabel(ticks, metrics, labelWidth) + metrics.height();
   return needed > guess ? AxisTicks(low, high, length, needed, separator) : ticks;
 }
 
@@ -75,13 +81,22 @@ Frame LayOut(const Chart& chart, const QSize& size, const QFontMetrics& metrics)
   const int line = metrics.height();
   const int top = kGap + line + kGap;
   const int bottom = size.height() - 1 - (kGap + line + kGap + line + kTickLength + 1);
+  const int labelWidth = MostLabelWidth(size);
   const PlotMapping heightOnly = MapPlot(chart, {0, top, 1, bottom});
   std::vector<AxisTick> leftTicks =
       AxisTicks(static_cast<double>(heightOnly.y.ToValue(bottom)),
                 static_cast<double>(heightOnly.y.ToValue(top)), bottom - top, 2 * line, separator);
-  const int left = kGap + line + kGap + WidestLabel(leftTicks, metrics) + kGap + kTickLength + 1;
+  const int left =
+      kGap + line + kGap + WidestLabel(leftTicks, metrics, labelWidth) + kGap + kTickLength + 1;
   const PlotMapping mapping = MapPlot(chart, {left, top, size.width() - 1 - kRightMargin, bottom});
-  return Frame{mapping, BottomTicks(mapping, metrics, separator), std::move(leftTicks)};
+  return Frame{mapping, BottomTicks(mapping, metrics, separator, labelWidth), std::move(leftTicks),
+               labelWidth};
+}
+
+// A label shortened in the middle where it is wider than the frame allows,
+// keeping its sign, first digits and exponent.
+QString LabelText(const AxisTick& tick, const Frame& frame, const QFontMetrics& metrics) {
+  return metrics.elidedText(Text(tick.label), Qt::ElideMiddle, frame.labelWidth);
 }
 
 void DrawTitles(QPainter& painter, const Chart& chart, const Frame& frame, const QSize& size) {
@@ -103,9 +118,10 @@ void DrawTitles(QPainter& painter, const Chart& chart, const Frame& frame, const
 
 // Grid lines and labels at the ticks, the left and bottom axis lines black
 // just outside the plot area, the other two sides of its frame grey.
-void DrawAxes(QPainter& painter, const Frame& frame) {
+void DrawAxes(QPainter& painter, const Frame& frame, int chartWidth) {
   const PixelRect& area = frame.mapping.area;
-  const int line = painter.fontMetrics().height();
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int line = metrics.height();
   painter.setPen(kFrameColour);
   painter.drawLine(area.left - 1, area.top - 1, area.right + 1, area.top - 1);
   painter.drawLine(area.right + 1, area.top - 1, area.right + 1, area.bottom + 1);
@@ -117,7 +133,7 @@ void DrawAxes(QPainter& painter, const Frame& frame) {
     painter.setPen(Qt::black);
     painter.drawLine(area.left - 1 - kTickLength, y, area.left - 2, y);
     painter.drawText(QRect(0, y - line / 2, area.left - 1 - kTickLength - kGap, line),
-                     Qt::AlignRight | Qt::AlignVCenter, Text(tick.label));
+                     Qt::AlignRight | Qt::AlignVCenter, LabelText(tick, frame, metrics));
   }
   for (const AxisTick& tick : frame.bottomTicks) {
     const int x = static_cast<int>(SnapToPixel(frame.mapping.x.ToPixel(tick.value)));
@@ -126,8 +142,12 @@ void DrawAxes(QPainter& painter, const Frame& frame) {
     painter.drawLine(x, area.top, x, area.bottom);
     painter.setPen(Qt::black);
     painter.drawLine(x, area.bottom + 2, x, area.bottom + 1 + kTickLength);
-    painter.drawText(QRect(x - 100, area.bottom + 2 + kTickLength, 200, line),
-                     Qt::AlignHCenter | Qt::AlignTop, Text(tick.label));
+    // Centred under its tick, but pushed inside the chart at its ends.
+    const QString label = LabelText(tick, frame, metrics);
+    const int labelWidth = metrics.horizontalAdvance(label);
+    const int labelLeft = std::clamp(x - labelWidth / 2, 0, std::max(chartWidth - labelWidth, 0));
+    painter.drawText(QRect(labelLeft, area.bottom + 2 + kTickLength, labelWidth, line),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, label);
   }
   painter.setPen(Qt::black);
   painter.drawLine(area.left - 1, area.top - 1, area.left - 1, area.bottom + 1);
@@ -205,6 +225,7 @@ QByteArray Png(const QImage& image) {
 
 InteractiveChart::InteractiveChart(Chart& chart, QWidget* parent)
     : QWidget(parent), chart_(chart), gestures_(chart) {
+  setAccessibleName(Text(chart.Title()));
   CreateMenu();
 }
 
@@ -227,7 +248,7 @@ PlotMapping InteractiveChart::Draw(QPainter& painter) {
   chart_.ComputeAutomaticEnds();
   const Frame frame = LayOut(chart_, size(), painter.fontMetrics());
   DrawTitles(painter, chart_, frame, size());
-  DrawAxes(painter, frame);
+  DrawAxes(painter, frame, width());
   painter.setClipRect(ToQRect(frame.mapping.area));
   for (std::size_t i = 0; i < chart_.SeriesCount(); ++i) {
     DrawSeries(painter, chart_.Series(i), chart_.Style(i), frame.mapping);
@@ -299,7 +320,9 @@ void InteractiveChart::OpenMenu(const QPoint& globalPosition) {
 }
 
 QImage InteractiveChart::Picture() {
-  QImage picture(size(), QImage::Format_RGB32);
+  const qreal ratio = devicePixelRatioF();
+  QImage picture(size() * ratio, QImage::Format_RGB32);
+  picture.setDevicePixelRatio(ratio);
   QPainter painter(&picture);
   painter.setFont(font());
   Draw(painter);

@@ -28,7 +28,7 @@ namespace inhibition {
 // data as CSV, or reset the scales; and resting the pointer near a point of
 // the series that the chart's readout names shows that point's text in a
 // tooltip. Neither draws anything on the chart, and no keyboard shortcut
-// belongs to them.
+// belongs to them. Accessibility tools know the widget by the chart's title.
 class InteractiveChart : public QWidget {
   Q_OBJECT
 
@@ -47,7 +47,8 @@ class InteractiveChart : public QWidget {
   // How the latest painting placed values; none before the first.
   const std::optional<PlotMapping>& LatestMapping() const { return gestures_.LatestMapping(); }
 
-  // The chart as the screen shows it, at the widget's size.
+  // The chart as the screen shows it: the widget's size in the screen's
+  // pixels, which its device pixel ratio gives, and that ratio kept.
   QImage Picture();
   // Where the save actions ask for a file: the file dialog unless replaced.
   void UseFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOption>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -38,6 +40,18 @@ QFont WindowFont() {
   font.setPointSizeF(7.5);
   return font;
 }
+
+// The style's click area of a check box ends a little after its caption,
+// short of the box's own width, and accessibility tools report that area as
+// the box's bounds. This style makes the whole box clickable.
+class WholeCheckBoxStyle : public QProxyStyle {
+ public:
+  QRect subElementRect(SubElement element, const QStyleOption* option,
+                       const QWidget* widget) const override {
+    if (element == SE_CheckBoxClickRect) return option->rect;
+    return QProxyStyle::subElementRect(element, option, widget);
+  }
+};
 
 }  // namespace
 
@@ -71,13 +85,11 @@ MainWindow::~MainWindow() {
 // In the form's creation order, which is also the stacking order: the trace
 // view lies over the top right corner of the upper chart.
 void MainWindow::CreateControls() {
-  AddLabel("Label1", "A", 57, 8);
-  AddLabel("Label2", "a1", 112, 8);
-  AddLabel("Label3", "a0", 168, 8);
-  AddLabel("Label4", "c1", 232, 8);
-  AddLabel("Label5", "c0", 288, 8);
-  AddLabel("Label6", "M", 344, 8);
-  AddLabel("Label7", "y0", 400, 8);
+  const std::array<QLabel*, kParameterOrder.size()> editCaptions = {
+      AddLabel("Label1", "A", 57, 8),   AddLabel("Label2", "a1", 112, 8),
+      AddLabel("Label3", "a0", 168, 8), AddLabel("Label4", "c1", 232, 8),
+      AddLabel("Label5", "c0", 288, 8), AddLabel("Label6", "M", 344, 8),
+      AddLabel("Label7", "y0", 400, 8)};
   AddLabel("Label9", "  <--- Click again for ", 368, 424);
   AddLabel("Label10", "Yellow triangle indicates", 496, 424);
   AddLabel("Label11", "the reaction time.", 496, 440);
@@ -115,13 +127,17 @@ void MainWindow::CreateControls() {
                                                                                   {"EditY0", 384}}};
   for (ParameterId id : kParameterOrder) {
     const auto& [name, left] = edits[static_cast<int>(id)];
-    parameterEdits[static_cast<int>(id)] = AddEdit(name, id, left);
+    parameterEdits[static_cast<int>(id)] =
+        AddEdit(name, id, left, *editCaptions[static_cast<int>(id)]);
   }
   newSeriesButton = AddButton("BitBtn1", "Begin new RT series", 128, &MainWindow::OnBeginNewSeries);
 
   showTraceCheckBox = new QCheckBox("Memo On/Off", this);
   showTraceCheckBox->setObjectName("CheckBox1");
   showTraceCheckBox->setGeometry(32, 424, 89, 17);
+  auto* wholeBoxStyle = new WholeCheckBoxStyle;
+  wholeBoxStyle->setParent(showTraceCheckBox);
+  showTraceCheckBox->setStyle(wholeBoxStyle);
   connect(showTraceCheckBox, &QCheckBox::toggled, this,
           [this] { Dispatch(&MainWindow::OnShowTraceToggled); });
 }
@@ -144,9 +160,12 @@ QLabel* MainWindow::AddLabel(const char* name, const char* caption, int left, in
   return label;
 }
 
-QLineEdit* MainWindow::AddEdit(const char* name, ParameterId id, int left) {
+// Accessibility tools name an edit by the caption above it.
+QLineEdit* MainWindow::AddEdit(const char* name, ParameterId id, int left, QLabel& caption) {
   auto* edit = new QLineEdit(QString::fromUtf8(ParameterStartText(id)), this);
   edit->setObjectName(name);
+  edit->setAccessibleName(caption.text());
+  caption.setBuddy(edit);
   edit->setGeometry(QRect(QPoint(left, kEditTop), kEditSize));
   edit->setMaxLength(std::numeric_limits<int>::max());
   return edit;

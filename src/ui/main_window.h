@@ -39,6 +39,9 @@ namespace inhibition {
 //   EditAcrit … EditY0    parameterEdits, in ParameterId order
 //   Label1 … Label15      labels, not kept
 //
+// Accessibility tools know each edit by the caption above it ("A", "a1", …)
+// and each chart by its title.
+//
 // Every handler runs through Dispatch(): an error that escapes it is shown
 // in the error box and the program goes on.
 class MainWindow : public QWidget, private ParameterInput, private MessageReporter {
@@ -72,7 +75,7 @@ class MainWindow : public QWidget, private ParameterInput, private MessageReport
   void CreateControls();
   InteractiveChart* AddChart(const char* name, Chart& chart, const QRect& bounds);
   QLabel* AddLabel(const char* name, const char* caption, int left, int top);
-  QLineEdit* AddEdit(const char* name, ParameterId id, int left);
+  QLineEdit* AddEdit(const char* name, ParameterId id, int left, QLabel& caption);
   QPushButton* AddButton(const char* name, const char* caption, int left, Handler onClick);
   void SetTabOrder();
 

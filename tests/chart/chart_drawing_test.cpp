@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -164,8 +168,82 @@ INSTANTIATE_TEST_SUITE_P(
                   10,
                   {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}},
         TicksCase{"StepOneThousandth", 5.0004, 5.0026, 120, 50, {"5.001", "5.002"}},
+        TicksCase{"TenCharactersStayFixed", 0, 2e9, 100, 40, {"0", "1000000000", "2000000000"}},
+        TicksCase{
+            "ElevenCharactersTurnTheAxisToExponents", -1e9, 1e9, 100, 40, {"-1E9", "0", "1E9"}},
+        TicksCase{"NineDecimalsTurnTheAxisToExponents", 0, 1e-8, 100, 40, {"0", "5E-9", "1E-8"}},
+        TicksCase{
+            "ExponentsWithTheStepsDigits", 1e10, 1.1e10, 100, 40, {"1E10", "1.05E10", "1.1E10"}},
+        TicksCase{"TinyPositive",
+                  0,
+                  1e-300,
+                  500,
+                  80,
+                  {"0", "2E-301", "4E-301", "6E-301", "8E-301", "1E-300"}},
+        TicksCase{
+            "HugeAroundZero", -1e300, 1e300, 500, 80, {"-1E300", "-5E299", "0", "5E299", "1E300"}},
+        TicksCase{"WholeDoubleRange", -1.7e308, 1.7e308, 500, 80, {"-1E308", "0", "1E308"}},
+        TicksCase{
+            "InhibitionPathAtATinyC0", -1.5e300, 6, 100, 30, {"-1.5E300", "-1E300", "-5E299", "0"}},
+        TicksCase{"InfiniteEnd", 0, std::numeric_limits<double>::infinity(), 100, 20, {}},
         TicksCase{"EmptyRange", 3, 3, 100, 20, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ranges from 1e-300 to 1e300 of either sign, at the pixels of a chart's
+// bottom axis.
+struct MagnitudeCase {
+  std::string name;
+  double low;
+  double high;
+};
+
+std::vector<MagnitudeCase> RangesAcrossTheMagnitudes() {
+  std::vector<MagnitudeCase> cases;
+  for (const int exponent : {-300, -299, -150, -30, -9, -1, 0, 1, 10, 30, 150, 299, 300}) {
+    const double x = std::pow(10.0, exponent);
+    const std::string power = (exponent < 0 ? "Minus" : "") + std::to_string(std::abs(exponent));
+    for (const auto& [shape, low, high] :
+         {MagnitudeCase{"ZeroTo", 0, x}, MagnitudeCase{"MinusTo", -x, 0},
+          MagnitudeCase{"Around", -x, x}, MagnitudeCase{"Above", x, 1.7 * x},
+          MagnitudeCase{"Below", -1.7 * x, -x}, MagnitudeCase{"ThinSliceAt", x, x * (1 + 1e-9)}}) {
+      cases.push_back({shape + "TenTo" + power, low, high});
+    }
+  }
+  return cases;
+}
+
+class TicksAtAnyMagnitude : public ::testing::TestWithParam<MagnitudeCase> {};
+
+// The axis is never lost: at least two ticks, bounded by the pixels, inside
+// the range and rising; short labels, each telling its value.
+TEST_P(TicksAtAnyMagnitude, KeepTheAxisWithShortLabelsThatReadBackAsTheirValues) {
+  constexpr double kPixels = 500;
+  constexpr double kSpacing = 80;
+  const MagnitudeCase& c = GetParam();
+  const std::vector<AxisTick> ticks = AxisTicks(c.low, c.high, kPixels, kSpacing);
+
+  ASSERT_GE(ticks.size(), 2u);
+  EXPECT_LE(ticks.size(), kPixels / kSpacing + 1);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const AxisTick& tick = ticks[i];
+    EXPECT_TRUE(std::isfinite(tick.value)) << tick.label;
+    EXPECT_GE(tick.value, c.low);
+    EXPECT_LE(tick.value, c.high);
+    if (i > 0) {
+      EXPECT_GT(tick.value, ticks[i - 1].value);
+    }
+    EXPECT_LE(tick.label.size(), c.name.starts_with("ThinSlice") ? 20u : 10u) << tick.label;
+    double read = 0;
+    const char* const end = tick.label.data() + tick.label.size();
+    ASSERT_EQ(std::from_chars(tick.label.data(), end, read).ptr, end) << tick.label;
+    const double step = ticks[1].value - ticks[0].value;
+    EXPECT_LE(std::fabs(read - tick.value), step * 1e-6) << tick.label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, TicksAtAnyMagnitude,
+                         ::testing::ValuesIn(RangesAcrossTheMagnitudes()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Ticks, StayWithinThePixelsWhereTheStepIsBelowTheValuesPrecision) {
   EXPECT_LE(AxisTicks(1e17, 1e17 + 1e4, 100, 20).size(), 6u);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/tool_rig.h"
 #include "cli/options.h"
+#include "support/tool_rig.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary
@@ -100,63 +100,245 @@ TEST(ParameterCheck, NonFullStopSeparatorComesFromTheLocaleUnlessOverridden) {
 }
 
 // Command lines that cannot run: one line on standard error, status 2.
-class Usage : public ::testing::TestWithParam<std::vector<std::string>> {};
+struct Refusal {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string message;  // after "inhibition-sim: "
+};
 
-TEST_P(Usage, IsRefusedInOneLine) {
-  const testing::Run run = RunTool(GetParam());
+class Usage : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Usage, IsRefusedInOneLineThatSaysWhy) {
+  const testing::Run run = RunTool(GetParam().arguments);
   EXPECT_EQ(run.status, kExitUsage);
-  EXPECT_EQ(run.ErrLines().size(), 1u);
-  EXPECT_THAT(run.err, StartsWith("inhibition-sim: "));
+  EXPECT_EQ(run.err, "inhibition-sim: " + GetParam().message + "\n");
   EXPECT_EQ(run.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadCommandLines, Usage,
-    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"simulate"},
-                      std::vector<std::string>{"--seed", "1", "series"},
-                      std::vector<std::string>{"series", "--frobnicate"},
-                      std::vector<std::string>{"series", "-j", "2"},
-                      std::vector<std::string>{"series", "stray"},
-                      std::vector<std::string>{"series", "--a"},
-                      std::vector<std::string>{"series", "--jobs", "0"},
-                      std::vector<std::string>{"series", "--jobs", "1025"},
-                      std::vector<std::string>{"series", "--jobs", "two"},
-                      std::vector<std::string>{"series", "--series", "0"},
-                      std::vector<std::string>{"series", "--series", "1.5"},
-                      std::vector<std::string>{"series", "--reactions", "2147483648"},
-                      std::vector<std::string>{"series", "--seed", "-1"},
-                      std::vector<std::string>{"series", "--seed", "4294967296"},
-                      std::vector<std::string>{"series", "--seed"},
-                      std::vector<std::string>{"series", "--draws", "x"},
-                      std::vector<std::string>{"series", "--decimal-separator", ".."},
-                      std::vector<std::string>{"series", "--decimal-separator="},
-                      std::vector<std::string>{"series", "--decimal-separator", "1"},
-                      std::vector<std::string>{"series", "--decimal-separator", "e"},
-                      std::vector<std::string>{"replay"},
-                      std::vector<std::string>{"replay", "--draws", "-", "--seed", "1"},
-                      std::vector<std::string>{"replay", "--draws", "-", "--start", "high"},
-                      std::vector<std::string>{"replay", "--draws", "/no/such/dir/draws"},
-                      std::vector<std::string>{"series", "--output", "/no/such/dir/out.csv"},
-                      std::vector<std::string>{"series", "--seed", "1", "--shard", "0/3"},
-                      std::vector<std::string>{"series", "--seed", "1", "--shard", "4/3"},
-                      std::vector<std::string>{"series", "--seed", "1", "--shard", "x/y"},
-                      std::vector<std::string>{"series", "--shard", "1/3"},
-                      std::vector<std::string>{"summarize"},
-                      std::vector<std::string>{"sweep", "--c1", "1:2:0"},
-                      std::vector<std::string>{"sweep", "--c1", "1:2:-1"},
-                      std::vector<std::string>{"sweep", "--c1", "a:b:c"},
-                      std::vector<std::string>{"sweep", "--c1", "0.1,,0.5"},
-                      std::vector<std::string>{"sweep", "--a1", "1:1000:1", "--M", "1:1001:1"},
-                      std::vector<std::string>{"sweep", "--seed", "1", "--shard", "0/3"},
-                      std::vector<std::string>{"sweep", "--seed", "1", "--shard", "4/3"},
-                      std::vector<std::string>{"sweep", "--seed", "1", "--shard", "x/y"},
-                      std::vector<std::string>{"sweep", "--trace", "t"},
-                      std::vector<std::string>{"sweep", "--decimal-separator", ":"},
-                      std::vector<std::string>{"sweep", "--histograms", "/proc/no/such"},
-                      std::vector<std::string>{"summarize", "-", "--seed", "1"},
-                      std::vector<std::string>{"series", "--max-passes", "0"},
-                      std::vector<std::string>{"replay", "--draws", "-", "--max-passes", "1e6"},
-                      std::vector<std::string>{"series", "--max-passes", "9223372036854775808"}));
+    ::testing::Values(
+        Refusal{
+            "NoCommand",
+            {},
+            "missing command: series, sweep, replay, summarize or fit (see inhibition-sim --help)"},
+        Refusal{"UnknownCommand",
+                {"simulate"},
+                "unknown command 'simulate' (see inhibition-sim --help)"},
+        Refusal{
+            "OptionBeforeTheCommand",
+            {"--seed", "1", "series"},
+            "the command (series, sweep, replay, summarize or fit) comes first (see inhibition-sim "
+            "--help)"},
+        Refusal{"UnknownOption",
+                {"series", "--frobnicate"},
+                "unknown option '--frobnicate' for series (see inhibition-sim --help)"},
+        Refusal{"ShortOption",
+                {"series", "-j", "2"},
+                "unknown option '-j' for series (see inhibition-sim --help)"},
+        Refusal{"StrayArgument",
+                {"series", "stray"},
+                "unexpected argument 'stray' for series (see inhibition-sim --help)"},
+        Refusal{"OptionOfWrongCase",
+                {"series", "--a"},
+                "unknown option '--a' for series (see inhibition-sim --help)"},
+        Refusal{"NoJobs",
+                {"series", "--jobs", "0"},
+                "--jobs: needs a whole number from 1 to 1024, not '0' (see inhibition-sim --help)"},
+        Refusal{
+            "TooManyJobs",
+            {"series", "--jobs", "1025"},
+            "--jobs: needs a whole number from 1 to 1024, not '1025' (see inhibition-sim --help)"},
+        Refusal{
+            "JobsNotANumber",
+            {"series", "--jobs", "two"},
+            "--jobs: needs a whole number from 1 to 1024, not 'two' (see inhibition-sim --help)"},
+        Refusal{"NoSeries",
+                {"series", "--series", "0"},
+                "--series: needs a whole number from 1 to 4294967295, not '0' (see inhibition-sim "
+                "--help)"},
+        Refusal{"SeriesNotWhole",
+                {"series", "--series", "1.5"},
+                "--series: needs a whole number from 1 to 4294967295, not '1.5' (see "
+                "inhibition-sim --help)"},
+        Refusal{"TooManyReactions",
+                {"series", "--reactions", "2147483648"},
+                "--reactions: needs a whole number from 1 to 2147483647, not '2147483648' (see "
+                "inhibition-sim --help)"},
+        Refusal{"NegativeSeed",
+                {"series", "--seed", "-1"},
+                "--seed: needs a whole number from 0 to 4294967295, not '-1' (see inhibition-sim "
+                "--help)"},
+        Refusal{"SeedBeyond32Bits",
+                {"series", "--seed", "4294967296"},
+                "--seed: needs a whole number from 0 to 4294967295, not '4294967296' (see "
+                "inhibition-sim --help)"},
+        Refusal{"SeedWithoutValue",
+                {"series", "--seed"},
+                "--seed: 1 required N missing (see inhibition-sim --help)"},
+        Refusal{"DrawsForSeries",
+                {"series", "--draws", "x"},
+                "unknown option '--draws' for series (see inhibition-sim --help)"},
+        Refusal{"SeparatorOfTwoCharacters",
+                {"series", "--decimal-separator", ".."},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '..' (see inhibition-sim --help)"},
+        Refusal{"EmptySeparator",
+                {"series", "--decimal-separator="},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '' (see inhibition-sim --help)"},
+        Refusal{"DigitAsSeparator",
+                {"series", "--decimal-separator", "1"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '1' (see inhibition-sim --help)"},
+        Refusal{"ExponentAsSeparator",
+                {"series", "--decimal-separator", "e"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not 'e' (see inhibition-sim --help)"},
+        Refusal{
+            "ReplayWithoutDraws", {"replay"}, "--draws is required (see inhibition-sim --help)"},
+        Refusal{"SeedForReplay",
+                {"replay", "--draws", "-", "--seed", "1"},
+                "unknown option '--seed' for replay (see inhibition-sim --help)"},
+        Refusal{"StartNotANumber",
+                {"replay", "--draws", "-", "--start", "high"},
+                "--start: needs a number such as 7.25, not 'high' (see inhibition-sim --help)"},
+        Refusal{"DrawsUnreadable",
+                {"replay", "--draws", "/no/such/dir/draws"},
+                "cannot read '/no/such/dir/draws': No such file or directory"},
+        Refusal{"OutputInNoFolder",
+                {"series", "--output", "/no/such/dir/out.csv"},
+                "cannot write '/no/such/dir/out.csv': No such file or directory"},
+        Refusal{"ShardZero",
+                {"series", "--seed", "1", "--shard", "0/3"},
+                "--shard: needs I/N, whole numbers with 1 <= I <= N such as 2/8, not '0/3' (see "
+                "inhibition-sim --help)"},
+        Refusal{"ShardBeyondItsCount",
+                {"series", "--seed", "1", "--shard", "4/3"},
+                "--shard: needs I/N, whole numbers with 1 <= I <= N such as 2/8, not '4/3' (see "
+                "inhibition-sim --help)"},
+        Refusal{"ShardNotNumbers",
+                {"series", "--seed", "1", "--shard", "x/y"},
+                "--shard: needs I/N, whole numbers with 1 <= I <= N such as 2/8, not 'x/y' (see "
+                "inhibition-sim --help)"},
+        Refusal{"ShardWithoutSeed",
+                {"series", "--shard", "1/3"},
+                "--shard requires --seed (see inhibition-sim --help)"},
+        Refusal{
+            "SummarizeWithoutFiles", {"summarize"}, "FILE is required (see inhibition-sim --help)"},
+        Refusal{
+            "RangeStepZero", {"sweep", "--c1", "1:2:0"}, "--c1: the range '1:2:0' has a step of 0"},
+        Refusal{"RangeAwayFromStop",
+                {"sweep", "--c1", "1:2:-1"},
+                "--c1: the range '1:2:-1' steps away from its stop"},
+        Refusal{"RangeNotNumbers",
+                {"sweep", "--c1", "a:b:c"},
+                "--c1: the range 'a:b:c' has 'a', which is not a number"},
+        Refusal{"ListWithEmptyText",
+                {"sweep", "--c1", "0.1,,0.5"},
+                "--c1: the list '0.1,,0.5' has an empty text"},
+        Refusal{"GridTooLarge",
+                {"sweep", "--a1", "1:1000:1", "--M", "1:1001:1"},
+                "the grid has more than 1000000 points, from the values of --A to --M"},
+        Refusal{"SweepShardZero",
+                {"sweep", "--seed", "1", "--shard", "0/3"},
+                "--shard: needs I/N, whole numbers with 1 <= I <= N such as 2/8, not '0/3' (see "
+                "inhibition-sim --help)"},
+        Refusal{"SweepShardBeyondItsCount",
+                {"sweep", "--seed", "1", "--shard", "4/3"},
+                "--shard: needs I/N, whole numbers with 1 <= I <= N such as 2/8, not '4/3' (see "
+                "inhibition-sim --help)"},
+        Refusal{"SweepShardNotNumbers",
+                {"sweep", "--seed", "1", "--shard", "x/y"},
+                "--shard: needs I/N, whole numbers with 1 <= I <= N such as 2/8, not 'x/y' (see "
+                "inhibition-sim --help)"},
+        Refusal{"TraceForSweep",
+                {"sweep", "--trace", "t"},
+                "unknown option '--trace' for sweep (see inhibition-sim --help)"},
+        Refusal{"ColonSeparatorForSweep",
+                {"sweep", "--decimal-separator", ":"},
+                "--decimal-separator: ':' separates the numbers of a range in a sweep"},
+        Refusal{"HistogramsInNoFolder",
+                {"sweep", "--histograms", "/proc/no/such"},
+                "cannot make the folder '/proc/no/such': No such file or directory"},
+        Refusal{"SeedForSummarize",
+                {"summarize", "-", "--seed", "1"},
+                "unknown option '--seed' for summarize (see inhibition-sim --help)"},
+        Refusal{"NoPasses",
+                {"series", "--max-passes", "0"},
+                "--max-passes: needs a whole number from 1 to 9223372036854775807, not '0' (see "
+                "inhibition-sim --help)"},
+        Refusal{"PassesNotWhole",
+                {"replay", "--draws", "-", "--max-passes", "1e6"},
+                "--max-passes: needs a whole number from 1 to 9223372036854775807, not '1e6' (see "
+                "inhibition-sim --help)"},
+        Refusal{"PassesBeyond63Bits",
+                {"series", "--max-passes", "9223372036854775808"},
+                "--max-passes: needs a whole number from 1 to 9223372036854775807, not "
+                "'9223372036854775808' (see inhibition-sim --help)"},
+        Refusal{"SeparatorCutShort",
+                {"series", "--decimal-separator", "\xc3("},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xc3(' (see inhibition-sim --help)"},
+        Refusal{"SeparatorOfALoneLeadByte",
+                {"series", "--decimal-separator", "\xc3"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xc3' (see inhibition-sim --help)"},
+        Refusal{"SeparatorOfAnInvalidByte",
+                {"series", "--decimal-separator", "\xff"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xff' (see inhibition-sim --help)"},
+        Refusal{"SeparatorOfAnOverlongForm",
+                {"series", "--decimal-separator", "\xc0\xae"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xc0\\xae' (see inhibition-sim --help)"},
+        Refusal{"SeparatorOfASurrogate",
+                {"series", "--decimal-separator", "\xed\xa0\x80"},
+                "--decimal-separator: needs one character other than a digit, a sign, E or a "
+                "blank, not '\\xed\\xa0\\x80' (see inhibition-sim --help)"},
+        Refusal{"NoSeconds",
+                {"series", "--max-seconds", "0"},
+                "--max-seconds: needs a number of seconds above 0 such as 90, not '0' (see "
+                "inhibition-sim --help)"},
+        Refusal{"NegativeSeconds",
+                {"sweep", "--max-seconds", "-1"},
+                "--max-seconds: needs a number of seconds above 0 such as 90, not '-1' (see "
+                "inhibition-sim --help)"},
+        Refusal{"SecondsNotANumber",
+                {"replay", "--draws", "-", "--max-seconds", "soon"},
+                "--max-seconds: needs a number of seconds above 0 such as 90, not 'soon' (see "
+                "inhibition-sim --help)"},
+        Refusal{"TwoCommands",
+                {"series", "sweep"},
+                "unexpected argument 'sweep' for series (see inhibition-sim --help)"},
+        Refusal{
+            "OptionWithoutCommand",
+            {"--seed", "1"},
+            "the command (series, sweep, replay, summarize or fit) comes first (see inhibition-sim "
+            "--help)"},
+        Refusal{"StrayArgumentForSweep",
+                {"sweep", "stray"},
+                "unexpected argument 'stray' for sweep (see inhibition-sim --help)"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Usage, RefusedSeparatorIsQuotedEscaped) {
+  const testing::Run run = RunTool({"series", "--decimal-separator", "\xc3("});
+  EXPECT_EQ(run.err,
+            "inhibition-sim: --decimal-separator: needs one character other than a digit, a sign, "
+            "E or a blank, not '\\xc3(' (see inhibition-sim --help)\n");
+}
+
+TEST(Usage, OneCharacterOfUtf8IsASeparator) {
+  const testing::Run run =
+      RunTool({"replay", "--draws", "-", "--decimal-separator", "\xc2\xb7", "--c1",
+               "0\xc2\xb7"
+               "5",
+               "--c0",
+               "0\xc2\xb7"
+               "5"},
+              kWorkedDraws);
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+}
 
 TEST(Usage, BadDrawsAreRefusedBeforeAnyOutput) {
   const testing::Run run = RunTool({"replay", "--draws", "-"}, "0.25\n1.25\n");
@@ -204,7 +386,8 @@ TEST(PassLimit, EndsTheRunAtTheFirstReactionBeyondIt) {
   const std::vector<std::string> rows = unlimited.OutLines();
   const std::string limit = testing::Fields(rows[1])[5];
   std::size_t beyond = 2;
-  while (beyond < rows.size() && std::stoll(testing::Fields(rows[beyond])[5]) <= std::stoll(limit)) {
+  while (beyond < rows.size() &&
+         std::stoll(testing::Fields(rows[beyond])[5]) <= std::stoll(limit)) {
     ++beyond;
   }
   ASSERT_LT(beyond, rows.size()) << "no reaction needs more passes than the first";
@@ -215,15 +398,17 @@ TEST(PassLimit, EndsTheRunAtTheFirstReactionBeyondIt) {
   EXPECT_EQ(bounded.status, kExitFailed);
   EXPECT_EQ(bounded.OutLines(), std::vector<std::string>(rows.begin(), rows.begin() + beyond));
   EXPECT_THAT(bounded.err, HasSubstr("reactions: " + std::to_string(beyond - 1) + "\n"));
-  EXPECT_THAT(bounded.err, ::testing::EndsWith("series 1, reaction " + std::to_string(beyond) +
-                                               ": the reaction did not complete within " + limit +
-                                               " passes\n"));
+  EXPECT_THAT(bounded.err,
+              ::testing::EndsWith("series 1, reaction " + std::to_string(beyond) +
+                                  ": the reaction did not complete within " + limit + " passes\n"));
 }
 
 TEST(PassLimit, EndsAReplayAfterWhatItShowed) {
-  const testing::Run completed = RunTool({"replay", "--draws", "-", "--max-passes", "2"}, kWorkedDraws);
+  const testing::Run completed =
+      RunTool({"replay", "--draws", "-", "--max-passes", "2"}, kWorkedDraws);
   EXPECT_EQ(completed.status, kExitOk);
-  const testing::Run bounded = RunTool({"replay", "--draws", "-", "--max-passes", "1"}, kWorkedDraws);
+  const testing::Run bounded =
+      RunTool({"replay", "--draws", "-", "--max-passes", "1"}, kWorkedDraws);
   EXPECT_EQ(bounded.status, kExitFailed);
   EXPECT_EQ(bounded.err, "the reaction did not complete within 1 passes\n");
   // The first pass of the completed replay: two trace lines, then the first

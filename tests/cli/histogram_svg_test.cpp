@@ -82,10 +82,11 @@ Bitmap ReadPng(const std::string& path) {
 class HistogramFile : public testing::ScratchFolder {
  protected:
   void SetUp() override {
-    if (!HaveTool("xmllint") || !HaveTool("rsvg-convert")) {
-      GTEST_SKIP() << "xmllint and rsvg-convert are needed (scripts/setup.sh installs them)";
-    }
     ScratchFolder::SetUp();
+    // A check left out is no check passed: without its tools the test fails.
+    if (!HaveTool("xmllint") || !HaveTool("rsvg-convert")) {
+      FAIL() << "xmllint and rsvg-convert are needed (scripts/setup.sh installs them)";
+    }
   }
 };
 

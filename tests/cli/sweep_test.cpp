@@ -156,6 +156,21 @@ TEST_F(Sweep, RefusedGridWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(Path("pictures")));
 }
 
+TEST_F(Sweep, ValueColumnsShowWhatTheCheckReadBeforeAnError) {
+  const testing::Run run =
+      RunTool({"sweep", "--seed", "1", "--M", "1e400", "--series", "1", "--reactions", "2"});
+  EXPECT_EQ(run.status, kExitFailed);
+  const SweepRow row = Rows(run.out).at(0);
+  EXPECT_EQ(row.At("status"), "Floating point overflow.");
+  std::vector<std::string> values;
+  for (const char* name :
+       {"A_value", "a1_value", "a0_value", "c1_value", "c0_value", "M_value", "y0_value"}) {
+    values.push_back(row.At(name));
+  }
+  // M is not stored and y0 not read: they keep the start of a new window's values.
+  EXPECT_THAT(values, ElementsAre("5", "1", "1", "0.5", "0.5", "0", "0"));
+}
+
 TEST(PointSeed, KeepsTheSweepSeedForTheFirstPointAndDiffersForEveryOther) {
   EXPECT_EQ(PointSeed(99, 0), 99u);
   std::set<std::uint32_t> seeds;

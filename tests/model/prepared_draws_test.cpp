@@ -7,17 +7,14 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/step_terms.h"
 #include "support/draws_across_the_range.h"
 #include "support/model_fakes.h"
-
-// The prepared powers and logarithms are checked against GCC's 113-bit ones.
-#if defined(INHIBITION_FAST_STEP_TERMS) && defined(__GNUC__) && !defined(__clang__)
-#define INHIBITION_QUADMATH_CHECKS 1
-#include <quadmath.h>
-#endif
+#include "support/prepared_draws_loops.h"
+#include "support/term_library_values.h"
 
 namespace inhibition {
 namespace {
@@ -27,7 +24,8 @@ using testing::DrawsAcrossTheRange;
 // Serves the given draws in blocks of 50, then zeros.
 class ListedDraws : public BlockUniformSource {
  public:
-  explicit ListedDraws(std::vector<double> draws) : BlockUniformSource(block_), draws_(std::move(draws)) {}
+  explicit ListedDraws(std::vector<double> draws)
+      : BlockUniformSource(block_), draws_(std::move(draws)) {}
 
  private:
   void MakeDraws(std::span<double> block) override {
@@ -49,7 +47,9 @@ TEST(PreparedDraws, TakeTheSourcesDrawsInOrder) {
   MersenneUniformSource other(6);
   std::mt19937 standard(5);
   std::mt19937 otherStandard(6);
-  auto next = [](std::mt19937& engine) { return UniformFromBits(static_cast<std::uint32_t>(engine())); };
+  auto next = [](std::mt19937& engine) {
+    return UniformFromBits(static_cast<std::uint32_t>(engine()));
+  };
   PreparedDraws draws;
   const long double exponents[] = {0.2L, 0.2L, 3, 0.2L};
   for (int round = 0; round < 12; ++round) {
@@ -71,6 +71,7 @@ struct UnpreparedCase {
   long double exponent;
   long double inverseC0;
   bool prepare;
+  bool noLoop = false;  // the thread's loop is None
 };
 
 class Unprepared : public ::testing::TestWithParam<UnpreparedCase> {};
@@ -79,14 +80,15 @@ TEST_P(Unprepared, LeavesEveryDrawToTheScalarPath) {
   const UnpreparedCase& c = GetParam();
   ListedDraws blocks({0.25, 0.5, 0.75});
   testing::ScriptedDraws scripted({0.25, 0.5, 0.75});
+  const ScopedPreparationLoop loop(c.noLoop ? PreparationLoop::None : PreparedDraws::CurrentLoop());
   PreparedDraws draws;
-  draws.Bind(c.blockSource ? static_cast<UniformSource&>(blocks) : scripted, c.exponent, c.inverseC0,
-             c.prepare);
+  draws.Bind(c.blockSource ? static_cast<UniformSource&>(blocks) : scripted, c.exponent,
+             c.inverseC0, c.prepare);
   for (const double expected : {0.25, 0.5, 0.75}) {
     const PreparedDraw draw = draws.Take();
     EXPECT_EQ(draw.draw, expected);
-    EXPECT_TRUE(std::isnan(draw.dTerm) && std::isnan(draw.powerHigh) && std::isnan(draw.powerBelow) &&
-                std::isnan(draw.powerAbove));
+    EXPECT_TRUE(std::isnan(draw.dTerm) && std::isnan(draw.powerHigh) &&
+                std::isnan(draw.powerBelow) && std::isnan(draw.powerAbove));
   }
 }
 
@@ -96,27 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
                       UnpreparedCase{"ReferencePath", true, 0.2L, 2, false},
                       // Beyond what a pair of doubles holds exactly.
                       UnpreparedCase{"TinyExponent", true, 0x1.000000000000001p-1000L, 2, true},
-                      UnpreparedCase{"HugeInverseC0", true, 0.2L, 0x1p1100L, true}),
+                      UnpreparedCase{"HugeInverseC0", true, 0.2L, 0x1p1100L, true},
+                      UnpreparedCase{"NoLoop", true, 0.2L, 2, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifdef INHIBITION_QUADMATH_CHECKS
 
 // ---- What is prepared, against 113-bit powers and logarithms --------------
 
-__float128 Wide(long double value) { return value; }
-
-// The extended values the library may return for an exact result: those
-// within 1 ulp of it, from the lowest to the highest.
-struct LibraryValues {
-  long double lowest;
-  long double highest;
-};
-
-LibraryValues WithinAnUlpOf(__float128 exact) {
-  const __float128 ulp = ldexpq(1, ilogbq(exact) - 63);
-  return {static_cast<long double>(ceilq((exact - ulp) / ulp) * ulp),
-          static_cast<long double>(floorq((exact + ulp) / ulp) * ulp)};
-}
+using testing::LibraryValues;
+using testing::Wide;
+using testing::WithinAnUlpOf;
 
 std::string Where(double draw, long double value) {
   return std::to_string(draw) + " with " + std::to_string(static_cast<double>(value));
@@ -124,9 +116,11 @@ std::string Where(double draw, long double value) {
 
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-// The draws across the range, taken prepared for q and 1 / C0; each is
-// checked to be the draw its source gave.
-std::vector<PreparedDraw> PreparedAcrossTheRange(long double exponent, long double inverseC0) {
+// The draws across the range, taken prepared by the loop for q and 1 / C0;
+// each is checked to be the draw its source gave.
+std::vector<PreparedDraw> PreparedAcrossTheRange(PreparationLoop loop, long double exponent,
+                                                 long double inverseC0) {
+  const ScopedPreparationLoop chosen(loop);
   const std::vector<double> drawn = DrawsAcrossTheRange();
   ListedDraws source(drawn);
   PreparedDraws draws;
@@ -139,14 +133,14 @@ std::vector<PreparedDraw> PreparedAcrossTheRange(long double exponent, long doub
   return prepared;
 }
 
-class PreparedPowers : public ::testing::TestWithParam<long double> {};
+class PreparedPowers : public ::testing::TestWithParam<std::tuple<PreparationLoop, long double>> {};
 
 // Every power the library may return lies within the prepared ends, as
 // the steps add them up in extended precision.
 TEST_P(PreparedPowers, BracketEveryPowerTheLibraryMayReturn) {
-  if (!PreparedDraws::Available()) GTEST_SKIP() << "this processor prepares no draws";
-  const long double exponent = GetParam();
-  const std::vector<PreparedDraw> drawn = PreparedAcrossTheRange(exponent, 2);
+  const auto [loop, exponent] = GetParam();
+  if (!PreparedDraws::Runs(loop)) GTEST_SKIP() << "this processor does not run the loop";
+  const std::vector<PreparedDraw> drawn = PreparedAcrossTheRange(loop, exponent, 2);
   int prepared = 0;
   for (const PreparedDraw& draw : drawn) {
     if (std::isnan(draw.powerHigh)) continue;
@@ -167,13 +161,22 @@ TEST_P(PreparedPowers, BracketEveryPowerTheLibraryMayReturn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exponents, PreparedPowers,
-                         ::testing::Values(1e-6L, 1e-3L, 0.2L, 0.5L, 1.0L, 2.0L, 7.3L, 1e3L, 1e6L));
+                         ::testing::Combine(::testing::ValuesIn(testing::kLoopsThatPrepare),
+                                            ::testing::Values(1e-6L, 1e-3L, 0.2L, 0.5L, 1.0L, 2.0L,
+                                                              7.3L, 1e3L, 1e6L)),
+                         [](const auto& info) {
+                           return testing::NameOf(std::get<0>(info.param)) + "_" +
+                                  std::to_string(info.index);
+                         });
+
+class PreparedDTerms : public ::testing::TestWithParam<PreparationLoop> {};
 
 // A prepared DTerm is what every logarithm the library may return stores.
-TEST(PreparedDTerms, AreWhatEveryLogarithmTheLibraryMayReturnStores) {
-  if (!PreparedDraws::Available()) GTEST_SKIP() << "this processor prepares no draws";
+TEST_P(PreparedDTerms, AreWhatEveryLogarithmTheLibraryMayReturnStores) {
+  const PreparationLoop loop = GetParam();
+  if (!PreparedDraws::Runs(loop)) GTEST_SKIP() << "this processor does not run the loop";
   for (const long double inverseC0 : {1.0L / 0.5L, 1.0L / 3, 1e-250L, 1e250L}) {
-    const std::vector<PreparedDraw> drawn = PreparedAcrossTheRange(0.2L, inverseC0);
+    const std::vector<PreparedDraw> drawn = PreparedAcrossTheRange(loop, 0.2L, inverseC0);
     int prepared = 0;
     for (const PreparedDraw& draw : drawn) {
       if (std::isnan(draw.dTerm)) continue;
@@ -187,6 +190,9 @@ TEST(PreparedDTerms, AreWhatEveryLogarithmTheLibraryMayReturnStores) {
     EXPECT_GT(prepared, static_cast<int>(drawn.size()) * 9 / 10);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, PreparedDTerms, ::testing::ValuesIn(testing::kLoopsThatPrepare),
+                         [](const auto& info) { return testing::NameOf(info.param); });
 
 #endif  // INHIBITION_QUADMATH_CHECKS
 

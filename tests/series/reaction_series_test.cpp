@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <utility>
 #include <vector>
 
@@ -122,8 +124,24 @@ TEST_F(ReactionSeriesTest, ReactionNumbersGoOnPastTwoToTheThirtyOne) {
   EXPECT_EQ(rig.reactions.ReactionNumber, 2147483649);
 }
 
+// The milliseconds since midnight (UTC) of the system clock, read between two
+// readings of that clock (a reading across midnight is taken again).
 TEST(ClockSeed, IsTheTimeOfDayInMilliseconds) {
-  EXPECT_LT(ClockSeed(), 24u * 60 * 60 * 1000);
+  using namespace std::chrono;
+  const auto millisecondsToday = [] {
+    const auto now = system_clock::now();
+    return duration_cast<milliseconds>(now - floor<days>(now)).count();
+  };
+  for (;;) {
+    const auto before = millisecondsToday();
+    const std::uint32_t seed = ClockSeed();
+    const auto after = millisecondsToday();
+    if (after < before) continue;  // midnight passed
+    EXPECT_GE(seed, before);
+    EXPECT_LE(seed, after);
+    EXPECT_LT(seed, 24u * 60 * 60 * 1000);
+    break;
+  }
 }
 
 }  // namespace

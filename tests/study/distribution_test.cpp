@@ -79,6 +79,52 @@ TEST(DistributionSummary, MomentsAreThoseOfTheTimesAddedInOrder) {
   EXPECT_EQ(summary.quantiles[2], 9);
 }
 
+// Samples whose mean the summary must give rounded once from the exact sum,
+// as reaction times come: many, of a few magnitudes, some huge.
+struct MeanSample {
+  std::string name;
+  std::size_t count;
+  double scale;       // of the exponential part
+  double huge;        // every 1000th value, when not 0
+  std::size_t group;  // rows merged in groups of this many, as the runs do; 0: added one by one
+};
+
+class ExactMean : public ::testing::TestWithParam<MeanSample> {};
+
+TEST_P(ExactMean, IsTheExactSumDividedOnce) {
+  const MeanSample& sample = GetParam();
+  std::mt19937_64 generator(sample.count);
+  std::exponential_distribution<double> tail(1 / sample.scale);
+  std::vector<double> values;
+  for (std::size_t i = 0; i < sample.count; ++i) {
+    values.push_back(sample.huge != 0 && i % 1000 == 0 ? sample.huge : 5 + tail(generator));
+  }
+  // A sum in 113 bits, 60 more than a double's: its rounding errors are far
+  // below the double mean's last place.
+  __float128 exact = 0;
+  for (const double value : values) exact += value;
+  const double expected = static_cast<double>(exact / static_cast<__float128>(values.size()));
+  ReactionTimeSummary summary;
+  ReactionTimeSummary group;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    (sample.group == 0 ? summary : group).Add(values[i], 10);
+    if (sample.group != 0 && (i + 1) % sample.group == 0) {
+      summary.Merge(group);
+      group = {};
+    }
+  }
+  summary.Merge(group);
+  EXPECT_EQ(summary.mean, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ExactMean,
+                         ::testing::Values(MeanSample{"MillionAddedOneByOne", 1'000'000, 5, 0, 0},
+                                           MeanSample{"MillionInGroups", 1'000'000, 5, 0, 1024},
+                                           MeanSample{"HundredThousandWideSpread", 100'000, 1e6, 0,
+                                                      1024},
+                                           MeanSample{"HugeValuesScaled", 100'000, 5, 1e300, 1024}),
+                         [](const auto& info) { return info.param.name; });
+
 // Quantile 0.7 of 1 to 4 is 3.0999999999999996, not 3.1: 3 * 0.7 is
 // 2.0999999999999996 in doubles, as numpy computes it too.
 TEST(DistributionSummary, WritesLinesAndCsvFieldsThatReadBack) {

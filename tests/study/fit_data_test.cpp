@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedData{"LongLine",
                     "reaction_time\n" + std::string(1025, '1') + "\n",
                     {},
-                    "d.csv:2: longer than 1024 bytes: '" + std::string(40, '1') + "...'"}),
+                    "d.csv:2: a line longer than 1024 bytes: '" + std::string(40, '1') + "...'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitData, FewerThanFiftyTimesAreRefused) {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "model/errors.h"
+#include "model/number_text.h"
+
 namespace inhibition::study {
 namespace {
 
@@ -44,7 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
         AxisCase{"Exponents", "1e-3:3E-3:1e-3", ".", {"0.001", "0.002", "0.003"}},
         AxisCase{"Large", "1e20:3e20:1e20", ".", {"1e+20", "2e+20", "3e+20"}},
         AxisCase{"BlanksAndSigns", " -1 : +1 : 1 ", ".", {"-1", "0", "1"}},
-        AxisCase{"WholeNumbers", "10:20:5", ".", {"10", "15", "20"}}),
+        AxisCase{"WholeNumbers", "10:20:5", ".", {"10", "15", "20"}},
+        AxisCase{"LoneSeparatorIsZero", ".:1:0.5", ".", {"0", "0.5", "1"}},
+        AxisCase{"ExponentWithoutDigits", "1e:2E+:1", ".", {"1", "2"}},
+        AxisCase{"TrailingZerosOfAWholeNumber",
+                 "1000000000000000000000:3000000000000000000000:1000000000000000000000",
+                 ".",
+                 {"1e+21", "2e+21", "3e+21"}},
+        AxisCase{"TrailingZerosOfAFraction", "0.10000000000000000000:0.3:0.1", ".",
+                 {"0.1", "0.2", "0.3"}}),
     [](const auto& info) { return info.param.name; });
 
 struct BadAxis {
@@ -82,13 +93,46 @@ INSTANTIATE_TEST_SUITE_P(
         BadAxis{"TooManyDigits", "0.1234567890123456789:1:1",
                 "the range '0.1234567890123456789:1:1' has '0.1234567890123456789', with more "
                 "than 18 significant digits"},
+        BadAxis{"ExponentDigitsLeftOver", "1e5000:1:1",
+                "the range '1e5000:1:1' has '1e5000', which is not a number"},
         BadAxis{"TooFarApart", "1e300:2e300:1e-300",
                 "the range '1e300:2e300:1e-300' needs more than 18 digits to be counted exactly"},
         BadAxis{"BeyondADouble", "1e400:2e400:1e400",
                 "the range '1e400:2e400:1e400' reaches 1e400, which is beyond a double"},
         BadAxis{"EmptyTextInList", "0.1,,0.5", "the list '0.1,,0.5' has an empty text"},
-        BadAxis{"TrailingListSeparator", "0.1,", "the list '0.1,' has an empty text"}),
+        BadAxis{"TrailingListSeparator", "0.1,", "the list '0.1,' has an empty text"},
+        // A span of -2^63 units in steps of -1: counted without dividing -2^63 by -1.
+        BadAxis{"SpanOfTheLeastWholeNumber", "8:-922337203685477580e1:-1",
+                "the range '8:-922337203685477580e1:-1' has 9223372036854775809 values, more "
+                "than the 1000000 points of a sweep"}),
     [](const auto& info) { return info.param.name; });
+
+// A range item is read by the grammar of the parameter edits: it reads
+// where the edits read, as the same number, and is refused where they refuse.
+TEST(RangeItems, ReadAsTheEditsConvert) {
+  for (const std::string text :
+       {"0.5", " -2.5e3 ", "+.25", ".", "-.", "5.", "1e", "1E-", "7e499", "1e5000", "1e+4999",
+        "0.000001", "1.5.", "e5", "--1", "1 e5", "", " "}) {
+    SCOPED_TRACE("'" + text + "'");
+    double converted = 0;
+    bool convertible = true;
+    try {
+      converted = TextToDouble(text, ".");
+    } catch (const ConvertError&) {
+      convertible = false;
+    } catch (const FloatingPointError&) {
+      continue;  // beyond a double for both
+    }
+    try {
+      const std::vector<std::string> texts = AxisTexts("--c1", text + ":" + text + ":1", ".");
+      ASSERT_TRUE(convertible) << "accepted by the range only";
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(TextToDouble(texts[0], "."), converted);
+    } catch (const GridError& error) {
+      EXPECT_FALSE(convertible) << "refused by the range only: " << error.what();
+    }
+  }
+}
 
 ParameterTexts Given(std::initializer_list<std::pair<ParameterId, std::string>> values) {
   ParameterTexts texts;

@@ -20,8 +20,8 @@ namespace inhibition::testing {
 
 // How the draws of a parameter set are spread.
 enum class DrawShape {
-  Uniform,       // k / 2^32, k uniform
-  NearTheEnds,   // a quarter within 2^-12 to 2^-27 of 0 (0 itself included), a quarter as near 1
+  Uniform,      // k / 2^32, k uniform
+  NearTheEnds,  // a quarter within 2^-12 to 2^-27 of 0 (0 itself included), a quarter as near 1
 };
 
 struct ComparedParameterSet {
@@ -47,16 +47,36 @@ inline const std::vector<ComparedParameterSet>& ComparedParameterSets() {
       {"ExponentOne", {"1000", "5", "1", "0.5", "0.5", "10", "5"}},
       {"ExponentTwo", {"1000", "10", "1", "0.5", "0.5", "10", "5"}},
       {"ExponentHalf", {"1000", "2.5", "1", "0.5", "0.5", "10", "5"}},
-      {"StartTextsNearTheEnds", {"1000", "1", "1", "0.5", "0.5", "10", "5"}, DrawShape::NearTheEnds, 0, true},
-      {"ThousandthNearTheEnds", {"30", "1", "1", "100", "0.5", "10", "5"}, DrawShape::NearTheEnds, 0, true},
-      {"ThousandNearTheEnds", {"1000", "1", "1", "1e-4", "0.5", "10", "5"}, DrawShape::NearTheEnds, 0, true},
+      {"StartTextsNearTheEnds",
+       {"1000", "1", "1", "0.5", "0.5", "10", "5"},
+       DrawShape::NearTheEnds,
+       0,
+       true},
+      {"ThousandthNearTheEnds",
+       {"30", "1", "1", "100", "0.5", "10", "5"},
+       DrawShape::NearTheEnds,
+       0,
+       true},
+      {"ThousandNearTheEnds",
+       {"1000", "1", "1", "1e-4", "0.5", "10", "5"},
+       DrawShape::NearTheEnds,
+       0,
+       true},
       {"StartAboveM", {"1000", "1", "1", "0.5", "0.5", "10", "5"}, DrawShape::Uniform, 25},
       {"ThousandthAboveM", {"30", "1", "1", "100", "0.5", "10", "5"}, DrawShape::Uniform, 40},
       {"TinyM", {"1000", "1e-300", "1e-300", "5", "1", "1e-300", "0"}},
       {"HugeM", {"1000", "1e300", "1e300", "5", "1", "1e300", "0"}},
       {"SubnormalDurations", {"5e-306", "2e307", "1e308", "1e308", "1e308", "1", "0"}},
-      {"OverflowingW", {"1000", "1e-10", "1", "5e-310", "0.5", "1e300", "0"}, DrawShape::Uniform, 0, true},
-      {"OverflowingD", {"1e5", "1", "1e-300", "0.5", "1e-308", "10", "5"}, DrawShape::NearTheEnds, 0, true},
+      {"OverflowingW",
+       {"1000", "1e-10", "1", "5e-310", "0.5", "1e300", "0"},
+       DrawShape::Uniform,
+       0,
+       true},
+      {"OverflowingD",
+       {"1e5", "1", "1e-300", "0.5", "1e-308", "10", "5"},
+       DrawShape::NearTheEnds,
+       0,
+       true},
   };
   return sets;
 }
@@ -67,7 +87,8 @@ inline const std::vector<ComparedParameterSet>& ComparedParameterSets() {
 // of 100 also ends part-way through a batch of preparation.
 class ShapedDraws : public BlockUniformSource {
  public:
-  ShapedDraws(DrawShape shape, std::uint32_t seed) : BlockUniformSource(block_), shape_(shape), state_(seed) {}
+  ShapedDraws(DrawShape shape, std::uint32_t seed)
+      : BlockUniformSource(block_), shape_(shape), state_(seed) {}
 
  private:
   void MakeDraws(std::span<double> block) override {
@@ -80,9 +101,12 @@ class ShapedDraws : public BlockUniformSource {
     // Below 2^20 down to below 2^5: 0 is one draw in about a thousand.
     const std::uint32_t near = Next() >> (12 + (k >> 2) % 16);
     switch (k & 3) {
-      case 0: return UniformFromBits(near);
-      case 1: return UniformFromBits(~near);
-      default: return UniformFromBits(k);
+      case 0:
+        return UniformFromBits(near);
+      case 1:
+        return UniformFromBits(~near);
+      default:
+        return UniformFromBits(k);
     }
   }
 
@@ -103,10 +127,19 @@ using StateBits = std::array<std::uint64_t, 13>;
 
 inline StateBits BitsOf(const ReactionState& s) {
   auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-  return {bits(s.Y),      bits(s.YBegin), bits(s.YEnd),   bits(s.WTerm),  bits(s.DTerm),
-          bits(s.WDraw),  bits(s.DDraw),  bits(s.Asom),   bits(s.XValue), bits(s.YValue),
+  return {bits(s.Y),
+          bits(s.YBegin),
+          bits(s.YEnd),
+          bits(s.WTerm),
+          bits(s.DTerm),
+          bits(s.WDraw),
+          bits(s.DDraw),
+          bits(s.Asom),
+          bits(s.XValue),
+          bits(s.YValue),
           static_cast<std::uint64_t>(s.N) << 32 | static_cast<std::uint32_t>(s.K),
-          bits(s.CarryY), bits(s.StationaryMean)};
+          bits(s.CarryY),
+          bits(s.StationaryMean)};
 }
 
 // What a reaction leaves: the state at every point it adds, and how it ends.
@@ -124,7 +157,8 @@ class RecordingPath : public PointSeriesPort {
  public:
   static constexpr std::size_t kMostPoints = 40'000;
   struct TooLong {};
-  RecordingPath(const ReactionState& state, ReactionRecord& record) : state_(state), record_(record) {}
+  RecordingPath(const ReactionState& state, ReactionRecord& record)
+      : state_(state), record_(record) {}
   void Clear() override { record_.steps.clear(); }
   void AddXY(double, double) override {
     if (record_.steps.size() == kMostPoints) throw TooLong{};
@@ -156,7 +190,12 @@ class RecordedReactions {
     state.CarryY = set_.startLevel;
     ShapedDraws draws(set_.shape, seed);
     RecordingPath path(state, record_);
-    ReactionContext context{parameters_, texts_, reporter_, ".", state, draws,
+    ReactionContext context{parameters_,
+                            texts_,
+                            reporter_,
+                            ".",
+                            state,
+                            draws,
                             ReactionDisplay{nullptr, path, axis_, axis_, axis_, axis_, {}}};
     record_.error.clear();
     try {

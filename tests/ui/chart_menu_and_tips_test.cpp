@@ -184,11 +184,17 @@ class ChartMenuAndTipsTest : public QObject {
     QApplication::sendEvent(&chart, &help);
   }
 
-  void VerifyRedMeanLine(const QImage& image) {
+  // A picture of the upper chart in the screen's pixels: its size is the
+  // chart's times the device pixel ratio, and the mean line is where the
+  // chart shows it, in as many pixels.
+  void VerifyPictureOfTheUpperChart(const QImage& image) {
+    const InteractiveChart& upper = *form_->reactionTimeChart;
+    const qreal ratio = upper.devicePixelRatioF();
+    QCOMPARE(image.size(), upper.size() * ratio);
     const PointSeries& means = Shown().Means();
-    const QPoint from = PixelOf(*form_->reactionTimeChart, means.Xs().front(), means.Ys().front());
-    const QPoint to = PixelOf(*form_->reactionTimeChart, means.Xs().back(), means.Ys().back());
-    QVERIFY(to.x() - from.x() > 15);
+    const QPoint from = PixelOf(upper, means.Xs().front(), means.Ys().front()) * ratio;
+    const QPoint to = PixelOf(upper, means.Xs().back(), means.Ys().back()) * ratio;
+    QVERIFY(to.x() - from.x() > 15 * ratio);
     for (int x = from.x(); x <= to.x(); ++x) QCOMPARE(image.pixelColor(x, from.y()), kRed);
   }
 
@@ -268,10 +274,9 @@ class ChartMenuAndTipsTest : public QObject {
     Choose(*form_->reactionTimeChart, "Copy Image");
     const QImage copied = QGuiApplication::clipboard()->image();
     const QImage shown = form_->reactionTimeChart->grab().toImage();
-    QCOMPARE(copied.size(), form_->reactionTimeChart->size());
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
              shown.convertToFormat(QImage::Format_RGB32));
-    VerifyRedMeanLine(copied);
+    VerifyPictureOfTheUpperChart(copied);
   }
 
   void saveImageAsPngWritesThePicture() {
@@ -283,9 +288,7 @@ class ChartMenuAndTipsTest : public QObject {
     QCOMPARE(offeredSuffixes_, QStringList({"png", "svg"}));
     QImageReader reader(InFolder("reaction times.png"));
     QCOMPARE(reader.format(), QByteArray("png"));
-    const QImage saved = reader.read();
-    QCOMPARE(saved.size(), form_->reactionTimeChart->size());
-    VerifyRedMeanLine(saved);
+    VerifyPictureOfTheUpperChart(reader.read());
   }
 
   void saveImageAsSvgWritesADrawingWithTheChartsTexts() {
@@ -303,6 +306,48 @@ class ChartMenuAndTipsTest : public QObject {
     QSvgRenderer renderer(svg);
     QVERIFY(renderer.isValid());
     QCOMPARE(renderer.viewBox(), form_->reactionTimeChart->rect());
+  }
+
+  // Values near the ends of the doubles: the labels in exponent form, short
+  // enough that the title, the labels and the plot area stay in the chart.
+  void extremeValuesKeepTheLabelsShortAndThePlotAreaWhole_data() {
+    QTest::addColumn<QString>("c0");
+    QTest::addColumn<QString>("y0");
+    QTest::newRow("c0 = 1e-300") << "1e-300"
+                                 << "5";
+    QTest::newRow("y0 = -1e30") << "1"
+                                << "-1e30";
+  }
+
+  void extremeValuesKeepTheLabelsShortAndThePlotAreaWhole() {
+    QFETCH(QString, c0);
+    QFETCH(QString, y0);
+    form_->Edit(ParameterId::C0)->setText(c0);
+    form_->Edit(ParameterId::Y0)->setText(y0);
+    form_->newSeriesButton->click();  // y0 starts a series
+    Click();
+    QCOMPARE(Shown().ReactionTimes().Count(), std::size_t{1});
+    const QStringList titles = {
+        "Reaction Time Plot", "Reaction number", "Reaction time", "Inhibition Plot", "Time",
+        "Inhibition"};
+
+    for (InteractiveChart* chart : {form_->reactionTimeChart, form_->inhibitionChart}) {
+      const PixelRect& area = chart->LatestMapping()->area;
+      QVERIFY(area.left > 0 && area.top > 0);
+      QVERIFY(area.right < chart->width() && area.bottom < chart->height());
+      QVERIFY(area.right - area.left >= chart->width() / 2);
+      QVERIFY(area.bottom - area.top >= chart->height() / 2);
+      const QString path = InFolder(chart->objectName() + " extreme.svg");
+      AnswerSavesWith(path);
+      Choose(*chart, "Save Image As…");
+      int labels = 0;
+      for (const QString& text : ParseSvg(Contents(path)).texts) {
+        if (titles.contains(text)) continue;
+        QVERIFY2(text.size() <= 10, qPrintable(text));
+        ++labels;
+      }
+      QVERIFY(labels >= 4);
+    }
   }
 
   void saveDataOfTheReactionTimesReadsBackExactly() {

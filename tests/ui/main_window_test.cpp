@@ -1,16 +1,9 @@
 // The main window driven as a user drives it: keys, clicks and the real
 // modal boxes, which a timer closes as soon as they show.
 
-#include "support/window_probes.h"
 #include "ui/main_window.h"
 
-#include <exception>
-#include <initializer_list>
-#include <memory>
-#include <new>
-#include <utility>
-#include <vector>
-
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -22,10 +15,18 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
+#include <exception>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "model/errors.h"
 #include "support/model_fakes.h"
 #include "support/shown_series.h"
+#include "support/window_probes.h"
+#include "ui/error_box.h"
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
@@ -47,6 +48,7 @@ struct SeenBox {
   QMessageBox::Icon icon;
   QMessageBox::StandardButtons buttons;
   bool okIsDefaultAndEscape;
+  int width;
   QWidget* focusAfter = nullptr;
 };
 
@@ -76,7 +78,8 @@ class BoxCloser {
     NoteFocusAfterLastBox();
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     boxes_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                      ok != nullptr && box->defaultButton() == ok && box->escapeButton() == ok});
+                      ok != nullptr && box->defaultButton() == ok && box->escapeButton() == ok,
+                      box->width()});
     QTest::keyClick(box, key_);
   }
 
@@ -251,6 +254,41 @@ class MainWindowTest : public QObject {
     if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) QCOMPARE(edit->text(), text);
     if (auto* view = qobject_cast<QPlainTextEdit*>(control)) QCOMPARE(view->toPlainText(), text);
+  }
+
+  // The whole given width of the check box takes clicks, and accessibility
+  // tools see that width.
+  void checkBoxTakesClicksOverItsWholeWidth() {
+    QCheckBox& box = *Form().showTraceCheckBox;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->rect().size(), QSize(89, 17));
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(86, 8));  // right of the caption
+    QVERIFY(!box.isChecked());
+  }
+
+  void accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    const auto row = [](const char* control, const char* name) {
+      QTest::newRow(control) << QString(name);
+    };
+    row("EditAcrit", "A");
+    row("EditA1", "a1");
+    row("EditA0", "a0");
+    row("EditC1", "c1");
+    row("EditC0", "c0");
+    row("EditM", "M");
+    row("EditY0", "y0");
+    row("Chart2", "Reaction Time Plot");
+    row("Chart1", "Inhibition Plot");
+  }
+
+  void accessibleNames() {
+    QFETCH(QString, name);
+    QWidget* control = Control(QTest::currentDataTag());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
   }
 
   void helpTextWrapsIntoTwoLinesAboveTheSecond() {
@@ -432,6 +470,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(box.icon, QMessageBox::NoIcon);
       QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
       QVERIFY(box.okIsDefaultAndEscape);
+      QVERIFY(box.width >= CaptionedBoxWidth(box.title));
     }
     auto* last = qobject_cast<QLineEdit*>(Control(focusAfterEach.back()));
     QTRY_COMPARE(QApplication::focusWidget(), last);

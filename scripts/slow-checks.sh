@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The checks too slow for every change: the Qt-free libraries, the tool and
+# their tests built with ASan and UBSan into build-asan/ and run; the fuzz
+# targets built with clang into build-fuzz/, each given a short run from its
+# seed corpus; and the code's formatting against .clang-format.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+echo "== Formatting"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+echo "== Qt-free libraries, tool and tests under ASan and UBSan"
+# -O1 keeps the build short; the Release build has checked the warnings (the
+# sanitizers make GCC see uninitialised values in the standard library).
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitized \
+  -DINHIBITION_BUILD_UI=OFF -DINHIBITION_BUILD_BENCH=OFF -DINHIBITION_WARNINGS_AS_ERRORS=OFF \
+  -DCMAKE_CXX_FLAGS="-O1 $sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
+cmake --build build-asan --parallel "$(nproc)"
+ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600
+
+echo "== Fuzz targets, a few seconds each"
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DINHIBITION_BUILD_UI=OFF -DINHIBITION_BUILD_TESTS=OFF -DINHIBITION_BUILD_BENCH=OFF \
+  -DINHIBITION_BUILD_FUZZ=ON \
+  -DINHIBITION_WARNINGS_AS_ERRORS="${INHIBITION_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+cmake --build build-fuzz --parallel "$(nproc)"
+for corpus in fuzz/corpus/*/; do
+  target=$(basename "$corpus")
+  found=$(mktemp -d)
+  build-fuzz/fuzz/"$target" -max_total_time="${INHIBITION_FUZZ_SECONDS:-5}" \
+    -print_final_stats=1 "$found" "$corpus" 2>"$found.log" \
+    || { cat "$found.log"; exit 1; }
+  echo "$target: $(grep -o 'number_of_executed_units: [0-9]*' "$found.log"), no finding"
+  rm -rf "$found" "$found.log"
+done

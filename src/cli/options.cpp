@@ -362,13 +362,15 @@ constexpr std::string_view kFitDescription =
     "--column, and the rows grouped into sessions by --group, each session a series "
     "of chained reactions from y0 in file order (series' own rows fit as they are). "
     "Each evaluation simulates sessions of the same lengths, repeated until they "
-    "hold at least --simulations reactions, always with the same seed, and scores "
-    "them by the quantile-bin G2 (six bins cut at the data's quantiles 0.1, 0.3, "
-    "0.5, 0.7 and 0.9) plus a chi-square term for the lag-1 autocorrelation of "
-    "reaction times within a session, (r_model - r_data)^2 / (v_data + v_model) "
-    "with v = (1 - r_data^2) / pairs. The search runs NLopt's CRS2 over the "
-    "bounds, then Subplex from its best point, on the logarithms of the parameters "
-    "(y0 as it is). Writes one CSV row:\n"
+    "hold at least --simulations reactions, each reaction with draws of its own "
+    "from the same seed at every evaluation, and scores them by the quantile-bin "
+    "G2 (bins cut at the data's quantiles 0.1, 0.3, 0.5, 0.7 and 0.9, and one "
+    "below the shortest time) plus a chi-square term for the lag-1 "
+    "autocorrelation of reaction times within a session, (r_model - r_data)^2 / "
+    "(v_data + v_model) with v = (1 - r_data^2) / pairs. The search runs NLopt's "
+    "CRS2 over the bounds, then Subplex from its best point, from the start texts "
+    "and again from the best point while that improves, on the logarithms of the "
+    "parameters (y0 as it is). Writes one CSV row:\n"
     "  A,a1,a0,c1,c0,M,y0,free,objective,g2,lag1_term,lag1_data,lag1_model,\n"
     "  reactions,simulated_reactions,evaluations,seed,status\n"
     "with the texts at the estimate (a free parameter's in the shortest text that "
@@ -401,7 +403,8 @@ void AddFitCommand(CLI::App& app, Options& options) {
   fit.add_option("--free", options.freeList,
                  Described("The parameters estimated, by their labels (default " +
                            std::string(kDefaultFreeParameters) +
-                           "). a1, a0, M and y0 scale together, so at most three of them"))
+                           "). a1, a0, M and y0 scale together, so at most three of them "
+                           "may be free"))
       ->type_name("LIST");
   fit.add_option("--bounds", options.boundsList,
                  Described("The ranges searched, such as c1=0.01:100,A=1:5. Default: A from "

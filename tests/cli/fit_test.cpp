@@ -12,8 +12,6 @@
 #include "cli/commands.h"
 #include "support/tool_rig.h"
 
-extern char** environ;
-
 namespace inhibition::cli {
 namespace {
 
@@ -96,18 +94,10 @@ int Threads(pid_t process) {
 }
 
 TEST_F(FitCommand, SigintEndsWithTheBestEstimateSoFarMarkedAsStopped) {
-  std::vector<std::string> words = {INHIBITION_SIM_PATH, "fit",     "--data", Data(), "--seed", "1",
-                                    "--evaluations",     "1000000", "--jobs", "2"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, Path("out").c_str(), O_WRONLY | O_CREAT, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, Path("err").c_str(), O_WRONLY | O_CREAT, 0644);
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&files);
+  const pid_t child = testing::SpawnTool(
+      INHIBITION_SIM_PATH,
+      {"fit", "--data", Data(), "--seed", "1", "--evaluations", "1000000", "--jobs", "2"},
+      Path("out"), Path("err"));
   // Workers run once the fit has begun, with its signals noted.
   for (int wait = 0; wait < 30'000 && Threads(child) < 2; ++wait) {  // a guard against a hang
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   qt6-svg-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev
+  libcli11-dev libnlopt-cxx-dev
   libhwy-dev
   libpng-dev libxml2-utils librsvg2-bin
   clang libclang-rt-14-dev

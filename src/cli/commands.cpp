@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -21,6 +23,11 @@
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/distribution.h"
+#include "study/fit.h"
+#include "study/fit_data.h"
+#include "study/fit_plot.h"
+#include "study/fit_row.h"
+#include "study/fit_space.h"
 #include "study/histogram_svg.h"
 #include "study/parameter_check.h"
 #include "study/parameter_texts.h"
@@ -359,6 +366,148 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
   return kExitOk;
 }
 
+ObservedTimes ReadObservedData(const Options& options, std::istream& standardInput) {
+  ObservedTimes times;
+  std::string names;
+  for (const std::string& path : options.dataPaths) {
+    if (!names.empty()) names += ", ";
+    if (path == "-") {
+      names += "standard input";
+      ReadObservedTimes(standardInput, "standard input", options.dataColumns, times);
+      continue;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+      throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
+    }
+    names += path;
+    ReadObservedTimes(file, path, options.dataColumns, times);
+  }
+  CheckEnoughTimes(times, names);
+  return times;
+}
+
+double LeastTime(const ObservedTimes& data) {
+  double least = std::numeric_limits<double>::infinity();
+  for (const std::vector<double>& session : data.sessions) {
+    for (const double time : session) least = std::min(least, time);
+  }
+  return least;
+}
+
+FitSettings FitSettingsFor(const Options& options, std::string_view decimalSeparator,
+                           const ObservedTimes& data, std::uint32_t seed) {
+  const std::vector<ParameterId> free = ParseFreeParameters(options.freeList);
+  const std::vector<std::pair<ParameterId, ParameterRange>> bounds =
+      options.boundsList ? ParseBounds(*options.boundsList)
+                         : std::vector<std::pair<ParameterId, ParameterRange>>{};
+  const CheckedTexts checked = CheckTexts(options.parameterTexts, decimalSeparator);
+  const RangeDefaults defaults{.leastTime = LeastTime(data), .m = checked.parameters.M};
+  return FitSettings{.free = FreeParameters(free, bounds, defaults),
+                     .texts = options.parameterTexts,
+                     .simulation = {.decimalSeparator = std::string(decimalSeparator),
+                                    .seed = seed,
+                                    .jobs = options.jobs.value_or(DefaultJobs()),
+                                    .maxPasses = options.fitMaxPasses},
+                     .simulations = options.simulations,
+                     .evaluations = options.evaluations};
+}
+
+std::string BestNote(double best) {
+  char text[64];
+  std::snprintf(text, sizeof text, "best objective %.3f", best);
+  return text;
+}
+
+std::optional<BootstrapResult> RunBootstrap(const Options& options, const ObservedTimes& data,
+                                            const FitSettings& settings,
+                                            const FitEstimate& estimate, const Console& console,
+                                            const std::function<bool()>& stopRequested) {
+  const bool estimated =
+      estimate.status == FitStatus::Converged || estimate.status == FitStatus::EvaluationLimit;
+  if (options.bootstrapReplicates == 0 || !estimated) return std::nullopt;
+  std::optional<ProgressBar> bar;
+  std::function<void(std::uint32_t)> progress;
+  if (console.errIsTerminal) {
+    bar.emplace(console.err, options.bootstrapReplicates, ProgressBar::Clock::now(),
+                "bootstrap replicates");
+    progress = [&bar](std::uint32_t done) { bar->Show(done); };
+  }
+  return Bootstrap(data, settings, estimate, options.bootstrapReplicates, progress, stopRequested);
+}
+
+void WriteFitPlot(const std::string& path, const ObservedTimes& data, const FitRun& run) {
+  std::vector<double> observed;
+  for (const std::vector<double>& session : data.sessions) {
+    observed.insert(observed.end(), session.begin(), session.end());
+  }
+  const std::vector<double> fitted = FittedTimes(data, run.settings, run.estimate);
+  // Four significant digits: the row has the estimates in full.
+  std::string subtitle;
+  const auto append = [&subtitle](std::string_view label, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*s=%.4g ", static_cast<int>(label.size()), label.data(),
+                  value);
+    subtitle += text;
+  };
+  for (std::size_t i = 0; i < run.settings.free.size(); ++i) {
+    append(ParameterLabel(run.settings.free[i].id), run.estimate.values[i]);
+  }
+  append("objective", run.estimate.score.objective);
+  std::ostringstream svg;
+  WriteFitPictureSvg(svg, LayOutFitPicture(observed, fitted),
+                     "Fit to " + std::to_string(observed.size()) + " reaction times", subtitle);
+  WriteWholeFile(path, svg.str(), "plot");
+}
+
+int RunFitCommand(const Options& options, std::string_view decimalSeparator,
+                  const Console& console) {
+  std::vector<NamedFile> files;
+  for (const std::string& path : options.dataPaths) {
+    files.push_back({.option = "--data", .path = path, .use = NamedFile::Use::Read});
+  }
+  files.push_back(RowsFile(options));
+  AddIfGiven(files, "--plot", options.plotPath);
+  CheckFiles(files);
+  const ObservedTimes data = ReadObservedData(options, console.in);
+  const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
+  const FitSettings settings = FitSettingsFor(options, decimalSeparator, data, seed);
+  const StopSignals stopSignals;
+  const std::function<bool()> stopRequested = [&stopSignals] {
+    return stopSignals.Received() != 0;
+  };
+  FitCallbacks callbacks{.stopRequested = stopRequested};
+  std::optional<ProgressBar> bar;
+  if (console.errIsTerminal) {
+    bar.emplace(console.err, settings.evaluations, ProgressBar::Clock::now(), "evaluations");
+    callbacks.progress = [&bar](std::uint64_t done, double best) {
+      bar->Note(BestNote(best));
+      bar->Show(done);
+    };
+  }
+  const FitEstimate estimate = Fit(data, settings, callbacks);
+  bar.reset();
+  const std::optional<BootstrapResult> bootstrap =
+      RunBootstrap(options, data, settings, estimate, console, stopRequested);
+  const FitTarget target(data);
+  const FitRun run{settings, target, estimate, bootstrap ? &*bootstrap : nullptr};
+  const std::string row = FitCsvHeader(run) + FitCsvRow(run);
+  if (options.outputPath) {
+    WriteWholeFile(*options.outputPath, row, "CSV");
+  } else {
+    console.out << row;
+    Conclude(console.out, "CSV");
+  }
+  if (options.plotPath && !estimate.values.empty()) WriteFitPlot(*options.plotPath, data, run);
+  if (stopSignals.Received() != 0) return ReportStopped(console.err, stopSignals.Received());
+  if (estimate.status == FitStatus::Failed) {
+    console.err << kProgram << "no parameter set in the bounds gave reactions for every session: "
+                << estimate.failure << '\n';
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 int RunCommand(const Options& options, std::string_view decimalSeparator, const Console& console) {
   switch (options.command) {
     case Command::Series:
@@ -369,6 +518,8 @@ int RunCommand(const Options& options, std::string_view decimalSeparator, const 
       return RunReplayCommand(options, decimalSeparator, console);
     case Command::Summarize:
       return RunSummarizeCommand(options, console);
+    case Command::Fit:
+      return RunFitCommand(options, decimalSeparator, console);
   }
   return kExitUsage;
 }
@@ -390,7 +541,8 @@ int RunCommandLine(std::span<const std::string> arguments, const Console& consol
   const std::string decimalSeparator =
       options.decimalSeparator.value_or(console.localeDecimalSeparator);
   // A sweep checks the texts of each of its points.
-  const bool checksTexts = options.command == Command::Series || options.command == Command::Replay;
+  const bool checksTexts = options.command == Command::Series ||
+                           options.command == Command::Replay || options.command == Command::Fit;
   if (checksTexts && !ParametersPass(options, decimalSeparator, console.err)) {
     return kExitUsage;
   }

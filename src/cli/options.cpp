@@ -384,6 +384,104 @@ void AddSummarizeCommand(CLI::App& app, Options& options) {
   AddSummaryOption(summarize, options);
 }
 
+constexpr std::string_view kFitDescription =
+    "Fits the free parameters to observed reaction times by simulation. Reads CSV "
+    "with a header line from the files in their order: the times in the column "
+    "--column, and the rows grouped into sessions by --group, each session a series "
+    "of chained reactions from y0 in file order (series' own rows fit as they are). "
+    "Each evaluation simulates sessions of the same lengths, repeated until they "
+    "hold at least --simulations reactions, each reaction with draws of its own "
+    "from the same seed at every evaluation, and scores them by the quantile-bin "
+    "G2 (bins cut at the data's quantiles 0.1, 0.3, 0.5, 0.7 and 0.9, and one "
+    "below the shortest time) plus a chi-square term for the lag-1 "
+    "autocorrelation of reaction times within a session, (r_model - r_data)^2 / "
+    "(v_data + v_model) with v = (1 - r_data^2) / pairs. The search runs NLopt's "
+    "CRS2 over the bounds, then Subplex from its best point, from the start texts "
+    "and again from the best point while that improves, on the logarithms of the "
+    "parameters (y0 as it is). Writes one CSV row:\n"
+    "  A,a1,a0,c1,c0,M,y0,free,objective,g2,lag1_term,lag1_data,lag1_model,\n"
+    "  reactions,simulated_reactions,evaluations,seed,status\n"
+    "with the texts at the estimate (a free parameter's in the shortest text that "
+    "reads back), and with --bootstrap, for each free parameter P, P_se, P_low, "
+    "P_high, and bootstrap_replicates. The status is \"converged\", \"evaluation "
+    "limit\", \"stopped\" (SIGINT or SIGTERM: the best estimate so far) or "
+    "\"failed: ...\". The same data, options and seed give the same bytes whatever "
+    "--jobs is.";
+
+void AddFitCommand(CLI::App& app, Options& options) {
+  CLI::App& fit = *app.add_subcommand("fit", CommandDescribed(kFitDescription));
+  AddParameterOptions(fit, options, [](std::string_view label, std::string_view startText) {
+    return "The text of the " + std::string(label) + " edit (start text " + std::string(startText) +
+           "): the fixed value, or where the search of a free one starts";
+  });
+  fit.callback([&options] { options.command = Command::Fit; });
+  fit.add_option("--data", options.dataPaths,
+                 Described("Files of observed reaction times, \"-\" for standard input: CSV "
+                           "with a header line, numbers with \".\", lines at most 1024 bytes, "
+                           "at least 50 times in all"))
+      ->type_name("FILE")
+      ->required();
+  fit.add_option("--column", options.dataColumns.time,
+                 Described("The column of the reaction times (default reaction_time)"))
+      ->type_name("NAME");
+  fit.add_option("--group", options.dataColumns.group,
+                 Described("The column whose texts group rows into sessions (default series, "
+                           "where the header has it; without it each file is one session)"))
+      ->type_name("NAME");
+  fit.add_option("--free", options.freeList,
+                 Described("The parameters estimated, by their labels (default " +
+                           std::string(kDefaultFreeParameters) +
+                           "). a1, a0, M and y0 scale together, so at most three of them "
+                           "may be free"))
+      ->type_name("LIST");
+  fit.add_option("--bounds", options.boundsList,
+                 Described("The ranges searched, such as c1=0.01:100,A=1:5. Default: A from "
+                           "1/100 of the shortest time to the shortest time (no reaction is "
+                           "shorter than A), a1, a0, c1 and c0 0.01:100, M 0.1:1000, y0 from 0 "
+                           "to M (fixed) or 1000"))
+      ->type_name("LIST");
+  fit.add_option("--simulations", options.simulations,
+                 Described("Reactions simulated at each evaluation, at least (default " +
+                           std::to_string(kDefaultFitSimulations) + ")"))
+      ->type_name("N")
+      ->check(WholeNumber(1, std::uint64_t{1} << 32));
+  fit.add_option("--evaluations", options.evaluations,
+                 Described("Evaluations of the search, at most: 60 % global, the rest local "
+                           "(default " +
+                           std::to_string(kDefaultFitEvaluations) + ")"))
+      ->type_name("N")
+      ->check(WholeNumber<std::int32_t>(2));
+  fit.add_option("--seed", options.seed,
+                 Described("Seed of the simulations, the same at every evaluation, and of the "
+                           "search, from 0 to 4294967295. Default: the time of day in "
+                           "milliseconds; the row shows it"))
+      ->type_name("N")
+      ->check(WholeNumber<std::uint32_t>(0));
+  fit.add_option("--jobs", options.jobs,
+                 Described("Series simulated at once, each on its own thread (default: one per "
+                           "core); the result is the same whatever J is"))
+      ->type_name("J")
+      ->check(WholeNumber(1, kMostJobs));
+  fit.add_option("--max-passes", options.fitMaxPasses,
+                 Described("Passes a simulated reaction may begin (default " +
+                           std::to_string(study::kDefaultFitMaxPasses) +
+                           "); a parameter set whose reactions need more scores as not fitting"))
+      ->type_name("N")
+      ->check(WholeNumber<std::int64_t>(1));
+  fit.add_option("--bootstrap", options.bootstrapReplicates,
+                 Described("Also B data sets simulated at the estimate with the data's sessions, "
+                           "each refitted by the local search: standard errors and 95 % "
+                           "percentile intervals"))
+      ->type_name("B")
+      ->check(WholeNumber<std::uint32_t>(1));
+  fit.add_option("--plot", options.plotPath,
+                 Described("Also draws the fit in FILE (SVG): the data's and the model's "
+                           "quantiles side by side, and the data's histogram with the fitted "
+                           "distribution over it"))
+      ->type_name("FILE.svg");
+  AddOutputOption(fit, options);
+}
+
 constexpr std::string_view kFooter =
     R"(The parameter options take the text of that parameter's edit in the window. Each text goes through the window's conversion and check, from the values the window starts with (a1 = 1, the others 0): a text that is not a number keeps that value. The window's messages are printed to standard error, one a line, in the window's order and words.
 
@@ -423,6 +521,7 @@ std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
   AddSweepCommand(*app, options);
   AddReplayCommand(*app, options);
   AddSummarizeCommand(*app, options);
+  AddFitCommand(*app, options);
   return app;
 }
 
@@ -440,7 +539,7 @@ std::vector<std::string> ReversedForParsing(std::span<const std::string> argumen
   return reversed;
 }
 
-constexpr std::string_view kCommandList = "series, sweep, replay or summarize";
+constexpr std::string_view kCommandList = "series, sweep, replay, summarize or fit";
 
 // The arguments that no option took, of the command line (`app`) or of the
 // command given, in the tool's words: CLI11 found them, and `error` is its

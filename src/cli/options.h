@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "study/fit.h"
+#include "study/fit_data.h"
 #include "study/parameter_texts.h"
 #include "study/series_runner.h"
 #include "study/shard.h"
@@ -18,7 +20,7 @@
 
 namespace inhibition::cli {
 
-enum class Command { Series, Sweep, Replay, Summarize };
+enum class Command { Series, Sweep, Replay, Summarize, Fit };
 
 // Passes a reaction may begin unless --max-passes says otherwise.
 using study::kDefaultMaxPasses;
@@ -47,6 +49,16 @@ struct Options {
   std::optional<double> startLevel;  // none: from y0
   // summarize
   std::vector<std::string> rowsPaths;  // "-": standard input
+  // fit
+  std::vector<std::string> dataPaths;  // "-": standard input
+  study::DataColumns dataColumns;
+  std::string freeList = std::string(study::kDefaultFreeParameters);
+  std::optional<std::string> boundsList;
+  std::uint64_t simulations = study::kDefaultFitSimulations;
+  std::uint32_t evaluations = study::kDefaultFitEvaluations;
+  std::int64_t fitMaxPasses = study::kDefaultFitMaxPasses;
+  std::uint32_t bootstrapReplicates = 0;
+  std::optional<std::string> plotPath;
 };
 
 // A command line that cannot be run, or a file named in it that cannot be

@@ -29,6 +29,7 @@ void ProgressBar::Show(std::uint64_t done, Clock::time_point now, std::int64_t r
   const int filled = static_cast<int>(share * kWidth);
   terminal_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
             << static_cast<int>(share * 100) << "% " << done << '/' << total_ << ' ' << unit_;
+  if (!note_.empty()) terminal_ << ", " << note_;
   if (runningPasses > 0 && now - doneSince_ >= kQuietStart) {
     terminal_ << ", next reaction at " << runningPasses << " passes";
   }

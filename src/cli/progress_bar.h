@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace inhibition::cli {
 
@@ -27,6 +29,9 @@ class ProgressBar {
   // (0: none worth showing).
   void Show(std::uint64_t done, Clock::time_point now = Clock::now(),
             std::int64_t runningPasses = 0);
+  // A text shown after the count from the next drawing on, such as the best
+  // result so far.
+  void Note(std::string note) { note_ = std::move(note); }
 
  private:
   std::ostream& terminal_;
@@ -37,6 +42,7 @@ class ProgressBar {
   bool shown_ = false;
   std::uint64_t done_ = 0;
   Clock::time_point doneSince_;  // when done_ last changed
+  std::string note_;
 };
 
 }  // namespace inhibition::cli

@@ -104,6 +104,29 @@ void AppendCsvField(std::string& out, std::string_view text) {
   out += '"';
 }
 
+std::vector<std::string> ReadCsvFields(std::string_view line) {
+  std::vector<std::string> fields(1);
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == ',') {
+      fields.emplace_back();
+    } else if (line[at] == '"' && fields.back().empty()) {
+      const std::size_t opening = at;
+      for (++at;; ++at) {
+        if (at == line.size()) {
+          throw CsvRowError("the quoted field from byte " + std::to_string(opening + 1) +
+                            " is not closed");
+        }
+        if (line[at] == '"' && (at + 1 == line.size() || line[at + 1] != '"')) break;
+        if (line[at] == '"') ++at;  // a doubled quote
+        fields.back() += line[at];
+      }
+    } else {
+      fields.back() += line[at];
+    }
+  }
+  return fields;
+}
+
 ReactionRow ParseCsvRow(std::string_view line) {
   const std::vector<std::string_view> fields = SplitFields(line);
   if (fields.size() != kFieldCount) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/round_trip_text.h"
 
@@ -58,6 +59,11 @@ class CsvRowError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The fields of a CSV line, as AppendCsvField writes them: a field that
+// starts with a double quote ends at the next lone one, with "" read as one.
+// Throws CsvRowError when such a field is not closed within the line.
+std::vector<std::string> ReadCsvFields(std::string_view line);
 
 // Reads a row as AppendCsvRow writes it, without its line break.
 ReactionRow ParseCsvRow(std::string_view line);

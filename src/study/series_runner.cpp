@@ -90,7 +90,15 @@ class SeriesWorker : private TraceSink {
                            }});
     const std::unique_ptr<UniformSource> draws = plan_.draws(series_);
     session.UseDraws(*draws);
-    for (std::int64_t done = 1; done <= plan_.reactionsPerSeries; ++done) {
+    const std::int64_t reactions =
+        plan_.reactionsOf ? plan_.reactionsOf(series_) : plan_.reactionsPerSeries;
+    std::unique_ptr<UniformSource> reactionDraws;
+    for (std::int64_t done = 1; done <= reactions; ++done) {
+      if (plan_.reactionDraws) {
+        std::unique_ptr<UniformSource> next = plan_.reactionDraws(series_, done);
+        session.UseDraws(*next);
+        reactionDraws = std::move(next);
+      }
       std::optional<ReactionFailure> failure = React(session);
       if (failure) {
         Send();

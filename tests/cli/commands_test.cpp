@@ -118,16 +118,18 @@ TEST_P(Usage, IsRefusedInOneLineThatSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     BadCommandLines, Usage,
     ::testing::Values(
-        Refusal{"NoCommand",
-                {},
-                "missing command: series, sweep, replay or summarize (see inhibition-sim --help)"},
+        Refusal{
+            "NoCommand",
+            {},
+            "missing command: series, sweep, replay, summarize or fit (see inhibition-sim --help)"},
         Refusal{"UnknownCommand",
                 {"simulate"},
                 "unknown command 'simulate' (see inhibition-sim --help)"},
-        Refusal{"OptionBeforeTheCommand",
-                {"--seed", "1", "series"},
-                "the command (series, sweep, replay or summarize) comes first (see inhibition-sim "
-                "--help)"},
+        Refusal{
+            "OptionBeforeTheCommand",
+            {"--seed", "1", "series"},
+            "the command (series, sweep, replay, summarize or fit) comes first (see inhibition-sim "
+            "--help)"},
         Refusal{"UnknownOption",
                 {"series", "--frobnicate"},
                 "unknown option '--frobnicate' for series (see inhibition-sim --help)"},
@@ -309,10 +311,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TwoCommands",
                 {"series", "sweep"},
                 "unexpected argument 'sweep' for series (see inhibition-sim --help)"},
-        Refusal{"OptionWithoutCommand",
-                {"--seed", "1"},
-                "the command (series, sweep, replay or summarize) comes first (see inhibition-sim "
-                "--help)"},
+        Refusal{
+            "OptionWithoutCommand",
+            {"--seed", "1"},
+            "the command (series, sweep, replay, summarize or fit) comes first (see inhibition-sim "
+            "--help)"},
         Refusal{"StrayArgumentForSweep",
                 {"sweep", "stray"},
                 "unexpected argument 'stray' for sweep (see inhibition-sim --help)"}),

@@ -191,21 +191,12 @@ class StoppedTool : public Tool, public ::testing::WithParamInterface<StoppedRun
   // sends the signal once the watched file holds more than a header, and
   // returns the wait status.
   int RunUntilSignalled() {
-    std::vector<std::string> words = {INHIBITION_SIM_PATH};
+    std::vector<std::string> words;
     for (std::string word : GetParam().arguments) {
       if (word.starts_with("@")) word = Path(word.substr(1)).string();
       words.push_back(word);
     }
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, Path("out").c_str(), O_WRONLY | O_CREAT, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, Path("err").c_str(), O_WRONLY | O_CREAT, 0644);
-    pid_t child = 0;
-    EXPECT_EQ(posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&files);
+    const pid_t child = testing::SpawnTool(INHIBITION_SIM_PATH, words, Path("out"), Path("err"));
     const fs::path watched = Path(GetParam().watched);
     for (int wait = 0; wait < 30'000; ++wait) {  // a guard against a hang, not a time limit
       std::error_code missing;

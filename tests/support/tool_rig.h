@@ -1,9 +1,12 @@
 #pragma once
 
-// Runs inhibition-sim in-process on string streams, and reads back what it
-// wrote.
+// Runs inhibition-sim in-process on string streams, or as a program, and
+// reads back what it wrote.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,8 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "cli/commands.h"
 
@@ -53,6 +54,24 @@ inline std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
+// Starts the program's executable with `words` after its name, standard
+// output and error going to the files `out` and `err`; returns its process.
+inline pid_t SpawnTool(const std::string& executable, std::vector<std::string> words,
+                       const std::filesystem::path& out, const std::filesystem::path& err) {
+  words.insert(words.begin(), executable);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT, 0644);
+  pid_t child = 0;
+  EXPECT_EQ(posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+  return child;
+}
+
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -66,8 +85,8 @@ class ScratchFolder : public ::testing::Test {
   void SetUp() override {
     // Tests of different suites may share a name and run at once.
     const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "inhibition-sim-" + std::string(test.test_suite_name()) + "." +
-                       test.name() + "-" + std::to_string(getpid());
+    std::string name = "inhibition-sim-" + std::string(test.test_suite_name()) + "." + test.name() +
+                       "-" + std::to_string(getpid());
     std::replace(name.begin(), name.end(), '/', '_');
     dir_ = std::filesystem::path(::testing::TempDir()) / name;
     std::filesystem::remove_all(dir_);

@@ -1,0 +1,51 @@
+// A fit of the default free parameters (A, a0, c1, c0) to 1000 reaction
+// times made at the start texts, with the default evaluations and
+// simulations, on two jobs.
+//
+//   build/bench/fit_bench
+//
+// "real_time" is the wall time of the fit (target: at most 20 s);
+// "evaluations" the evaluations it took.
+
+#include <benchmark/benchmark.h>
+
+#include "study/fit.h"
+
+namespace inhibition::study {
+namespace {
+
+ObservedTimes ThousandTimes() {
+  const std::vector<std::int64_t> lengths = {1000};
+  SimulatedTimes simulated =
+      SimulateSessions(ParameterTexts(), lengths, {.seed = 7, .seriesDraws = true});
+  return {std::move(simulated.sessions)};
+}
+
+void BM_FitFourParameters(benchmark::State& state) {
+  const ObservedTimes data = ThousandTimes();
+  double leastTime = data.sessions.front().front();
+  for (const double time : data.sessions.front()) leastTime = std::min(leastTime, time);
+  const FitSettings settings{
+      .free =
+          FreeParameters(ParseFreeParameters(kDefaultFreeParameters), {}, {.leastTime = leastTime}),
+      .texts = {},
+      .simulation = {.seed = 1, .jobs = static_cast<unsigned>(state.range(0))}};
+  FitEstimate estimate;
+  for (auto _ : state) estimate = Fit(data, settings);
+  state.counters["evaluations"] = static_cast<double>(estimate.evaluations);
+  state.counters["objective"] = estimate.score.objective;
+  for (std::size_t i = 0; i < settings.free.size(); ++i) {
+    state.counters[std::string(ParameterLabel(settings.free[i].id))] = estimate.values[i];
+  }
+}
+BENCHMARK(BM_FitFourParameters)
+    ->ArgName("jobs")
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace inhibition::study
+
+BENCHMARK_MAIN();

@@ -1,0 +1,302 @@
+#include "study/fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlopt.hpp>
+#include <numeric>
+
+#include "model/round_trip_text.h"
+#include "study/distribution.h"
+#include "study/parameter_check.h"
+#include "study/series_runner.h"
+
+namespace inhibition::study {
+namespace {
+
+// The objective of a parameter set whose sessions could not be simulated:
+// worse than any G² of data that fits at all.
+constexpr double kFailedObjective = 1e12;
+// The local search's tolerances, on the logarithms of the parameters and on
+// the objective (G² units).
+constexpr double kStepTolerance = 1e-4;
+constexpr double kObjectiveTolerance = 1e-3;
+// The local search's first step, on the logarithms: 10 % of a value.
+constexpr double kFirstLocalStep = 0.1;
+constexpr double kGlobalShare = 0.6;
+
+double Transformed(const FreeParameter& parameter, double value) {
+  return parameter.logarithmic ? std::log(value) : value;
+}
+
+double Untransformed(const FreeParameter& parameter, double x) {
+  const double value = parameter.logarithmic ? std::exp(x) : x;
+  return std::clamp(value, parameter.range.low, parameter.range.high);
+}
+
+ParameterTexts TextsAt(const FitSettings& settings, const std::vector<double>& values) {
+  ParameterTexts texts = settings.texts;
+  for (std::size_t i = 0; i < settings.free.size(); ++i) {
+    texts.Set(settings.free[i].id, ValueText(values[i], settings.simulation.decimalSeparator));
+  }
+  return texts;
+}
+
+// The objective that NLopt calls, keeping the best evaluation so far.
+class Evaluations {
+ public:
+  Evaluations(const ObservedTimes& data, const FitSettings& settings, const FitCallbacks& callbacks)
+      : settings_(settings),
+        callbacks_(callbacks),
+        target_(data),
+        design_(DesignLike(data, settings.simulations)) {}
+
+  double Evaluate(const std::vector<double>& x, nlopt::opt& search) {
+    std::vector<double> values(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) values[i] = Untransformed(settings_.free[i], x[i]);
+    const ParameterTexts texts = TextsAt(settings_, values);
+    if (callbacks_.stopRequested && callbacks_.stopRequested()) return Stop(search);
+    const SimulatedTimes simulated =
+        SimulateSessions(texts, design_, settings_.simulation, callbacks_.stopRequested);
+    if (simulated.stopped) return Stop(search);
+    ++count_;
+    double objective = kFailedObjective;
+    if (simulated.failure) {
+      failure_ = simulated.failure->message;
+    } else {
+      const FitScore score = target_.Score(simulated.sessions);
+      objective = score.objective;
+      if (!found_ || objective < best_.score.objective) {
+        found_ = true;
+        best_.values = values;
+        best_.texts = texts;
+        best_.score = score;
+      }
+    }
+    if (callbacks_.progress) callbacks_.progress(count_, Best());
+    return objective;
+  }
+
+  double Stop(nlopt::opt& search) {
+    stopped_ = true;
+    search.force_stop();
+    return kFailedObjective;
+  }
+
+  std::uint64_t Count() const { return count_; }
+  double Best() const { return found_ ? best_.score.objective : kFailedObjective; }
+  bool Stopped() const { return stopped_; }
+  // The best parameters so far, transformed as the search sees them.
+  std::vector<double> BestPoint() const {
+    std::vector<double> x;
+    for (std::size_t i = 0; i < best_.values.size(); ++i) {
+      x.push_back(Transformed(settings_.free[i], best_.values[i]));
+    }
+    return x;
+  }
+
+  FitEstimate Result(FitStatus status) {
+    FitEstimate estimate = best_;
+    estimate.evaluations = count_;
+    estimate.status = stopped_ ? FitStatus::Stopped : found_ ? status : FitStatus::Failed;
+    if (!found_) estimate.failure = failure_;
+    return estimate;
+  }
+
+ private:
+  const FitSettings& settings_;
+  const FitCallbacks& callbacks_;
+  FitTarget target_;
+  std::vector<std::int64_t> design_;
+  std::uint64_t count_ = 0;
+  bool found_ = false;
+  bool stopped_ = false;
+  FitEstimate best_;
+  std::string failure_;
+};
+
+struct Stage {
+  nlopt::opt search;
+  Evaluations* evaluations;
+};
+
+double StageObjective(const std::vector<double>& x, std::vector<double>&, void* data) {
+  Stage& stage = *static_cast<Stage*>(data);
+  return stage.evaluations->Evaluate(x, stage.search);
+}
+
+// Runs one stage from x, leaving its best point in x; its result, or
+// nullopt when it ended early by an error of its own or a stop.
+nlopt::result RunStage(Stage& stage, const FitSettings& settings, std::vector<double>& x) {
+  std::vector<double> low;
+  std::vector<double> high;
+  for (const FreeParameter& parameter : settings.free) {
+    low.push_back(Transformed(parameter, parameter.range.low));
+    high.push_back(Transformed(parameter, parameter.range.high));
+  }
+  stage.search.set_lower_bounds(low);
+  stage.search.set_upper_bounds(high);
+  stage.search.set_min_objective(StageObjective, &stage);
+  double best = 0;
+  try {
+    return stage.search.optimize(x, best);
+  } catch (const nlopt::forced_stop&) {
+    return nlopt::FORCED_STOP;
+  } catch (const nlopt::roundoff_limited&) {
+    return nlopt::ROUNDOFF_LIMITED;
+  }
+}
+
+std::vector<double> StartPoint(const FitSettings& settings) {
+  const CheckedTexts checked = CheckTexts(settings.texts, settings.simulation.decimalSeparator);
+  ModelParameters start = checked.parameters;
+  std::vector<double> x;
+  for (const FreeParameter& parameter : settings.free) {
+    const double value =
+        std::clamp(start.Value(parameter.id), parameter.range.low, parameter.range.high);
+    x.push_back(Transformed(parameter, value));
+  }
+  return x;
+}
+
+double StandardDeviation(const std::vector<double>& values) {
+  const double mean = std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+  double squares = 0;
+  for (const double value : values) squares += (value - mean) * (value - mean);
+  return values.size() > 1 ? std::sqrt(squares / static_cast<double>(values.size() - 1)) : 0;
+}
+
+ParameterSpread SpreadOf(std::vector<double> values) {
+  if (values.empty()) return {};
+  return {StandardDeviation(values), Quantile(values, 0.025), Quantile(values, 0.975)};
+}
+
+}  // namespace
+
+std::string_view FitStatusText(FitStatus status) {
+  switch (status) {
+    case FitStatus::Converged:
+      return "converged";
+    case FitStatus::EvaluationLimit:
+      return "evaluation limit";
+    case FitStatus::Stopped:
+      return "stopped";
+    case FitStatus::Failed:
+      return "failed";
+  }
+  return "";
+}
+
+std::string ValueText(double value, std::string_view decimalSeparator) {
+  std::string text = RoundTrip(value);
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, decimalSeparator);
+  return text;
+}
+
+FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
+                const FitCallbacks& callbacks) {
+  const auto dimensions = static_cast<unsigned>(settings.free.size());
+  Evaluations evaluations(data, settings, callbacks);
+  std::vector<std::vector<double>> localStarts = {StartPoint(settings)};
+  // CRS2 draws its points from NLopt's generator: seeded, the search repeats.
+  nlopt::srand(settings.simulation.seed);
+  if (settings.global) {
+    std::vector<double> x = localStarts.front();
+    Stage global{nlopt::opt(nlopt::GN_CRS2_LM, dimensions), &evaluations};
+    global.search.set_maxeval(static_cast<int>(settings.evaluations * kGlobalShare));
+    RunStage(global, settings, x);
+    if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
+    localStarts.insert(localStarts.begin(), x);
+  }
+  // A local search from the global stage's best point, then one from the
+  // start values, sharing half of what is left: the global stage may miss a
+  // narrow valley that the start values lie in. Then searches afresh from
+  // the best point while they improve it, since a simplex search may settle
+  // on a ridge short of its minimum.
+  bool converged = false;
+  const auto runLocal = [&](std::vector<double> x, std::uint64_t budget) {
+    Stage local{nlopt::opt(nlopt::LN_SBPLX, dimensions), &evaluations};
+    local.search.set_maxeval(static_cast<int>(budget));
+    local.search.set_xtol_abs(kStepTolerance);
+    local.search.set_ftol_abs(kObjectiveTolerance);
+    local.search.set_initial_step(kFirstLocalStep);
+    converged = RunStage(local, settings, x) != nlopt::MAXEVAL_REACHED || converged;
+  };
+  const auto left = [&] {
+    return settings.evaluations -
+           std::min<std::uint64_t>(evaluations.Count(), settings.evaluations);
+  };
+  const std::uint64_t sharedByStarts = left() / 2;
+  for (std::size_t i = 0; i < localStarts.size() && left() > 0; ++i) {
+    runLocal(localStarts[i], std::max<std::uint64_t>(sharedByStarts / localStarts.size(), 1));
+    if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
+  }
+  for (double before = kFailedObjective;
+       left() > 0 && evaluations.Best() < before - kObjectiveTolerance;) {
+    before = evaluations.Best();
+    runLocal(evaluations.BestPoint(), left());
+    if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
+  }
+  return evaluations.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
+}
+
+std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
+                                const FitEstimate& estimate) {
+  const SimulatedTimes simulated =
+      SimulateSessions(estimate.texts, DesignLike(data, settings.simulations), settings.simulation);
+  std::vector<double> times;
+  for (const std::vector<double>& session : simulated.sessions) {
+    times.insert(times.end(), session.begin(), session.end());
+  }
+  return times;
+}
+
+ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate) {
+  // Other constants than those of series and sweep points, so that no
+  // replicate's sessions repeat those the fit simulates with.
+  return {.data = fitSeed + MixedWord(replicate + 1, 0x9e3779b1u, 15, 0x2c1b3c6du),
+          .fit = fitSeed + MixedWord(replicate + 1, 0x21f0aaadu, 15, 0x735a2d97u)};
+}
+
+BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings,
+                          const FitEstimate& estimate, std::uint32_t replicates,
+                          const std::function<void(std::uint32_t done)>& progress,
+                          const std::function<bool()>& stopRequested) {
+  const std::vector<std::int64_t> design = DesignLike(data, 0);
+  FitSettings refit = settings;
+  refit.texts = estimate.texts;
+  refit.global = false;
+  std::vector<std::vector<double>> values(settings.free.size());
+  BootstrapResult result;
+  for (std::uint32_t replicate = 0; replicate < replicates && !result.stopped; ++replicate) {
+    const ReplicateSeeds seeds = SeedsOfReplicate(settings.simulation.seed, replicate);
+    SimulationSettings simulation = settings.simulation;
+    simulation.seed = seeds.data;
+    SimulatedTimes synthetic = SimulateSessions(estimate.texts, design, simulation, stopRequested);
+    refit.simulation.seed = seeds.fit;
+    result.stopped = synthetic.stopped;
+    if (result.stopped) break;
+    FitEstimate refitted;
+    if (synthetic.failure) {
+      refitted.status = FitStatus::Failed;
+    } else {
+      refitted = Fit(ObservedTimes{std::move(synthetic.sessions)}, refit,
+                     {.stopRequested = stopRequested});
+    }
+    result.stopped = refitted.status == FitStatus::Stopped;
+    if (refitted.status == FitStatus::Failed) {
+      ++result.failed;
+    } else if (!result.stopped) {
+      ++result.replicates;
+      for (std::size_t i = 0; i < values.size(); ++i) values[i].push_back(refitted.values[i]);
+    }
+    if (progress) progress(replicate + 1);
+  }
+  for (std::vector<double>& parameterValues : values) {
+    result.spreads.push_back(SpreadOf(std::move(parameterValues)));
+  }
+  return result;
+}
+
+}  // namespace inhibition::study

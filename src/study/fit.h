@@ -1,0 +1,111 @@
+#pragma once
+
+// Fits the free parameters to observed reaction times by simulation: a
+// global search (NLopt's CRS2 with local mutation), then local ones
+// (Subplex) from its best point and from the start values, over the
+// logarithms of the parameters inside their ranges, each evaluation
+// simulating sessions designed like the data with the same seed.
+// Also a parametric bootstrap of the estimate.
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/fit_data.h"
+#include "study/fit_objective.h"
+#include "study/fit_space.h"
+#include "study/parameter_texts.h"
+
+namespace inhibition::study {
+
+inline constexpr std::uint64_t kDefaultFitSimulations = 20000;
+// Evaluations of the two stages unless told otherwise.
+inline constexpr std::uint32_t kDefaultFitEvaluations = 1000;
+
+struct FitSettings {
+  std::vector<FreeParameter> free;
+  // Every parameter's text; those of the free parameters give the values the
+  // search starts from (moved inside their ranges).
+  ParameterTexts texts;
+  SimulationSettings simulation;
+  std::uint64_t simulations = kDefaultFitSimulations;  // at least this many reactions
+  // Both stages together; the global stage takes 60 % when it runs.
+  std::uint32_t evaluations = kDefaultFitEvaluations;
+  bool global = true;  // false: the local search alone, from the start values
+};
+
+struct FitCallbacks {
+  // After every evaluation: the evaluations so far and the least objective.
+  std::function<void(std::uint64_t evaluations, double bestObjective)> progress = {};
+  // Asked during every evaluation; true ends the fit with the best estimate so far.
+  std::function<bool()> stopRequested = {};
+};
+
+enum class FitStatus {
+  Converged,        // a local search met its tolerances
+  EvaluationLimit,  // the evaluations ran out first
+  Stopped,          // on request
+  Failed,           // no evaluation gave reactions for every session
+};
+std::string_view FitStatusText(FitStatus status);
+
+struct FitEstimate {
+  std::vector<double> values;  // of the free parameters, in their order
+  ParameterTexts texts;        // every parameter's text at the estimate
+  FitScore score;
+  std::uint64_t evaluations = 0;
+  FitStatus status = FitStatus::Converged;
+  std::string failure;  // with Failed: why the latest evaluation failed
+};
+
+// The text of a free parameter's value: the shortest that reads back, with
+// `decimalSeparator` for ".".
+std::string ValueText(double value, std::string_view decimalSeparator);
+
+// Runs the search; the same data, settings and seed give the same estimate
+// whatever the jobs.
+FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
+                const FitCallbacks& callbacks = {});
+
+// The sessions that the objective compared at the estimate, all their times
+// in one list.
+std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
+                                const FitEstimate& estimate);
+
+// How far each free parameter's estimate moves between data sets.
+struct ParameterSpread {
+  double standardError = 0;  // the standard deviation of the refitted estimates
+  double low = 0;            // their 2.5 % and 97.5 % quantiles
+  double high = 0;
+};
+
+struct BootstrapResult {
+  std::vector<ParameterSpread> spreads;  // of the free parameters, in their order
+  std::uint32_t replicates = 0;          // refitted, without the failed ones
+  std::uint32_t failed = 0;
+  bool stopped = false;
+};
+
+// The seeds of replicate `replicate` of a bootstrap: of its synthetic data
+// set, and of the simulations of its refit.
+struct ReplicateSeeds {
+  std::uint32_t data = 0;
+  std::uint32_t fit = 0;
+};
+ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate);
+
+// A parametric bootstrap: `replicates` data sets simulated at the estimate
+// with the data's sessions, each refitted by the local search from the
+// estimate. Each refit simulates with a seed of its own, so that the spread
+// holds the error of the simulations as well as that of the data: with the
+// fit's own seed every refit would share its simulations' error. `progress`
+// is told the replicates done.
+BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings,
+                          const FitEstimate& estimate, std::uint32_t replicates,
+                          const std::function<void(std::uint32_t done)>& progress = {},
+                          const std::function<bool()>& stopRequested = {});
+
+}  // namespace inhibition::study

@@ -1,0 +1,206 @@
+#include "study/fit_objective.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "study/series_runner.h"
+
+namespace inhibition::study {
+namespace {
+
+// How long the simulation waits for a series before it looks again. The
+// pipeline wakes its writer for batches of output, not for every series
+// that ends; a fit waits for each of its short runs, so it looks often.
+constexpr std::chrono::milliseconds kSeriesPatience{1};
+
+// The draws of one reaction of a fit's simulation: a counter-based
+// generator, the SplitMix64 finaliser of a key made from the seed, the series
+// and the reaction, plus the draw's number, its high 32 bits as k / 2^32.
+// Every reaction thus has draws of its own: when a change of the parameters
+// gives a reaction one pass more, the reactions after it still draw what
+// they drew, and the objective changes little with the parameters instead of
+// drawing the rest of the series afresh.
+class ReactionDraws : public UniformSource {
+ public:
+  ReactionDraws(std::uint32_t seed, std::uint32_t series, std::int64_t reaction)
+      : key_(Mixed((std::uint64_t{seed} << 32 | series) ^
+                   Mixed(static_cast<std::uint64_t>(reaction)))) {}
+
+  double NextUniform() override {
+    return UniformFromBits(static_cast<std::uint32_t>(Mixed(key_ + ++count_) >> 32));
+  }
+
+ private:
+  static std::uint64_t Mixed(std::uint64_t word) {
+    word = (word ^ (word >> 30)) * 0xbf58476d1ce4e5b9u;
+    word = (word ^ (word >> 27)) * 0x94d049bb133111ebu;
+    return word ^ (word >> 31);
+  }
+
+  std::uint64_t key_;
+  std::uint64_t count_ = 0;
+};
+
+std::function<std::unique_ptr<UniformSource>(std::uint32_t, std::int64_t)> PerReaction(
+    std::uint32_t seed) {
+  return [seed](std::uint32_t series, std::int64_t reaction) {
+    return std::make_unique<ReactionDraws>(seed, series, reaction);
+  };
+}
+
+// Takes the chunks of one series as they come; false when a stop was
+// requested before it finished.
+bool GatherSeries(SeriesPipeline& pipeline, std::uint32_t series, SimulatedTimes& simulated,
+                  const std::function<bool()>& stopRequested) {
+  std::vector<double>& times = simulated.sessions.emplace_back();
+  for (;;) {
+    SeriesPipeline::Taken taken = pipeline.Take(series, kSeriesPatience);
+    for (const SeriesChunk& chunk : taken.chunks) {
+      for (const RowFigures& row : chunk.figures) times.push_back(row.reactionTime);
+    }
+    pipeline.Recycle(std::move(taken.chunks));
+    if (taken.finished) {
+      simulated.failure = std::move(taken.failure);
+      return true;
+    }
+    if (stopRequested && stopRequested()) return false;
+  }
+}
+
+}  // namespace
+
+SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std::int64_t> lengths,
+                                const SimulationSettings& settings,
+                                const std::function<bool()>& stopRequested) {
+  const auto seriesCount = static_cast<std::uint32_t>(lengths.size());
+  const std::uint32_t seed = settings.seed;
+  const SeriesPlan plan{.texts = [&texts](std::uint32_t) { return texts; },
+                        .draws = SeededDraws(seed),
+                        .reactionsOf = [lengths](std::uint32_t series) { return lengths[series]; },
+                        .reactionDraws = settings.seriesDraws ? nullptr : PerReaction(seed),
+                        .maxPasses = settings.maxPasses,
+                        .withRows = false};
+  SeriesPipeline pipeline(seriesCount, kHeldBackLimit);
+  const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(seriesCount, 1u));
+  const std::vector<std::jthread> workers =
+      StartSeriesWorkers(plan, settings.decimalSeparator, jobs, pipeline);
+  const StopOnExit stopOnExit{pipeline};
+  SimulatedTimes simulated;
+  simulated.sessions.reserve(lengths.size());
+  for (std::uint32_t series = 0; series < seriesCount && !simulated.failure; ++series) {
+    if (!GatherSeries(pipeline, series, simulated, stopRequested)) {
+      simulated.stopped = true;
+      break;
+    }
+  }
+  return simulated;
+}
+
+std::uint64_t DesignCopies(std::uint64_t observed, std::uint64_t leastReactions) {
+  const std::uint64_t count = std::max<std::uint64_t>(observed, 1);
+  return std::max<std::uint64_t>(1, (leastReactions + count - 1) / count);
+}
+
+std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t leastReactions) {
+  const std::uint64_t copies = DesignCopies(data.Count(), leastReactions);
+  std::vector<std::int64_t> lengths;
+  lengths.reserve(copies * data.sessions.size());
+  for (std::uint64_t copy = 0; copy < copies; ++copy) {
+    for (const std::vector<double>& session : data.sessions) {
+      lengths.push_back(static_cast<std::int64_t>(session.size()));
+    }
+  }
+  return lengths;
+}
+
+BinCuts CutsOf(std::span<double> times) {
+  const DistributionSummary summary = Summarize(times, 0);
+  const double least = summary.moments.minimum;
+  BinCuts cuts{least - 2 * std::abs(least) * kCutRounding};
+  std::copy(summary.quantiles.begin(), summary.quantiles.end(), cuts.begin() + 1);
+  return cuts;
+}
+
+BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const BinCuts& cuts) {
+  BinCuts widened = cuts;
+  for (double& cut : widened) cut += std::abs(cut) * kCutRounding;
+  BinCounts counts{};
+  for (const std::vector<double>& session : sessions) {
+    for (const double time : session) {
+      ++counts[static_cast<std::size_t>(std::lower_bound(widened.begin(), widened.end(), time) -
+                                        widened.begin())];
+    }
+  }
+  return counts;
+}
+
+Lag1 Lag1Autocorrelation(const std::vector<std::vector<double>>& sessions) {
+  long double sum = 0;
+  std::uint64_t count = 0;
+  for (const std::vector<double>& session : sessions) {
+    for (const double time : session) sum += time;
+    count += session.size();
+  }
+  if (count == 0) return {};
+  const long double mean = sum / static_cast<long double>(count);
+  long double squares = 0;
+  long double products = 0;
+  Lag1 lag1;
+  for (const std::vector<double>& session : sessions) {
+    for (std::size_t i = 0; i < session.size(); ++i) {
+      const long double deviation = session[i] - mean;
+      squares += deviation * deviation;
+      if (i + 1 < session.size()) {
+        products += deviation * (session[i + 1] - mean);
+        ++lag1.pairs;
+      }
+    }
+  }
+  if (lag1.pairs > 0 && squares > 0) {
+    lag1.correlation = static_cast<double>((products / static_cast<long double>(lag1.pairs)) /
+                                           (squares / static_cast<long double>(count)));
+  }
+  return lag1;
+}
+
+FitTarget::FitTarget(const ObservedTimes& data)
+    : count_(data.Count()), lag1_(Lag1Autocorrelation(data.sessions)) {
+  std::vector<double> times;
+  times.reserve(count_);
+  for (const std::vector<double>& session : data.sessions) {
+    times.insert(times.end(), session.begin(), session.end());
+  }
+  cuts_ = CutsOf(times);
+  observed_ = CountInBins(data.sessions, cuts_);
+}
+
+FitScore FitTarget::Score(const std::vector<std::vector<double>>& simulated) const {
+  const BinCounts counts = CountInBins(simulated, cuts_);
+  std::uint64_t total = 0;
+  for (const std::uint64_t count : counts) total += count;
+  FitScore score;
+  for (std::size_t bin = 0; bin < counts.size(); ++bin) {
+    if (observed_[bin] == 0) continue;
+    // O / E = O total / (n count): products of whole numbers, exact, so that
+    // equal shares give exactly 0.
+    const auto observed = static_cast<double>(observed_[bin]);
+    const double simulated = std::max(static_cast<double>(counts[bin]), 0.5);
+    score.g2 += 2 * observed *
+                std::log((observed * static_cast<double>(total)) /
+                         (static_cast<double>(count_) * simulated));
+  }
+  const Lag1 lag1 = Lag1Autocorrelation(simulated);
+  score.lag1 = lag1.correlation;
+  if (lag1_.pairs > 0 && lag1.pairs > 0) {
+    const double spread = 1 - lag1_.correlation * lag1_.correlation;
+    const double variance =
+        spread / static_cast<double>(lag1_.pairs) + spread / static_cast<double>(lag1.pairs);
+    const double difference = lag1.correlation - lag1_.correlation;
+    if (variance > 0) score.lag1Term = difference * difference / variance;
+  }
+  score.objective = score.g2 + score.lag1Term;
+  return score;
+}
+
+}  // namespace inhibition::study

@@ -1,0 +1,128 @@
+#pragma once
+
+// The objective of a fit: simulated sessions designed like the observed
+// ones, compared with them by the quantile-bin G² and the lag-1
+// autocorrelation of reaction times within a session.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/reaction.h"
+#include "study/distribution.h"
+#include "study/fit_data.h"
+#include "study/parameter_texts.h"
+#include "study/series_pipeline.h"
+
+namespace inhibition::study {
+
+// Passes a reaction of a fit may begin: a parameter set whose reactions take
+// more is scored as not fitting, so that no evaluation takes long (at most
+// about a second for 20000 reactions). Where the bounds meet small a0 and
+// large c0, reactions take thousands of passes; the start texts take 3.5.
+inline constexpr std::int64_t kDefaultFitMaxPasses = 1'000;
+
+struct SimulationSettings {
+  std::string decimalSeparator = ".";
+  std::uint32_t seed = 0;  // every simulation of a fit draws with it
+  unsigned jobs = 1;
+  std::int64_t maxPasses = kDefaultFitMaxPasses;  // passes a reaction may begin
+  // true: each series draws from its own generator as series i of a series
+  // run seeded with `seed` does, the sessions being that run's; false: each
+  // reaction draws its own, which keeps the objective smooth.
+  bool seriesDraws = false;
+};
+
+struct SimulatedTimes {
+  std::vector<std::vector<double>> sessions;  // in the order of their lengths
+  std::optional<ReactionFailure> failure;     // the first; the sessions end before it
+  bool stopped = false;                       // on request, before the end
+};
+
+// Runs one series of chained reactions, from y0, for each length, on
+// `settings.jobs` threads, each reaction with draws of its own made from
+// `settings.seed`, its series and its number (or as `seriesDraws` says): the
+// same sessions whatever the jobs. A failing check or reaction ends the run. `stopRequested`, when
+// set, is asked at least ten times a second.
+SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std::int64_t> lengths,
+                                const SimulationSettings& settings,
+                                const std::function<bool()>& stopRequested = {});
+
+// How often a design repeats `observed` reactions to simulate at least
+// `leastReactions`: once when they are as many.
+std::uint64_t DesignCopies(std::uint64_t observed, std::uint64_t leastReactions);
+// The lengths of the data's sessions, repeated DesignCopies times.
+std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t leastReactions);
+
+// How near a cut, relative to it, a time counts as on it. A reaction that
+// completes in its first pass lasts A, give or take the rounding of its
+// last step: many times may lie within a few units in the last place of A,
+// and a cut among them must not split them by their rounding, differently
+// in the data and the model.
+inline constexpr double kCutRounding = 1e-12;
+
+// The cuts of the bins: one just below the data's shortest time, such that
+// times within kCutRounding of the shortest lie above it, then the data's
+// quantiles at kQuantileLevels.
+using BinCuts = std::array<double, kQuantileLevels.size() + 1>;
+using BinCounts = std::array<std::uint64_t, kQuantileLevels.size() + 2>;
+// Reorders the times, which must not be empty.
+BinCuts CutsOf(std::span<double> times);
+// A time on a cut, or within kCutRounding of it, falls in the bin below it.
+BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const BinCuts& cuts);
+
+struct Lag1 {
+  double correlation = 0;   // 0 without pairs or spread
+  std::uint64_t pairs = 0;  // of consecutive reactions of a session
+};
+// The lag-1 autocorrelation of reaction times within sessions: the products
+// of consecutive deviations from the mean of all times, summed over every
+// session and divided by their pairs, over the variance of all times.
+Lag1 Lag1Autocorrelation(const std::vector<std::vector<double>>& sessions);
+
+// How far simulated times are from the observed.
+struct FitScore {
+  double g2 = 0;         // the quantile-bin G²
+  double lag1 = 0;       // the simulated lag-1 autocorrelation
+  double lag1Term = 0;   // its chi-square term
+  double objective = 0;  // g2 + lag1Term, what the search minimises
+};
+
+// The observed side of the objective, computed once.
+//
+// G² = 2 sum O_i ln(O_i / E_i) over the bins of CutsOf(data), O_i the
+// data's counts and E_i = n p_i with p_i the share of the simulated times in
+// the bin (a bin without any counts half a time, so that G² stays finite).
+// The six bins cut at the quantiles are the field's usual ones. The bin
+// below the shortest time holds no data; simulated times there take their
+// share from the other bins, adding about 2 n p_0 to G²: the model's
+// reactions last at least A, many exactly A, and the quantile bins alone
+// would not see where that lower end lies within the lowest bin. Quantiles alone say little of c1,
+// which moves the lag-1 autocorrelation instead, so that is compared too, as a moment with its
+// sampling variance: (r_sim - r_data)² / (v_data + v_sim), where v = (1 - r_data²) / pairs is
+// Bartlett's large-sample variance of the lag-1 autocorrelation of an AR(1) series. The term is
+// then a chi-square with one degree of freedom, on the same footing as G² (chi-square with five),
+// and its weight, taken from the data's r alone, is the same at every evaluation, so the objective
+// stays as smooth as the simulated times.
+class FitTarget {
+ public:
+  explicit FitTarget(const ObservedTimes& data);
+
+  FitScore Score(const std::vector<std::vector<double>>& simulated) const;
+
+  const BinCuts& Cuts() const { return cuts_; }
+  const Lag1& ObservedLag1() const { return lag1_; }
+  std::uint64_t Count() const { return count_; }
+
+ private:
+  BinCuts cuts_{};
+  BinCounts observed_{};
+  std::uint64_t count_ = 0;
+  Lag1 lag1_;
+};
+
+}  // namespace inhibition::study

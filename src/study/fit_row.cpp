@@ -1,0 +1,74 @@
+#include "study/fit_row.h"
+
+#include "model/round_trip_text.h"
+#include "study/csv_rows.h"
+
+namespace inhibition::study {
+namespace {
+
+std::vector<ParameterId> FreeIds(const FitSettings& settings) {
+  std::vector<ParameterId> ids;
+  for (const FreeParameter& parameter : settings.free) ids.push_back(parameter.id);
+  return ids;
+}
+
+void AppendNumber(std::string& row, double value) {
+  row += ',';
+  AppendRoundTrip(row, value);
+}
+
+void AppendCount(std::string& row, std::uint64_t value) {
+  row += ',';
+  AppendWhole(row, static_cast<std::int64_t>(value));
+}
+
+}  // namespace
+
+std::string FitCsvHeader(const FitRun& run) {
+  std::string header =
+      "A,a1,a0,c1,c0,M,y0,free,objective,g2,lag1_term,lag1_data,lag1_model,reactions,"
+      "simulated_reactions,evaluations,seed,status";
+  if (run.bootstrap) {
+    for (const ParameterId id : FreeIds(run.settings)) {
+      const std::string label(ParameterLabel(id));
+      header += "," + label + "_se," + label + "_low," + label + "_high";
+    }
+    header += ",bootstrap_replicates";
+  }
+  return header + '\n';
+}
+
+std::string FitCsvRow(const FitRun& run) {
+  const FitEstimate& estimate = run.estimate;
+  const bool estimated = !estimate.values.empty();  // not before the first evaluation
+  std::string row;
+  for (const ParameterId id : kParameterOrder) {
+    if (id != kParameterOrder.front()) row += ',';
+    AppendCsvField(row, (estimated ? estimate.texts : run.settings.texts).Text(id));
+  }
+  row += ',';
+  row += ParameterNames(FreeIds(run.settings), " ");
+  const FitScore& score = estimate.score;
+  for (const double value : {score.objective, score.g2, score.lag1Term}) AppendNumber(row, value);
+  AppendNumber(row, run.target.ObservedLag1().correlation);
+  AppendNumber(row, score.lag1);
+  AppendCount(row, run.target.Count());
+  AppendCount(row, run.target.Count() * DesignCopies(run.target.Count(), run.settings.simulations));
+  AppendCount(row, estimate.evaluations);
+  AppendCount(row, run.settings.simulation.seed);
+  row += ',';
+  AppendCsvField(row, estimate.status == FitStatus::Failed
+                          ? "failed: " + estimate.failure
+                          : std::string(FitStatusText(estimate.status)));
+  if (run.bootstrap) {
+    for (const ParameterSpread& spread : run.bootstrap->spreads) {
+      for (const double value : {spread.standardError, spread.low, spread.high}) {
+        AppendNumber(row, value);
+      }
+    }
+    AppendCount(row, run.bootstrap->replicates);
+  }
+  return row + '\n';
+}
+
+}  // namespace inhibition::study

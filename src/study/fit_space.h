@@ -1,0 +1,74 @@
+#pragma once
+
+// What a fit estimates: the free parameters, each with the range searched,
+// and the sets that reaction times cannot tell apart.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/parameters.h"
+#include "study/study_error.h"
+
+namespace inhibition::study {
+
+// A set of free parameters or bounds that a fit cannot take; what() is one line.
+class FitSpaceError : public StudyErrorOf<StudyError::Cause::Input> {
+ public:
+  using StudyErrorOf::StudyErrorOf;
+};
+
+inline constexpr std::string_view kDefaultFreeParameters = "A,a0,c1,c0";
+
+struct ParameterRange {
+  double low = 0;
+  double high = 0;
+};
+
+struct FreeParameter {
+  ParameterId id;
+  ParameterRange range;
+  // Searched on the logarithm of its value: every parameter but y0, which
+  // may be 0 or negative.
+  bool logarithmic = true;
+};
+
+// The parameters named by a list such as "A,a0,c1,c0", in parameter order.
+// Refuses unknown or repeated names, an empty list, and sets that reaction
+// times cannot tell apart (CheckTellApart).
+std::vector<ParameterId> ParseFreeParameters(std::string_view list);
+
+// Multiplying a1, a0, M and y0 by one factor leaves every reaction time as
+// it was: the W step's exponent a1 / (c1 M) stays, its (M - Y) / a1 stays
+// when Y scales with M, and Y rises by a1 WTerm and falls by a0 DTerm in
+// proportion. Refuses a set with all four free; any other set changes some
+// reaction times with every change of its values (that scaling is the only
+// direction in the seven parameters that leaves them all alone).
+void CheckTellApart(const std::vector<ParameterId>& free);
+
+// Ranges given as "c1=0.01:100,A=1:5", each "name=low:high" with numbers
+// written with "."; low < high, both inside the parameter's check range.
+std::vector<std::pair<ParameterId, ParameterRange>> ParseBounds(std::string_view list);
+
+// What the default ranges follow.
+struct RangeDefaults {
+  double leastTime = 0;  // the shortest observed reaction time
+  double m = 10;         // M's value, when M is fixed
+};
+
+// The free parameters with their ranges: the given bounds, else defaults
+// inside the check ranges: A from leastTime / 100 to leastTime (a reaction
+// takes at least A), a1, a0, c1 and c0 from
+// 0.01 to 100, M from 0.1 to 1000, y0 from 0 to M (fixed) or to 1000. Refuses bounds of a parameter
+// that is not free.
+std::vector<FreeParameter> FreeParameters(
+    const std::vector<ParameterId>& free,
+    const std::vector<std::pair<ParameterId, ParameterRange>>& bounds,
+    const RangeDefaults& defaults);
+
+// The names of parameters as a list, "A a0 c1 c0".
+std::string ParameterNames(const std::vector<ParameterId>& ids, std::string_view separator);
+
+}  // namespace inhibition::study

@@ -1,0 +1,196 @@
+// fit: the command that estimates parameters from observed reaction times.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <thread>
+
+#include "cli/commands.h"
+#include "support/tool_rig.h"
+
+namespace inhibition::cli {
+namespace {
+
+using testing::RunTool;
+using ::testing::StartsWith;
+
+class FitCommand : public testing::ScratchFolder {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    const testing::Run series = RunTool(
+        {"series", "--seed", "3", "--series", "2", "--reactions", "150", "--output", Data()});
+    ASSERT_EQ(series.status, kExitOk) << series.err;
+  }
+  std::string Data() const { return Path("data.csv").string(); }
+  std::string Output() const { return Path("fit.csv").string(); }
+
+  // A short fit of two parameters to the data.
+  std::vector<std::string> ShortFit(const std::string& jobs) const {
+    return {"fit",
+            "--data",
+            Data(),
+            "--free",
+            "a0,c0",
+            "--bounds",
+            "a0=0.3:3,c0=0.1:2",
+            "--seed",
+            "5",
+            "--evaluations",
+            "30",
+            "--simulations",
+            "2000",
+            "--jobs",
+            jobs};
+  }
+};
+
+TEST_F(FitCommand, WritesOneRowWhateverTheJobs) {
+  const testing::Run one = RunTool(ShortFit("1"));
+  ASSERT_EQ(one.status, kExitOk) << one.err;
+  const testing::Run two = RunTool(ShortFit("2"));
+  ASSERT_EQ(two.status, kExitOk) << two.err;
+  EXPECT_EQ(one.out, two.out);
+  EXPECT_EQ(one.err, "");
+  const std::vector<std::string> lines = one.OutLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "A,a1,a0,c1,c0,M,y0,free,objective,g2,lag1_term,lag1_data,lag1_model,reactions,"
+            "simulated_reactions,evaluations,seed,status");
+  const std::vector<std::string> fields = testing::Fields(lines[1]);
+  ASSERT_EQ(fields.size(), 18u);
+  EXPECT_EQ(fields[0], "5");  // fixed texts as given
+  EXPECT_EQ(fields[5], "10");
+  EXPECT_EQ(fields[7], "a0 c0");
+  EXPECT_EQ(fields[13], "300");
+  EXPECT_EQ(fields[14], "2100");  // seven copies of the two sessions
+  EXPECT_EQ(fields[16], "5");
+}
+
+TEST_F(FitCommand, BootstrapAddsSpreadColumns) {
+  std::vector<std::string> arguments = ShortFit("2");
+  arguments.insert(arguments.end(), {"--bootstrap", "3", "--output", Output()});
+  const testing::Run run = RunTool(arguments);
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  const std::vector<std::string> lines = testing::Run::Lines(File("fit.csv"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_THAT(lines[0],
+              ::testing::EndsWith(
+                  ",status,a0_se,a0_low,a0_high,c0_se,c0_low,c0_high,bootstrap_replicates"));
+  EXPECT_EQ(testing::Fields(lines[1]).back(), "3");
+}
+
+// The number of threads of a process, from /proc.
+int Threads(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  }
+  return 0;
+}
+
+TEST_F(FitCommand, SigintEndsWithTheBestEstimateSoFarMarkedAsStopped) {
+  const pid_t child = testing::SpawnTool(
+      INHIBITION_SIM_PATH,
+      {"fit", "--data", Data(), "--seed", "1", "--evaluations", "1000000", "--jobs", "2"},
+      Path("out"), Path("err"));
+  // Workers run once the fit has begun, with its signals noted.
+  for (int wait = 0; wait < 30'000 && Threads(child) < 2; ++wait) {  // a guard against a hang
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal";
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+  EXPECT_EQ(File("err"), "inhibition-sim: stopped by SIGINT\n");
+  const std::vector<std::string> lines = testing::Run::Lines(File("out"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(testing::Fields(lines[1]).back(), "stopped");
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<std::string> arguments;  // after fit --data DATA
+  std::string data;                    // replaces the series' rows when not empty
+  std::string message;                 // the line on standard error, DATA for the file
+};
+
+class FitRefusal : public FitCommand, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(FitRefusal, ExitsWithUsageAndWritesNothing) {
+  if (!GetParam().data.empty()) std::ofstream(Data(), std::ios::binary) << GetParam().data;
+  std::vector<std::string> arguments = {"fit", "--data", Data(), "--output", Output()};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  const testing::Run run = RunTool(arguments);
+  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(std::filesystem::exists(Output()));
+  std::string message = GetParam().message;
+  if (const std::size_t at = message.find("DATA"); at != std::string::npos) {
+    message.replace(at, 4, Data());
+  }
+  EXPECT_EQ(run.err, message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FitCommand, FitRefusal,
+    ::testing::Values(
+        Refusal{"UnknownFree",
+                {"--free", "A,b"},
+                "",
+                "inhibition-sim: --free: 'b' is not a parameter (A, a1, a0, c1, c0, M, y0)"},
+        Refusal{"RepeatedFree", {"--free", "c1,c1"}, "", "inhibition-sim: --free names 'c1' twice"},
+        Refusal{"ScaledFourFree",
+                {"--free", "y0,M,a0,a1"},
+                "",
+                "inhibition-sim: --free: a1, a0, M and y0 scale together (multiplying all four "
+                "by one factor leaves every reaction time unchanged), so at most three of them "
+                "may be free: fix one"},
+        Refusal{"BoundsOfAFixedParameter",
+                {"--bounds", "M=1:20"},
+                "",
+                "inhibition-sim: --bounds: 'M' is not free; add it to --free or leave its bounds "
+                "out"},
+        Refusal{"BoundsReversed",
+                {"--bounds", "c1=2:1"},
+                "",
+                "inhibition-sim: --bounds: 'c1=2:1' is not name=low:high with numbers low < "
+                "high, such as c1=0.01:100"},
+        Refusal{"BoundsAtZero",
+                {"--bounds", "c0=0:1"},
+                "",
+                "inhibition-sim: --bounds: 'c0=0:1': c0 must stay above 0"},
+        Refusal{"BoundsWithoutRange",
+                {"--bounds", "A"},
+                "",
+                "inhibition-sim: --bounds: 'A' is not name=low:high, such as c1=0.01:100"},
+        Refusal{"FixedTextFailsItsCheck", {"--y0", "11"}, "", "Y0 larger then M"},
+        Refusal{"MissingColumn",
+                {"--column", "rt"},
+                "",
+                "inhibition-sim: DATA:1: the header has no column 'rt'"},
+        Refusal{"NotANumber",
+                {},
+                "reaction_time\n1\n2,5\n",
+                "inhibition-sim: DATA:3: a row has 2 fields where the header has 1"},
+        Refusal{"NegativeTime",
+                {},
+                "reaction_time\n-1\n",
+                "inhibition-sim: DATA:2: reaction_time is negative: '-1'"},
+        Refusal{"TooFew",
+                {},
+                "reaction_time\n1\n2\n",
+                "inhibition-sim: DATA: 2 reaction times; a fit needs at least 50"},
+        Refusal{"NoSuchFile",
+                {"--data", "/nonexistent/d.csv"},
+                "",
+                "inhibition-sim: cannot read '/nonexistent/d.csv': No such file or directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace inhibition::cli

@@ -1,0 +1,119 @@
+#include "study/fit_data.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace inhibition::study {
+namespace {
+
+ObservedTimes Read(const std::string& text, const DataColumns& columns = {}) {
+  std::istringstream in(text);
+  ObservedTimes times;
+  ReadObservedTimes(in, "d.csv", columns, times);
+  return times;
+}
+
+TEST(FitData, RowsOfSeriesFormSessionsByTheirSeries) {
+  const ObservedTimes times = Read(
+      "series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean\n"
+      "1,1,5.5,5,6,3,10\n1,2,7,6,6.5,2,10\n\n2,1,9.25,5,5.5,4,10\n"
+      "series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean\n"
+      "1,3,8,6.5,7,3,10\r\n");
+  ASSERT_EQ(times.sessions.size(), 2u);
+  EXPECT_EQ(times.sessions[0], (std::vector<double>{5.5, 7, 8}));
+  EXPECT_EQ(times.sessions[1], (std::vector<double>{9.25}));
+  EXPECT_EQ(times.Count(), 4u);
+}
+
+TEST(FitData, AnyColumnAndGroupMayBeNamedAndQuoted) {
+  const ObservedTimes times = Read("\"subject\",\"rt, ms\"\n\"b\",0.5\na,1\nb,0x1p1\n\"a\",\"3\"\n",
+                                   {.time = "rt, ms", .group = "subject"});
+  ASSERT_EQ(times.sessions.size(), 2u);
+  EXPECT_EQ(times.sessions[0], (std::vector<double>{0.5, 2}));
+  EXPECT_EQ(times.sessions[1], (std::vector<double>{1, 3}));
+}
+
+TEST(FitData, WithoutAGroupColumnTheFileIsOneSession) {
+  const ObservedTimes times = Read("reaction_time\n1\n2\n3\n");
+  ASSERT_EQ(times.sessions.size(), 1u);
+  EXPECT_EQ(times.sessions[0], (std::vector<double>{1, 2, 3}));
+}
+
+struct RefusedData {
+  const char* name;
+  std::string text;
+  DataColumns columns;
+  std::string message;
+};
+
+class RefusesData : public ::testing::TestWithParam<RefusedData> {};
+
+TEST_P(RefusesData, NamingFileAndLine) {
+  try {
+    Read(GetParam().text, GetParam().columns);
+    FAIL() << "read";
+  } catch (const DataError& error) {
+    EXPECT_EQ(std::string(error.what()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FitData, RefusesData,
+    ::testing::Values(
+        RefusedData{"Empty", "", {}, "d.csv: empty: no header line"},
+        RefusedData{
+            "MissingColumn", "time\n1\n", {}, "d.csv:1: the header has no column 'reaction_time'"},
+        RefusedData{"MissingGroup",
+                    "reaction_time\n1\n",
+                    {.group = "subject"},
+                    "d.csv:1: the header has no column 'subject'"},
+        RefusedData{"NotANumber",
+                    "reaction_time\n1\nfast\n",
+                    {},
+                    "d.csv:3: reaction_time is not a finite number: 'fast'"},
+        RefusedData{"NaN",
+                    "reaction_time\nnan\n",
+                    {},
+                    "d.csv:2: reaction_time is not a finite number: 'nan'"},
+        RefusedData{"Infinite",
+                    "reaction_time\n1e999\n",
+                    {},
+                    "d.csv:2: reaction_time is not a finite number: '1e999'"},
+        RefusedData{
+            "Negative", "reaction_time\n-0.5\n", {}, "d.csv:2: reaction_time is negative: '-0.5'"},
+        RefusedData{"FieldsMissing",
+                    "a,reaction_time\n1,2\n3\n",
+                    {},
+                    "d.csv:3: a row has 1 fields where the header has 2"},
+        RefusedData{"OpenQuote",
+                    "reaction_time\n\"1\n",
+                    {},
+                    "d.csv:2: the quoted field from byte 1 is not closed"},
+        RefusedData{"Escaped",
+                    "reaction_time\n\x1b[2J\n",
+                    {},
+                    "d.csv:2: reaction_time is not a finite number: '\\x1b[2J'"},
+        RefusedData{"LongLine",
+                    "reaction_time\n" + std::string(1025, '1') + "\n",
+                    {},
+                    "d.csv:2: a line longer than 1024 bytes: '" + std::string(40, '1') + "...'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FitData, FewerThanFiftyTimesAreRefused) {
+  std::string text = "reaction_time\n";
+  for (int i = 0; i < 49; ++i) text += "1\n";
+  ObservedTimes times = Read(text);
+  try {
+    CheckEnoughTimes(times, "d.csv");
+    FAIL() << "accepted";
+  } catch (const DataError& error) {
+    EXPECT_EQ(std::string(error.what()), "d.csv: 49 reaction times; a fit needs at least 50");
+  }
+  times.sessions[0].push_back(2);
+  EXPECT_NO_THROW(CheckEnoughTimes(times, "d.csv"));
+}
+
+}  // namespace
+}  // namespace inhibition::study

@@ -1,0 +1,113 @@
+#include "study/fit_objective.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "study/series_runner.h"
+
+namespace inhibition::study {
+namespace {
+
+ObservedTimes Sessions(std::vector<std::vector<double>> sessions) { return {std::move(sessions)}; }
+
+std::vector<double> Count(int n) {
+  std::vector<double> times;
+  for (int i = 1; i <= n; ++i) times.push_back(i);
+  return times;
+}
+
+TEST(FitObjective, TheDataThemselvesScoreNothing) {
+  const ObservedTimes data = Sessions({Count(100), Count(57)});
+  const FitScore score = FitTarget(data).Score(data.sessions);
+  EXPECT_EQ(score.g2, 0);
+  EXPECT_EQ(score.lag1Term, 0);
+  EXPECT_EQ(score.objective, 0);
+}
+
+TEST(FitObjective, GSquaredComparesBinShares) {
+  // Times 1..10: cuts just below 1, then at 1.9, 3.7, 5.5, 7.3 and 9.1.
+  const FitTarget target(Sessions({Count(10)}));
+  const BinCuts cuts = {1 - 2e-12, 1.9, 3.7, 5.5, 7.3, 9.1};
+  for (std::size_t i = 0; i < cuts.size(); ++i) EXPECT_DOUBLE_EQ(target.Cuts()[i], cuts[i]);
+  // Bins: data 0,1,2,2,2,2,1; simulated 0,0,2,2,2,2,2 (the second counted as
+  // half a time).
+  const std::vector<std::vector<double>> simulated = {{2, 3, 4, 5, 6, 7, 8, 9, 10, 10}};
+  const double expected = 2 * (1 * std::log(1 / (10 * 0.05)) + 4 * 2 * std::log(2 / (10 * 0.2)) +
+                               1 * std::log(1 / (10 * 0.2)));
+  EXPECT_NEAR(target.Score(simulated).g2, expected, 1e-12);
+  // Times below the shortest observed take their share from the others.
+  const std::vector<std::vector<double>> lower = {{0.5, 0.5, 1, 2.5, 2.5, 4, 4, 6, 6, 8, 8, 10}};
+  // Bins: simulated 2,1,2,2,2,2,1 of 12.
+  const double shifted = 2 * (1 * std::log(1 / (10 * 1 / 12.0)) +
+                              4 * 2 * std::log(2 / (10 * 2 / 12.0)) + std::log(1 / (10 / 12.0)));
+  EXPECT_NEAR(target.Score(lower).g2, shifted, 1e-12);
+}
+
+TEST(FitObjective, TimesWithinRoundingOfACutFallInTheBinBelow) {
+  const BinCuts cuts = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(CountInBins({{1, 1.5, 5, 5.5, 0, 3 * (1 + 1e-13), 3 * (1 + 1e-11)}}, cuts),
+            (BinCounts{2, 1, 1, 1, 1, 1, 0}));
+}
+
+TEST(FitObjective, TheShortestTimeLiesAboveTheLowestCut) {
+  std::vector<double> times = {5, 7, 5 * (1 - 1e-15), 9, 6};
+  const BinCuts cuts = CutsOf(times);
+  EXPECT_EQ(CountInBins({{5, 5 * (1 - 1e-15), 5 * (1 - 1e-11)}}, cuts)[0], 1u);
+}
+
+TEST(FitObjective, Lag1PairsOnlyNeighboursOfASession) {
+  // Alternating times correlate -1 within a session; the pair (3, 3) across
+  // the sessions' border would make it -5/7.
+  const Lag1 alternating = Lag1Autocorrelation({{1, 3, 1, 3}, {3, 1, 3, 1}});
+  EXPECT_EQ(alternating.pairs, 6u);
+  EXPECT_DOUBLE_EQ(alternating.correlation, -1);
+  EXPECT_EQ(Lag1Autocorrelation({{2}, {2}}).correlation, 0);
+}
+
+TEST(FitObjective, Lag1TermIsAChiSquareWithBartlettsVariance) {
+  const ObservedTimes data = Sessions({{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6}});
+  const FitTarget target(data);
+  const std::vector<std::vector<double>> simulated = {{1, 6, 2, 5, 3, 4, 1, 6, 2, 5, 3, 4}};
+  const double observed = target.ObservedLag1().correlation;
+  const double model = Lag1Autocorrelation(simulated).correlation;
+  const double variance = 2 * (1 - observed * observed) / 11;
+  const FitScore score = target.Score(simulated);
+  EXPECT_DOUBLE_EQ(score.lag1, model);
+  EXPECT_DOUBLE_EQ(score.lag1Term, (model - observed) * (model - observed) / variance);
+  EXPECT_DOUBLE_EQ(score.objective, score.g2 + score.lag1Term);
+}
+
+TEST(FitObjective, TheDesignRepeatsTheSessionsUntilItHoldsEnough) {
+  const ObservedTimes data = Sessions({Count(30), Count(20)});
+  EXPECT_EQ(DesignLike(data, 120), (std::vector<std::int64_t>{30, 20, 30, 20, 30, 20}));
+  EXPECT_EQ(DesignLike(data, 10), (std::vector<std::int64_t>{30, 20}));
+  EXPECT_EQ(DesignCopies(50, 100), 2u);
+  EXPECT_EQ(DesignCopies(50, 101), 3u);
+}
+
+}  // namespace
+}  // namespace inhibition::study
+
+namespace inhibition::study {
+namespace {
+
+TEST(FitSimulation, SeriesDrawsGiveTheSessionsOfASeriesRun) {
+  const ParameterTexts texts;
+  std::ostringstream csv;
+  const SeriesRunResult run =
+      RunSeries(texts, ".", {.seriesCount = 2, .reactionsPerSeries = 150, .draws = SeededDraws(9)},
+                {.csv = csv});
+  const std::vector<std::int64_t> lengths = {150, 150};
+  const SimulatedTimes simulated =
+      SimulateSessions(texts, lengths, {.seed = 9, .jobs = 2, .seriesDraws = true});
+  std::vector<double> times = simulated.sessions[0];
+  times.insert(times.end(), simulated.sessions[1].begin(), simulated.sessions[1].end());
+  EXPECT_EQ(times, run.reactionTimes);
+  // Draws of each reaction's own give other sessions of the same model.
+  EXPECT_NE(SimulateSessions(texts, lengths, {.seed = 9}).sessions, simulated.sessions);
+}
+
+}  // namespace
+}  // namespace inhibition::study

@@ -1,0 +1,100 @@
+#include "study/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace inhibition::study {
+namespace {
+
+// Sessions simulated at the start texts with c0 and a0 as given, with a seed
+// that no fit below simulates with.
+ObservedTimes SyntheticData(const std::string& a0, const std::string& c0, std::int64_t sessions,
+                            std::int64_t reactions) {
+  ParameterTexts texts;
+  texts.Set(ParameterId::A0, a0);
+  texts.Set(ParameterId::C0, c0);
+  const std::vector<std::int64_t> lengths(static_cast<std::size_t>(sessions), reactions);
+  SimulatedTimes simulated =
+      SimulateSessions(texts, lengths, {.seed = 987654, .jobs = 2, .seriesDraws = true});
+  EXPECT_FALSE(simulated.failure);
+  return {std::move(simulated.sessions)};
+}
+
+// a0 and c0 free, in ranges that keep the reactions short.
+FitSettings TwoFree(std::uint32_t evaluations, std::uint64_t simulations) {
+  FitSettings settings{
+      .free = FreeParameters(ParseFreeParameters("a0,c0"), ParseBounds("a0=0.2:5,c0=0.05:2"), {}),
+      .texts = {},
+      .simulation = {.seed = 11, .jobs = 2},
+      .simulations = simulations,
+      .evaluations = evaluations};
+  settings.texts.Set(ParameterId::A0, "0.5");  // the search starts away from the truth
+  settings.texts.Set(ParameterId::C0, "1");
+  return settings;
+}
+
+// 5000 reactions at a0 = 1.25, c0 = 0.4, fitted from a0 = 0.5, c0 = 1 with
+// 10000 simulated at each evaluation: the estimates land within 8 % (their
+// bootstrap standard errors at this size are about 2 %).
+TEST(Fit, RecoversParametersOfALargeSample) {
+  const ObservedTimes data = SyntheticData("1.25", "0.4", 5, 1000);
+  const FitEstimate estimate = Fit(data, TwoFree(120, 10000));
+  ASSERT_NE(estimate.status, FitStatus::Failed) << estimate.failure;
+  ASSERT_EQ(estimate.values.size(), 2u);
+  EXPECT_NEAR(estimate.values[0], 1.25, 0.08 * 1.25);
+  EXPECT_NEAR(estimate.values[1], 0.4, 0.08 * 0.4);
+  EXPECT_LE(estimate.evaluations, 120u);
+  EXPECT_LT(estimate.score.objective, 20);
+  EXPECT_EQ(estimate.texts.Text(ParameterId::A0), ValueText(estimate.values[0], "."));
+  EXPECT_EQ(estimate.texts.Text(ParameterId::M), "10");
+}
+
+TEST(Fit, AStopEndsWithTheBestEstimateSoFar) {
+  const ObservedTimes data = SyntheticData("1", "0.5", 2, 100);
+  std::uint64_t seen = 0;
+  double best = 0;
+  const FitEstimate estimate = Fit(data, TwoFree(200, 1000),
+                                   {.progress =
+                                        [&](std::uint64_t evaluations, double objective) {
+                                          seen = evaluations;
+                                          best = objective;
+                                        },
+                                    .stopRequested = [&] { return seen >= 7; }});
+  EXPECT_EQ(estimate.status, FitStatus::Stopped);
+  EXPECT_EQ(estimate.evaluations, 7u);
+  EXPECT_EQ(estimate.score.objective, best);
+  EXPECT_EQ(estimate.values.size(), 2u);
+}
+
+TEST(Fit, ParameterSetsThatCannotBeSimulatedScoreAsFailures) {
+  const ObservedTimes data = SyntheticData("1", "0.5", 1, 100);
+  FitSettings settings = TwoFree(10, 1000);
+  settings.simulation.maxPasses = 1;  // no reaction completes
+  const FitEstimate estimate = Fit(data, settings);
+  EXPECT_EQ(estimate.status, FitStatus::Failed);
+  EXPECT_EQ(estimate.failure, "the reaction did not complete within 1 passes");
+}
+
+TEST(Fit, TheBootstrapSpreadsAroundTheEstimate) {
+  const ObservedTimes data = SyntheticData("1", "0.5", 2, 200);
+  FitSettings settings = TwoFree(40, 2000);
+  const FitEstimate estimate = Fit(data, settings);
+  const BootstrapResult bootstrap = Bootstrap(data, settings, estimate, 5);
+  EXPECT_EQ(bootstrap.replicates, 5u);
+  ASSERT_EQ(bootstrap.spreads.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_GT(bootstrap.spreads[i].standardError, 0);
+    EXPECT_LT(bootstrap.spreads[i].standardError, 0.2 * estimate.values[i]);
+    EXPECT_LT(bootstrap.spreads[i].low, bootstrap.spreads[i].high);
+  }
+}
+
+TEST(Fit, ValueTextsReadBackWithTheDecimalSeparator) {
+  EXPECT_EQ(ValueText(0.1, ","), "0,1");
+  EXPECT_EQ(ValueText(1e-5, "."), "1e-05");
+  EXPECT_EQ(ValueText(2, ","), "2");
+}
+
+}  // namespace
+}  // namespace inhibition::study

@@ -14,13 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <memory>
 
 #include "bench/bench_rig.h"
 #include "support/chart_pixels.h"

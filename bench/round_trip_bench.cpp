@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "model/round_trip_text.h"
-#include "model/round_trip_text.h"
 
 namespace inhibition::bench {
 namespace {

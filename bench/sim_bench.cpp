@@ -21,8 +21,8 @@
 #include <streambuf>
 #include <string>
 
-#include "study/series_runner.h"
 #include "study/parameter_texts.h"
+#include "study/series_runner.h"
 #include "study/stream_ports.h"
 #include "study/sweep_runner.h"
 
@@ -99,13 +99,13 @@ void BM_LongTracedReaction(benchmark::State& state) {
   DiscardingBuffer csvBytes, traceBytes;
   std::ostream csv(&csvBytes), trace(&traceBytes);
   for (auto _ : state) {
-    const SeriesRunResult result =
-        RunSeries(texts, ".", {.seriesCount = 1,
-                                     .reactionsPerSeries = 1,
-                                     .jobs = 1,
-                                     .draws = SeededDraws(1),
-                                     .maxPasses = state.range(0)},
-                  {.csv = csv, .trace = &trace});
+    const SeriesRunResult result = RunSeries(texts, ".",
+                                             {.seriesCount = 1,
+                                              .reactionsPerSeries = 1,
+                                              .jobs = 1,
+                                              .draws = SeededDraws(1),
+                                              .maxPasses = state.range(0)},
+                                             {.csv = csv, .trace = &trace});
     benchmark::DoNotOptimize(result.failure);
   }
   state.counters["peak_rss_MiB"] = PeakResidentMiB();

@@ -10,15 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <fstream>
+#include <string>
 
 #include "support/window_probes.h"
 #include "ui/main_window.h"

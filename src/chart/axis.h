@@ -1,8 +1,8 @@
 #pragma once
 
+#include "chart/redraw_flag.h"
 #include "model/chart_ports.h"
 #include "model/errors.h"
-#include "chart/redraw_flag.h"
 
 namespace inhibition {
 

@@ -9,7 +9,9 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 bool IsLarge(std::size_t bytes) { return bytes >= kHugePage; }
 
-std::size_t WholeHugePages(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+std::size_t WholeHugePages(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 }  // namespace
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/chart_ports.h"
 #include "chart/large_block_allocator.h"
 #include "chart/redraw_flag.h"
+#include "model/chart_ports.h"
 
 namespace inhibition {
 

@@ -32,7 +32,7 @@ struct Options {
   std::optional<std::string> decimalSeparator;  // none: the locale's
   std::optional<std::string> outputPath;        // none: standard output
   std::int64_t maxPasses = kDefaultMaxPasses;
-  std::optional<double> maxSeconds = std::nullopt;  // none: no wall-clock limit
+  std::optional<double> maxSeconds = std::nullopt;          // none: no wall-clock limit
   study::Precision precision = study::Precision::Extended;  // series, sweep; replay: extended only
   // series
   std::uint32_t seriesCount = 1;

@@ -1,9 +1,10 @@
 #include "model/number_text.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 #include "model/errors.h"

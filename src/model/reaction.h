@@ -17,13 +17,13 @@ namespace inhibition {
 // Where a reaction shows itself: the trace view, the inhibition path
 // (Series1) and the four axes of the two charts.
 struct ReactionDisplay {
-  TraceSink* trace;                   // null: no trace lines are built
-  PointSeriesPort& inhibitionPath;    // Series1
-  AxisPort& timeAxis;                 // Chart1.BottomAxis
-  AxisPort& inhibitionAxis;           // Chart1.LeftAxis
-  AxisPort& reactionNumberAxis;       // Chart2.BottomAxis
-  AxisPort& reactionTimeAxis;         // Chart2.LeftAxis
-  std::function<void()> repaintNow;   // may be empty; called at a series' start
+  TraceSink* trace;                  // null: no trace lines are built
+  PointSeriesPort& inhibitionPath;   // Series1
+  AxisPort& timeAxis;                // Chart1.BottomAxis
+  AxisPort& inhibitionAxis;          // Chart1.LeftAxis
+  AxisPort& reactionNumberAxis;      // Chart2.BottomAxis
+  AxisPort& reactionTimeAxis;        // Chart2.LeftAxis
+  std::function<void()> repaintNow;  // may be empty; called at a series' start
 };
 
 // Passes a reaction may begin when nothing limits them.

@@ -66,7 +66,8 @@ std::uint64_t ScaledRounded(std::uint64_t significand, int binaryExponent, int d
 
 RoundedDecimal RoundedInIntegers(std::uint64_t bits) {
   const int biasedExponent = static_cast<int>(bits >> 52);
-  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const std::uint64_t significand =
+      (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int binaryExponent = biasedExponent - 1075;
   // floor(log10(2^b)), exact for |b| up to 2620: the magnitude lies in
   // [10^k, 2 × 10^(k+1)), so it has k + 1 or k + 2 digits before the point.
@@ -198,7 +199,8 @@ constexpr double kBeyondThousandthsOnly = 9999999;
 // 18-digit rounding may decide. m × 1000 < 2^63 and 29 <= -e <= 62 here.
 std::optional<std::uint64_t> Thousandths(double magnitude) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const std::uint64_t scaled = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) * 1000;
+  const std::uint64_t scaled =
+      ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) * 1000;
   const int shift = 1075 - static_cast<int>(bits >> 52);
   const std::uint64_t whole = scaled >> shift;
   const std::uint64_t fraction = scaled - (whole << shift);
@@ -295,7 +297,8 @@ void ComposeTraceLine(ReactionState& state, std::string_view decimalSeparator) {
       {" YValue=", state.YValue},
       {" asom=", state.Asom}};
   std::string& line = state.LogLine;
-  line.resize(kLineCharsBesideNumbers + std::size(numbers) * (kNumberChars + decimalSeparator.size()));
+  line.resize(kLineCharsBesideNumbers +
+              std::size(numbers) * (kNumberChars + decimalSeparator.size()));
   char* out = WritePaddedInteger(WriteText(line.data(), "N="), state.N);
   out = WritePaddedInteger(WriteText(out, " K="), state.K);
   for (const auto& [label, value] : numbers) {

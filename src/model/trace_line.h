@@ -28,8 +28,8 @@ std::string FormatExponentNumber(double value, int significantDigits,
 // when state.K is 1, a D line when it is 2. N and K are written as "%6d":
 // all their decimal digits, padded on the left to 6 characters and never cut.
 // The pass counter N has 64 bits, so from 2^31 passes on the line simply
-// goes on counting ("N=2147483648"): it never wraps to a negative number. Reuses the capacity of LogLine,
-// so a reaction's lines cost no allocation after its first.
+// goes on counting ("N=2147483648"): it never wraps to a negative number. Reuses the capacity of
+// LogLine, so a reaction's lines cost no allocation after its first.
 void ComposeTraceLine(ReactionState& state, std::string_view decimalSeparator);
 
 }  // namespace inhibition

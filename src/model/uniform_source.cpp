@@ -44,7 +44,8 @@ void MersenneUniformSource::Seed(std::uint32_t seed) {
 // then tempered.
 void MersenneUniformSource::MakeDraws(std::span<double> block) {
   int i = 0;
-  for (; i < kWords - kShift; ++i) words_[i] = Twisted(words_[i], words_[i + 1], words_[i + kShift]);
+  for (; i < kWords - kShift; ++i)
+    words_[i] = Twisted(words_[i], words_[i + 1], words_[i + kShift]);
   for (; i < kWords - 1; ++i) {
     words_[i] = Twisted(words_[i], words_[i + 1], words_[i + kShift - kWords]);
   }

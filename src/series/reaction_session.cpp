@@ -69,8 +69,8 @@ ReactionSession::ReactionSession(SessionPorts ports, std::string decimalSeparato
     : ports_(std::move(ports)), decimalSeparator_(std::move(decimalSeparator)) {
   const bool keepsAll = ports_.keeping == PointKeeping::All;
   if (keepsAll || ports_.pathPoints) {
-    path_ = std::make_unique<PassingPathRecorder>(
-        keepsAll ? &inhibitionChart_->Series(0) : nullptr, ports_.pathPoints);
+    path_ = std::make_unique<PassingPathRecorder>(keepsAll ? &inhibitionChart_->Series(0) : nullptr,
+                                                  ports_.pathPoints);
   } else {
     path_ = std::make_unique<PathRecorder>();
   }
@@ -93,7 +93,8 @@ bool ReactionSession::CheckParameters(MessageReporter& reporter) {
 
 void ReactionSession::ContinueFrom(double level) {
   state_.CarryY = level;
-  series_.ReactionNumber = std::max<std::int64_t>(series_.ReactionNumber, 2);  // not the first of a series
+  series_.ReactionNumber =
+      std::max<std::int64_t>(series_.ReactionNumber, 2);  // not the first of a series
 }
 
 double ReactionSession::StartLevel() const { return path_->StartLevel(); }

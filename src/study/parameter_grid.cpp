@@ -24,8 +24,7 @@ struct Decimal {
 // The exact decimal value of a number written as parameter texts are, by the
 // same grammar. Leading and trailing zeros are no significant digits. Throws
 // GridError when the text is not such a number or has too many digits.
-Decimal ReadDecimal(std::string_view text, std::string_view separator,
-                    const std::string& context) {
+Decimal ReadDecimal(std::string_view text, std::string_view separator, const std::string& context) {
   const std::optional<NumberParts> parts = ReadNumberParts(text, separator);
   if (!parts) throw GridError(context + " has " + Quoted(text) + ", which is not a number");
   std::string digits(parts->wholeDigits);

@@ -158,9 +158,8 @@ class SeriesWorker : private TraceSink {
   std::string_view decimalSeparator_;
   SeriesPipeline& pipeline_;
   std::uint32_t series_ = 0;  // the series being run, by its index in the pipeline
-  SeriesChunk chunk_ =
-      RoomyChunk(pipeline_, plan_);  // the output of the series not yet sent
-  bool longReaction_ = false;                 // the reaction running has reached a checkpoint
+  SeriesChunk chunk_ = RoomyChunk(pipeline_, plan_);  // the output of the series not yet sent
+  bool longReaction_ = false;  // the reaction running has reached a checkpoint
   ReactionTimeLimit timeLimit_{plan_.maxSeconds};
   RepeatedMessages messages_;
   CsvRowWriter rowWriter_;

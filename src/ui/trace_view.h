@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "series/bounded_trace.h"
 #include "model/trace_sink.h"
+#include "series/bounded_trace.h"
 
 class QPlainTextEdit;
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/series_contents.h"
 #include "chart/axis.h"
+#include "support/series_contents.h"
 
 namespace inhibition {
 namespace {

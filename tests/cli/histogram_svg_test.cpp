@@ -11,10 +11,10 @@
 #include <numeric>
 #include <set>
 
-#include "support/tool_rig.h"
 #include "cli/commands.h"
 #include "study/csv_rows.h"
 #include "study/distribution.h"
+#include "support/tool_rig.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary

@@ -37,7 +37,8 @@ TEST(ProgressBar, AReactionRunningForASecondShowsItsPasses) {
   bar.Show(3, start + 1200ms, 131072);  // no row for 0.7 s: not yet
   EXPECT_THAT(terminal.str(), ::testing::EndsWith("3/10 reactions\x1b[K"));
   bar.Show(3, start + 1500ms, 4194304);
-  EXPECT_THAT(terminal.str(), ::testing::EndsWith("3/10 reactions, next reaction at 4194304 passes\x1b[K"));
+  EXPECT_THAT(terminal.str(),
+              ::testing::EndsWith("3/10 reactions, next reaction at 4194304 passes\x1b[K"));
   bar.Show(4, start + 1600ms, 65536);  // a row came: the passes are those of a new reaction
   EXPECT_THAT(terminal.str(), ::testing::EndsWith("4/10 reactions\x1b[K"));
 }

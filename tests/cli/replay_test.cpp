@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <sstream>
 
-#include "support/tool_rig.h"
+#include "study/data_text.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "study/data_text.h"
+#include "support/tool_rig.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary
@@ -196,17 +196,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedDraws{"PlainText", "0.5\n1.25\n", 1, "line 2" + kNotADraw + "1.25"},
         RefusedDraws{"EscapeSequence", "\x1b[2J\x1b]0;title\x07", 1,
                      "line 1" + kNotADraw + "\\x1b[2J\\x1b]0;title\\x07"},
-        RefusedDraws{"NulAndBackslash", std::string("0.\0" "5\\", 5), 1,
-                     "line 1" + kNotADraw + "0.\\x005\\\\"},
+        RefusedDraws{"NulAndBackslash",
+                     std::string("0.\0"
+                                 "5\\",
+                                 5),
+                     1, "line 1" + kNotADraw + "0.\\x005\\\\"},
         RefusedDraws{"BeyondAscii", "0\xC3\xA9\xFF", 1, "line 1" + kNotADraw + "0\\xc3\\xa9\\xff"},
         RefusedDraws{"LongBadLine", "0.5" + std::string(100, 'x'), 1,
                      "line 1" + kNotADraw + "0.5" + std::string(37, 'x') + "..."},
-        RefusedDraws{"OverLongLine", "0.5\n" + std::string(1025, '7') + "\n", 1,
-                     "line 2 of the draws is longer than 1024 bytes: " + std::string(40, '7') +
-                         "..."},
-        RefusedDraws{"OverLongBlanks", std::string(4096, ' ') + "\n0.5\n", 1,
-                     "line 1 of the draws is longer than 1024 bytes: " + std::string(40, ' ') +
-                         "..."},
+        RefusedDraws{
+            "OverLongLine", "0.5\n" + std::string(1025, '7') + "\n", 1,
+            "line 2 of the draws is longer than 1024 bytes: " + std::string(40, '7') + "..."},
+        RefusedDraws{
+            "OverLongBlanks", std::string(4096, ' ') + "\n0.5\n", 1,
+            "line 1 of the draws is longer than 1024 bytes: " + std::string(40, ' ') + "..."},
         RefusedDraws{"LineNumberPastThirtyTwoBits", "0.5\n\n2\n", 2147483646,
                      "line 2147483648" + kNotADraw + "2"},
         RefusedDraws{"LargestLineNumber", "x", 18446744073709551615u,

@@ -3,21 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <map>
-#include <thread>
 #include <set>
 #include <sstream>
+#include <thread>
 
-#include "support/tool_rig.h"
 #include "study/csv_rows.h"
+#include "study/data_text.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
-#include "study/data_text.h"
 #include "support/reaction_rig.h"
+#include "support/tool_rig.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary
@@ -159,12 +159,12 @@ TEST(SeriesRun, ALongReactionShowsItsPassesUntilThePassLimitEndsIt) {
   };
   std::vector<std::int64_t> shown;
   std::ostringstream csv;
-  const SeriesRunResult result = RunSeries(
-      texts, ".", {1, 5, 1, gated, 3 * kPassesPerCheckpoint},
-      {csv, nullptr, [&](std::uint64_t, std::int64_t passes) {
-         shown.push_back(passes);
-         if (passes == 2 * kPassesPerCheckpoint) passesSeen = true;
-       }});
+  const SeriesRunResult result = RunSeries(texts, ".", {1, 5, 1, gated, 3 * kPassesPerCheckpoint},
+                                           {csv, nullptr, [&](std::uint64_t, std::int64_t passes) {
+                                              shown.push_back(passes);
+                                              if (passes == 2 * kPassesPerCheckpoint)
+                                                passesSeen = true;
+                                            }});
   EXPECT_TRUE(passesSeen);
   EXPECT_EQ(shown.back(), 0);  // gone once the series has ended
   ASSERT_TRUE(result.failure);
@@ -201,8 +201,7 @@ TEST(SeriesRun, TraceLinesReachTheirFileWhileTheReactionRuns) {
     return std::make_unique<GatedDraws>(2 * 20'000, traceFile.written);
   };
   std::ostringstream csv;
-  const SeriesRunResult result =
-      RunSeries(texts, ".", {1, 1, 1, gated, 30'000}, {csv, &trace, {}});
+  const SeriesRunResult result = RunSeries(texts, ".", {1, 1, 1, gated, 30'000}, {csv, &trace, {}});
   EXPECT_TRUE(traceFile.written);
   ASSERT_TRUE(result.failure);
   EXPECT_EQ(result.failure->message, "the reaction did not complete within 30000 passes");
@@ -250,8 +249,8 @@ TEST(CsvRow, WholeNumbersGoPastThirtyTwoBits) {
 // numbers: a level of -0 after one of 0 is written anew.
 TEST(CsvRowWriter, WritesEachRowAsAppendCsvRowDoes) {
   const std::vector<ReactionRow> rows = {
-      {1, 1, 7.5, 5, 6.25, 3, 10},   {1, 2, 8, 6.25, 0.0, 2, 10},  {1, 3, 9, -0.0, -0.0, 1, 10},
-      {1, 4, 9, 0.0, 1e-300, 1, 10}, {2, 1, 1, 5, 5.5, 1, 20},     {2, 2, 1, 5.5, 5.5, 1, 10}};
+      {1, 1, 7.5, 5, 6.25, 3, 10},   {1, 2, 8, 6.25, 0.0, 2, 10}, {1, 3, 9, -0.0, -0.0, 1, 10},
+      {1, 4, 9, 0.0, 1e-300, 1, 10}, {2, 1, 1, 5, 5.5, 1, 20},    {2, 2, 1, 5.5, 5.5, 1, 10}};
   CsvRowWriter writer;
   std::string written, appended;
   for (const ReactionRow& row : rows) {

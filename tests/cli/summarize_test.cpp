@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/tool_rig.h"
 #include "cli/commands.h"
 #include "study/csv_rows.h"
+#include "support/tool_rig.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary

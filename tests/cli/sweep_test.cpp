@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "support/tool_rig.h"
 #include "cli/commands.h"
 #include "study/sweep_runner.h"
+#include "support/tool_rig.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary

@@ -1,8 +1,8 @@
 // inhibition-sim run as a program: exit statuses, files, standard streams.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,11 +15,11 @@
 #include <sstream>
 #include <thread>
 
-#include "support/tool_rig.h"
 #include "cli/commands.h"
-#include "study/csv_rows.h"
 #include "model/round_trip_text.h"
+#include "study/csv_rows.h"
 #include "study/data_text.h"
+#include "support/tool_rig.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary
@@ -165,16 +165,15 @@ TEST_P(ToolOutputs, NamingOneFileTwiceIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ToolOutputs,
-    ::testing::Values(SharedOutput{"NewFile", "--output @/new --trace @/new", true},
-                      SharedOutput{"NewFileByAnotherPath", "--output @/new --trace @/./sub/../new",
-                                   true},
-                      SharedOutput{"ExistingFile", "--trace @/kept --output @/kept", true},
-                      SharedOutput{"HardLink", "--output @/kept --trace @/hard", true},
-                      SharedOutput{"SymbolicLink", "--output @/soft --trace @/kept", true},
-                      SharedOutput{"TraceToStandardOutput", "--trace /dev/stdout", true},
-                      SharedOutput{"DifferentFiles", "--output @/one --trace @/two", false},
-                      SharedOutput{"NullDeviceTwice", "--output /dev/null --trace /dev/null",
-                                   false}),
+    ::testing::Values(
+        SharedOutput{"NewFile", "--output @/new --trace @/new", true},
+        SharedOutput{"NewFileByAnotherPath", "--output @/new --trace @/./sub/../new", true},
+        SharedOutput{"ExistingFile", "--trace @/kept --output @/kept", true},
+        SharedOutput{"HardLink", "--output @/kept --trace @/hard", true},
+        SharedOutput{"SymbolicLink", "--output @/soft --trace @/kept", true},
+        SharedOutput{"TraceToStandardOutput", "--trace /dev/stdout", true},
+        SharedOutput{"DifferentFiles", "--output @/one --trace @/two", false},
+        SharedOutput{"NullDeviceTwice", "--output /dev/null --trace /dev/null", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run stopped by a signal once a file has bytes in it.
@@ -235,18 +234,21 @@ TEST_P(StoppedTool, EndsOnWholeRowsWithTheSummaryOfWhatItWrote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, StoppedTool,
-    ::testing::Values(
-        StoppedRun{"ManyRowsInterrupted", SIGINT,
-                   {"series", "--seed", "1", "--series", "4", "--reactions", "100000000", "--jobs",
-                    "2"},
-                   "out"},
-        StoppedRun{"ManyRowsTerminated", SIGTERM,
-                   {"series", "--seed", "2", "--reactions", "100000000"}, "out"},
-        // A reaction that cannot reach A in practice, its trace lines on the way.
-        StoppedRun{"InALongTracedReaction", SIGINT,
-                   {"series", "--seed", "3", "--reactions", "3", "--a1", "1e100", "--trace",
-                    "@trace"},
-                   "trace"}),
+    ::testing::Values(StoppedRun{"ManyRowsInterrupted",
+                                 SIGINT,
+                                 {"series", "--seed", "1", "--series", "4", "--reactions",
+                                  "100000000", "--jobs", "2"},
+                                 "out"},
+                      StoppedRun{"ManyRowsTerminated",
+                                 SIGTERM,
+                                 {"series", "--seed", "2", "--reactions", "100000000"},
+                                 "out"},
+                      // A reaction that cannot reach A in practice, its trace lines on the way.
+                      StoppedRun{"InALongTracedReaction",
+                                 SIGINT,
+                                 {"series", "--seed", "3", "--reactions", "3", "--a1", "1e100",
+                                  "--trace", "@trace"},
+                                 "trace"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tool, ReplayReadsDrawsFromStandardInputOrAFile) {

@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidText{"1e0099", ".", 1e99},
                       ValidText{"000000000000000000000000001", ".", 1},
                       ValidText{"1e-4999", ".", 0},
-                      ValidText{"12\xC2\xA0" "5", "\xC2\xA0", 12.5}));
+                      ValidText{"12\xC2\xA0"
+                                "5",
+                                "\xC2\xA0", 12.5}));
 
 TEST(ConvertsText, TinyValuesBecomeSubnormalWithoutError) {
   const double value = TextToDouble("1e-310", ".");
@@ -63,9 +65,9 @@ TEST_P(RejectsText, WithAConversionError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, RejectsText,
-                         ::testing::Values("", "   ", "+", "-", "- 5", "1,000", "5 e3", "\t5", "5\t",
-                                           "abc", "5x", "e5", "1.2.3", "++5", "5e3.", "0x10",
-                                           "1e5000",   // the last 0 is left over after 500
+                         ::testing::Values("", "   ", "+", "-", "- 5", "1,000", "5 e3", "\t5",
+                                           "5\t", "abc", "5x", "e5", "1.2.3", "++5", "5e3.", "0x10",
+                                           "1e5000",    // the last 0 is left over after 500
                                            "1e4999"));  // beyond the extended range
 
 TEST(ConvertsText, CommaIsNoSeparatorUnderFullStopSettingsAndViceVersa) {
@@ -135,26 +137,40 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Ongeldige waarde: 0.5", Id::C0},
                         {"C0 less then or equal to 0", Id::C0}},
                        false},
-        ValidationCase{"CommaTextsUnderCommaSettings",
-                       {{Id::C1, "0,5"}, {Id::C0, "0,5"}}, ",", {}, true},
-        ValidationCase{"LettersInA",
-                       {{Id::Acrit, "abc"}},
-                       ".",
-                       {{"Ongeldige waarde: abc", Id::Acrit}, {"A less then or equal to 0", Id::Acrit}},
-                       false},
+        ValidationCase{
+            "CommaTextsUnderCommaSettings", {{Id::C1, "0,5"}, {Id::C0, "0,5"}}, ",", {}, true},
+        ValidationCase{
+            "LettersInA",
+            {{Id::Acrit, "abc"}},
+            ".",
+            {{"Ongeldige waarde: abc", Id::Acrit}, {"A less then or equal to 0", Id::Acrit}},
+            false},
         ValidationCase{"LettersInA1KeepTheCreationValue",
-                       {{Id::A1, "abc"}}, ".", {{"Ongeldige waarde: abc", Id::A1}}, true},
-        ValidationCase{"EmptyA0", {{Id::A0, ""}}, ".",
-                       {{"Ongeldige waarde: ", Id::A0}, {"A0 less then or equal to 0", Id::A0}}, false},
-        ValidationCase{"LoneSeparatorReadsAsZero",
-                       {{Id::Acrit, "."}}, ".", {{"A less then or equal to 0", Id::Acrit}}, false},
-        ValidationCase{"ZeroAndMinusZero",
-                       {{Id::C1, "0"}, {Id::C0, "-0"}},
+                       {{Id::A1, "abc"}},
                        ".",
-                       {{"C1 less then or equal to 0", Id::C1}, {"C0 less then or equal to 0", Id::C0}},
+                       {{"Ongeldige waarde: abc", Id::A1}},
+                       true},
+        ValidationCase{"EmptyA0",
+                       {{Id::A0, ""}},
+                       ".",
+                       {{"Ongeldige waarde: ", Id::A0}, {"A0 less then or equal to 0", Id::A0}},
                        false},
+        ValidationCase{"LoneSeparatorReadsAsZero",
+                       {{Id::Acrit, "."}},
+                       ".",
+                       {{"A less then or equal to 0", Id::Acrit}},
+                       false},
+        ValidationCase{
+            "ZeroAndMinusZero",
+            {{Id::C1, "0"}, {Id::C0, "-0"}},
+            ".",
+            {{"C1 less then or equal to 0", Id::C1}, {"C0 less then or equal to 0", Id::C0}},
+            false},
         ValidationCase{"UnderflowToZero",
-                       {{Id::M, "1e-400"}, {Id::Y0, "0"}}, ".", {{"M less then or equal to 0", Id::M}}, false},
+                       {{Id::M, "1e-400"}, {Id::Y0, "0"}},
+                       ".",
+                       {{"M less then or equal to 0", Id::M}},
+                       false},
         ValidationCase{"SubnormalPasses", {{Id::M, "1e-310"}, {Id::Y0, "-1"}}, ".", {}, true},
         ValidationCase{"NegativeMThenY0AboveIt",
                        {{Id::M, "-1"}},

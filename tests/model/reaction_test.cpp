@@ -4,8 +4,8 @@
 
 #include <optional>
 #include <stdexcept>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "model/errors.h"
 #include "support/model_fakes.h"
@@ -31,14 +31,14 @@ class WorkedExample : public ::testing::Test {
 
 TEST_F(WorkedExample, LeavesItsPathToTheLastBit) {
   ASSERT_TRUE(ran);
-  const double dTerm = 0x1.62e42fefa39efp+1;     // -ln(0.25) / 0.5 = 2.7725887...
-  const double completion = 0x1.ce8de8082e308p+2;  // 7.2274113...
+  const double dTerm = 0x1.62e42fefa39efp+1;         // -ln(0.25) / 0.5 = 2.7725887...
+  const double completion = 0x1.ce8de8082e308p+2;    // 7.2274113...
   const double reactionTime = 0x1.f17217f7d1cf8p+2;  // 7.7725887...
   EXPECT_EQ(rig.path.points, (Points{{0, 5},
-                                          {2.5, 7.5},
-                                          {2.5 + dTerm, 7.5 - dTerm},
-                                          {reactionTime, completion},
-                                          {reactionTime, completion}}));
+                                     {2.5, 7.5},
+                                     {2.5 + dTerm, 7.5 - dTerm},
+                                     {reactionTime, completion},
+                                     {reactionTime, completion}}));
   EXPECT_NEAR(dTerm, 2.7725887, 1e-7);
   EXPECT_NEAR(completion, 7.2274113, 1e-7);
   EXPECT_NEAR(reactionTime, 7.7725887, 1e-7);
@@ -113,14 +113,13 @@ TEST_P(CompletedByTheFirstWStep, LeavesThreePointsAndOneLine) {
   EXPECT_EQ(rig.draws.taken, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompletedByTheFirstWStep,
-    ::testing::Values(
-        // W time exactly A: no excess, nothing is cut.
-        FirstStepCase{"ExactlyA", "5", {{0, 5}, {5, 10}, {5, 10}}, 10},
-        // W time 5 against A = 2: cut back by 3 to the completion moment.
-        FirstStepCase{"BeyondA", "2", {{0, 5}, {2, 7}, {2, 7}}, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CompletedByTheFirstWStep,
+                         ::testing::Values(
+                             // W time exactly A: no excess, nothing is cut.
+                             FirstStepCase{"ExactlyA", "5", {{0, 5}, {5, 10}, {5, 10}}, 10},
+                             // W time 5 against A = 2: cut back by 3 to the completion moment.
+                             FirstStepCase{"BeyondA", "2", {{0, 5}, {2, 7}, {2, 7}}, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunReaction, Y0AtMGivesAnEmptyFirstWStep) {
   ModelRig rig;
@@ -146,8 +145,8 @@ TEST(RunReaction, ADrawOfZeroForADStepEndsTheReactionWithItsPartialPath) {
   }
   EXPECT_EQ(rig.path.points, (Points{{0, 5}, {2.5, 7.5}}));
   EXPECT_EQ(rig.trace.lines.size(), 1u);
-  EXPECT_EQ(rig.state.YBegin, 7.5);   // the D step had begun
-  EXPECT_EQ(rig.state.K, 1);          // but stored nothing after its draw
+  EXPECT_EQ(rig.state.YBegin, 7.5);  // the D step had begun
+  EXPECT_EQ(rig.state.K, 1);         // but stored nothing after its draw
   EXPECT_EQ(rig.timeAxis.maximum, 20);
 }
 

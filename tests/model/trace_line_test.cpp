@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceNumberCase{7.5, "7.500"}, TraceNumberCase{-2.5, "-2.500"},
                       TraceNumberCase{12.3456, "12.346"}, TraceNumberCase{0.0005, "0.001"},
                       TraceNumberCase{0.0004, "0.000"}, TraceNumberCase{-0.0004, "-0.000"},
-                      TraceNumberCase{-0.00009, "0.000"},
-                      TraceNumberCase{99999.9996, "100000.000"},
+                      TraceNumberCase{-0.00009, "0.000"}, TraceNumberCase{99999.9996, "100000.000"},
                       TraceNumberCase{123456789.987, "123456790.000"},
                       TraceNumberCase{12345678901, "1.23456789E10"},
                       TraceNumberCase{-2e10, "-2E10"}));
@@ -62,21 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceNumberCase{-std::numeric_limits<double>::denorm_min(), "0.000"}));
 
 // 0.0005 is stored a little above the half, its neighbour below a little under.
-INSTANTIATE_TEST_SUITE_P(
-    AroundFiveTenThousandths, TraceNumberText,
-    ::testing::Values(TraceNumberCase{std::nextafter(0.0005, 0.0), "0.000"},
-                      TraceNumberCase{-0.0005, "-0.001"}, TraceNumberCase{0.00051, "0.001"}));
+INSTANTIATE_TEST_SUITE_P(AroundFiveTenThousandths, TraceNumberText,
+                         ::testing::Values(TraceNumberCase{std::nextafter(0.0005, 0.0), "0.000"},
+                                           TraceNumberCase{-0.0005, "-0.001"},
+                                           TraceNumberCase{0.00051, "0.001"}));
 
 // From 10^7 on only ten significant digits are shown; zeros fill the rest.
-INSTANTIATE_TEST_SUITE_P(
-    AroundTenToTheSeven, TraceNumberText,
-    ::testing::Values(TraceNumberCase{9999999.9994, "9999999.999"},
-                      TraceNumberCase{9999999.9995, "10000000.000"},
-                      TraceNumberCase{1e7, "10000000.000"},
-                      TraceNumberCase{12345678.987654, "12345678.990"},
-                      TraceNumberCase{12345678.905, "12345678.900"},
-                      TraceNumberCase{-99999999.99, "-99999999.990"},
-                      TraceNumberCase{-99999999.995, "-100000000.000"}));
+INSTANTIATE_TEST_SUITE_P(AroundTenToTheSeven, TraceNumberText,
+                         ::testing::Values(TraceNumberCase{9999999.9994, "9999999.999"},
+                                           TraceNumberCase{9999999.9995, "10000000.000"},
+                                           TraceNumberCase{1e7, "10000000.000"},
+                                           TraceNumberCase{12345678.987654, "12345678.990"},
+                                           TraceNumberCase{12345678.905, "12345678.900"},
+                                           TraceNumberCase{-99999999.99, "-99999999.990"},
+                                           TraceNumberCase{-99999999.995, "-100000000.000"}));
 
 // The exponent form starts where the rounded value reaches 10^10.
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TraceNumberCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
                       TraceNumberCase{-std::numeric_limits<double>::quiet_NaN(), "NAN"},
                       TraceNumberCase{std::numeric_limits<double>::signaling_NaN(), "NAN"},
-                      TraceNumberCase{std::bit_cast<double>(std::uint64_t{0x7ff0000000000001}), "NAN"},
+                      TraceNumberCase{std::bit_cast<double>(std::uint64_t{0x7ff0000000000001}),
+                                      "NAN"},
                       TraceNumberCase{std::numeric_limits<double>::infinity(), "INF"},
                       TraceNumberCase{-std::numeric_limits<double>::infinity(), "-INF"},
                       TraceNumberCase{std::numeric_limits<double>::lowest(), "-1.797693135E308"},
@@ -164,15 +163,21 @@ TEST_P(TraceNumberSeparator, StandsBetweenIntegerPartAndDecimals) {
   EXPECT_EQ(FormatTraceNumber(GetParam().value, GetParam().separator), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TraceNumberSeparator,
-    ::testing::Values(SeparatorCase{7.5, ",", "7,500"}, SeparatorCase{0, ",", "0,000"},
-                      SeparatorCase{-0.00009, ",", "0,000"},
-                      SeparatorCase{12345678901, ",", "1,23456789E10"},
-                      SeparatorCase{-2e10, ",", "-2E10"},
-                      SeparatorCase{-2.5, "\xD9\xAB", "-2\xD9\xAB" "500"},
-                      SeparatorCase{0, "\xD9\xAB", "0\xD9\xAB" "000"},
-                      SeparatorCase{1.5e300, "\xD9\xAB", "1\xD9\xAB" "5E300"}));
+INSTANTIATE_TEST_SUITE_P(Cases, TraceNumberSeparator,
+                         ::testing::Values(SeparatorCase{7.5, ",", "7,500"},
+                                           SeparatorCase{0, ",", "0,000"},
+                                           SeparatorCase{-0.00009, ",", "0,000"},
+                                           SeparatorCase{12345678901, ",", "1,23456789E10"},
+                                           SeparatorCase{-2e10, ",", "-2E10"},
+                                           SeparatorCase{-2.5, "\xD9\xAB",
+                                                         "-2\xD9\xAB"
+                                                         "500"},
+                                           SeparatorCase{0, "\xD9\xAB",
+                                                         "0\xD9\xAB"
+                                                         "000"},
+                                           SeparatorCase{1.5e300, "\xD9\xAB",
+                                                         "1\xD9\xAB"
+                                                         "5E300"}));
 
 // The rule step by step on the text of std::to_chars, which rounds to 18
 // significant digits exactly: the reference for the formatter's integer
@@ -280,13 +285,16 @@ TEST_F(TraceNumberAgainstReference, HalvesAtTheLastKeptDigit) {
   for (int i = 0; i < 100'000; ++i) {
     const int exponent = exponents(random_);
     const int keptCount = std::min(exponent + 3, 10);
-    std::uniform_int_distribution<std::int64_t> kept(1, static_cast<std::int64_t>(std::pow(10, keptCount)) - 1);
-    const std::string half = std::to_string(kept(random_)) + "5e" + std::to_string(exponent - keptCount - 1);
+    std::uniform_int_distribution<std::int64_t> kept(
+        1, static_cast<std::int64_t>(std::pow(10, keptCount)) - 1);
+    const std::string half =
+        std::to_string(kept(random_)) + "5e" + std::to_string(exponent - keptCount - 1);
     AddWithNeighbours(values, RandomSign() * Parsed(half), 2);
   }
   for (int exponent = -3; exponent <= 17; ++exponent) {
     const int keptCount = std::min(exponent + 3, 10);
-    const std::string half = std::string(keptCount, '9') + "5e" + std::to_string(exponent - keptCount - 1);
+    const std::string half =
+        std::string(keptCount, '9') + "5e" + std::to_string(exponent - keptCount - 1);
     AddWithNeighbours(values, Parsed(half), 50);
   }
   EXPECT_EQ(Mismatches(values), "");
@@ -346,9 +354,16 @@ TEST_P(TraceLine, ListsTheStepInFourteenPieces) {
 // The example's values: 7.5 - 2 ln 4 after the first D step, W time
 // 2.5 + 0.5 × (10 - that level) when the second W step completes.
 constexpr StepValues kFirstW{1, 1, 5, 7.5, 2.5, 0, 2.5, 2.5};
-constexpr StepValues kFirstD{1, 2, 7.5, 4.727411277760219, 2.5, 2.772588722239781, 5.272588722239781, 2.5};
-constexpr StepValues kSecondW{2, 1, 4.727411277760219, 7.227411277760219, 2.5, 2.772588722239781,
-                              7.772588722239781, 5.136294361119891};
+constexpr StepValues kFirstD{
+    1, 2, 7.5, 4.727411277760219, 2.5, 2.772588722239781, 5.272588722239781, 2.5};
+constexpr StepValues kSecondW{2,
+                              1,
+                              4.727411277760219,
+                              7.227411277760219,
+                              2.5,
+                              2.772588722239781,
+                              7.772588722239781,
+                              5.136294361119891};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TraceLine,
@@ -373,8 +388,13 @@ INSTANTIATE_TEST_SUITE_P(
         TraceLineCase{"LongerPassNumberIsNotCut",
                       {1000000, 1, -3.25, 0, 99999.9996, 7, 1.9335, 12.3456},
                       "\xD9\xAB",
-                      "N=1000000 K=     1 Y-Begin=-3\xD9\xAB" "250 Y-End=0\xD9\xAB" "000 WTerm=100000\xD9\xAB"
-                      "000 XValue=1\xD9\xAB" "934 YValue=0\xD9\xAB" "000 asom=12\xD9\xAB" "346"},
+                      "N=1000000 K=     1 Y-Begin=-3\xD9\xAB"
+                      "250 Y-End=0\xD9\xAB"
+                      "000 WTerm=100000\xD9\xAB"
+                      "000 XValue=1\xD9\xAB"
+                      "934 YValue=0\xD9\xAB"
+                      "000 asom=12\xD9\xAB"
+                      "346"},
         // The pass counter has 64 bits: past 2^31 - 1 the line goes on counting.
         TraceLineCase{"LargestThirtyTwoBitPassNumber",
                       {2147483647, 2, 1, 2, 3, 4, 5, 6},
@@ -386,14 +406,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ".",
                       "N=2147483648 K=     1 Y-Begin=1.000 Y-End=2.000 WTerm=3.000 XValue=5.000 "
                       "YValue=2.000 asom=6.000"},
-        TraceLineCase{"LongestLine",
-                      {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int32_t>::min(),
-                       -1.797e308, -1.797e308, -1.797e308, -1.797e308, -1.797e308, -1.797e308},
-                      "\xF0\x9F\x98\x80",
-                      "N=-9223372036854775808 K=-2147483648 Y-Begin=-1\xF0\x9F\x98\x80" "797E308 "
-                      "Y-End=-1\xF0\x9F\x98\x80" "797E308 DTerm=-1\xF0\x9F\x98\x80" "797E308 "
-                      "XValue=-1\xF0\x9F\x98\x80" "797E308 YValue=-1\xF0\x9F\x98\x80" "797E308 "
-                      "asom=-1\xF0\x9F\x98\x80" "797E308"},
+        TraceLineCase{
+            "LongestLine",
+            {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int32_t>::min(),
+             -1.797e308, -1.797e308, -1.797e308, -1.797e308, -1.797e308, -1.797e308},
+            "\xF0\x9F\x98\x80",
+            "N=-9223372036854775808 K=-2147483648 Y-Begin=-1\xF0\x9F\x98\x80"
+            "797E308 "
+            "Y-End=-1\xF0\x9F\x98\x80"
+            "797E308 DTerm=-1\xF0\x9F\x98\x80"
+            "797E308 "
+            "XValue=-1\xF0\x9F\x98\x80"
+            "797E308 YValue=-1\xF0\x9F\x98\x80"
+            "797E308 "
+            "asom=-1\xF0\x9F\x98\x80"
+            "797E308"},
         TraceLineCase{"NonFiniteValues",
                       {7, 1, std::numeric_limits<double>::quiet_NaN(),
                        std::numeric_limits<double>::infinity(),

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-
 #include <utility>
 #include <vector>
 
@@ -15,9 +14,9 @@ namespace inhibition {
 namespace {
 
 using testing::Contents;
+using ::testing::ElementsAre;
 using testing::Points;
 using testing::ReactionRig;
-using ::testing::ElementsAre;
 
 constexpr double kFirstTime = 0x1.f17217f7d1cf8p+2;   // 7.7725887...
 constexpr double kFirstCarry = 0x1.ce8de8082e308p+2;  // 7.2274113...

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "1000000000000000000000:3000000000000000000000:1000000000000000000000",
                  ".",
                  {"1e+21", "2e+21", "3e+21"}},
-        AxisCase{"TrailingZerosOfAFraction", "0.10000000000000000000:0.3:0.1", ".",
+        AxisCase{"TrailingZerosOfAFraction",
+                 "0.10000000000000000000:0.3:0.1",
+                 ".",
                  {"0.1", "0.2", "0.3"}}),
     [](const auto& info) { return info.param.name; });
 

@@ -2,11 +2,6 @@
 
 // Probes shared by the window's tests and benchmarks.
 
-#include <cstddef>
-#include <initializer_list>
-#include <utility>
-#include <vector>
-
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -14,6 +9,10 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "model/uniform_source.h"
 

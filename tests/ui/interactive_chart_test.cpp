@@ -4,6 +4,12 @@
 
 #include "ui/interactive_chart.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -11,13 +17,6 @@
 #include <random>
 #include <utility>
 #include <vector>
-
-#include <QApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
 
 #include "chart/line_reduction.h"
 #include "support/chart_pixels.h"

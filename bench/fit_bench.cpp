@@ -1,6 +1,6 @@
 // A fit of the default free parameters (A, a0, c1, c0) to 1000 reaction
 // times made at the start texts, with the default evaluations and
-// simulations, on two jobs.
+// simulations, on two jobs, in extended (double:0) and double precision.
 //
 //   build/bench/fit_bench
 //
@@ -23,13 +23,13 @@ ObservedTimes ThousandTimes() {
 
 void BM_FitFourParameters(benchmark::State& state) {
   const ObservedTimes data = ThousandTimes();
-  double leastTime = data.sessions.front().front();
-  for (const double time : data.sessions.front()) leastTime = std::min(leastTime, time);
   const FitSettings settings{
-      .free =
-          FreeParameters(ParseFreeParameters(kDefaultFreeParameters), {}, {.leastTime = leastTime}),
+      .free = FreeParameters(ParseFreeParameters(kDefaultFreeParameters), {},
+                             RangeDefaultsFor(data, {}, ".")),
       .texts = {},
-      .simulation = {.seed = 1, .jobs = static_cast<unsigned>(state.range(0))}};
+      .simulation = {.seed = 1,
+                     .jobs = static_cast<unsigned>(state.range(0)),
+                     .precision = state.range(1) != 0 ? Precision::Double : Precision::Extended}};
   FitEstimate estimate;
   for (auto _ : state) estimate = Fit(data, settings);
   state.counters["evaluations"] = static_cast<double>(estimate.evaluations);
@@ -39,8 +39,9 @@ void BM_FitFourParameters(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FitFourParameters)
-    ->ArgName("jobs")
-    ->Arg(2)
+    ->ArgNames({"jobs", "double"})
+    ->Args({2, 0})
+    ->Args({2, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

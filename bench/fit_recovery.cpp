@@ -10,9 +10,12 @@
 // hold the truth.
 //
 //   build/bench/fit_recovery [--sets 10] [--datasets 10] [--bootstrap 20]
-//                            [--jobs 2] [--rows rows.csv] [--summary summary.md]
+//                            [--jobs 2] [--precision extended|double]
+//                            [--rows rows.csv] [--summary summary.md]
 //
-// Hours on two cores with the defaults; run it with nice, in the background.
+// Hours on two cores with the defaults in extended precision; double
+// precision simulates the same reactions to rounding, in a fraction of the
+// time. Run it with nice, in the background.
 
 #include <chrono>
 #include <cmath>
@@ -47,6 +50,7 @@ struct Settings {
   int datasets = 10;
   std::uint32_t bootstrap = 20;
   unsigned jobs = 2;
+  Precision precision = Precision::Extended;
   std::string rows = "fit-recovery-rows.csv";
   std::string summary = "fit-recovery-summary.md";
 };
@@ -64,6 +68,8 @@ Settings ParseArguments(int argc, char** argv) {
       settings.bootstrap = static_cast<std::uint32_t>(std::stoul(value));
     else if (name == "--jobs")
       settings.jobs = static_cast<unsigned>(std::stoul(value));
+    else if (name == "--precision" && (value == "extended" || value == "double"))
+      settings.precision = value == "double" ? Precision::Double : Precision::Extended;
     else if (name == "--rows")
       settings.rows = value;
     else if (name == "--summary")
@@ -145,13 +151,10 @@ int Run(const Settings& settings) {
       SimulatedTimes made = SimulateSessions(
           truthTexts, lengths, {.seed = dataSeed, .jobs = settings.jobs, .seriesDraws = true});
       const ObservedTimes data{std::move(made.sessions)};
-      double leastTime = data.sessions.front().front();
-      for (const auto& session : data.sessions) {
-        for (const double time : session) leastTime = std::min(leastTime, time);
-      }
-      const FitSettings fit{.free = FreeParameters(free, {}, {.leastTime = leastTime}),
-                            .texts = {},
-                            .simulation = {.seed = 1, .jobs = settings.jobs}};
+      const FitSettings fit{
+          .free = FreeParameters(free, {}, RangeDefaultsFor(data, {}, ".")),
+          .texts = {},
+          .simulation = {.seed = 1, .jobs = settings.jobs, .precision = settings.precision}};
       const FitEstimate estimate = Fit(data, fit);
       const BootstrapResult bootstrap = Bootstrap(data, fit, estimate, settings.bootstrap);
       const double seconds =

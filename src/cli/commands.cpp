@@ -387,28 +387,20 @@ ObservedTimes ReadObservedData(const Options& options, std::istream& standardInp
   return times;
 }
 
-double LeastTime(const ObservedTimes& data) {
-  double least = std::numeric_limits<double>::infinity();
-  for (const std::vector<double>& session : data.sessions) {
-    for (const double time : session) least = std::min(least, time);
-  }
-  return least;
-}
-
 FitSettings FitSettingsFor(const Options& options, std::string_view decimalSeparator,
                            const ObservedTimes& data, std::uint32_t seed) {
   const std::vector<ParameterId> free = ParseFreeParameters(options.freeList);
   const std::vector<std::pair<ParameterId, ParameterRange>> bounds =
       options.boundsList ? ParseBounds(*options.boundsList)
                          : std::vector<std::pair<ParameterId, ParameterRange>>{};
-  const CheckedTexts checked = CheckTexts(options.parameterTexts, decimalSeparator);
-  const RangeDefaults defaults{.leastTime = LeastTime(data), .m = checked.parameters.M};
+  const RangeDefaults defaults = RangeDefaultsFor(data, options.parameterTexts, decimalSeparator);
   return FitSettings{.free = FreeParameters(free, bounds, defaults),
                      .texts = options.parameterTexts,
                      .simulation = {.decimalSeparator = std::string(decimalSeparator),
                                     .seed = seed,
                                     .jobs = options.jobs.value_or(DefaultJobs()),
-                                    .maxPasses = options.fitMaxPasses},
+                                    .maxPasses = options.fitMaxPasses,
+                                    .precision = options.precision},
                      .simulations = options.simulations,
                      .evaluations = options.evaluations};
 }

@@ -462,6 +462,7 @@ void AddFitCommand(CLI::App& app, Options& options) {
                            "core); the result is the same whatever J is"))
       ->type_name("J")
       ->check(WholeNumber(1, kMostJobs));
+  AddPrecisionOption(fit, options);
   fit.add_option("--max-passes", options.fitMaxPasses,
                  Described("Passes a simulated reaction may begin (default " +
                            std::to_string(study::kDefaultFitMaxPasses) +

@@ -20,15 +20,6 @@ namespace {
 
 py::handle reactionErrorType;  // held by the module for as long as it lives
 
-// Raises ReactionError with `message`; its attribute `result` holds what was
-// made before the error.
-[[noreturn]] void RaiseReactionError(const std::string& message, const py::object& result) {
-  const py::object error = reactionErrorType(message);
-  error.attr("result") = result;
-  PyErr_SetObject(reactionErrorType.ptr(), error.ptr());
-  throw py::error_already_set();
-}
-
 std::string FailureText(const study::ReactionFailure& failure) {
   return "series " + std::to_string(failure.seriesIndex + std::uint64_t{1}) + ", reaction " +
          std::to_string(failure.reaction) + ": " + failure.message;
@@ -63,6 +54,13 @@ void CheckDraws(std::span<const double> draws) {
 }
 
 }  // namespace
+
+void RaiseReactionError(const std::string& message, const py::object& result) {
+  const py::object error = reactionErrorType(message);
+  error.attr("result") = result;
+  PyErr_SetObject(reactionErrorType.ptr(), error.ptr());
+  throw py::error_already_set();
+}
 
 void AddReactionError(py::module_& module) {
   reactionErrorType = PyErr_NewExceptionWithDoc(

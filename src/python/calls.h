@@ -41,5 +41,8 @@ Summary RunSummarizeCall(const Draws& times, double stationaryMean);
 
 // Makes ReactionError, the error that ended a reaction, in `module`.
 void AddReactionError(py::module_& module);
+// Raises ReactionError with `message`; its attribute `result` holds what was
+// made before the error.
+[[noreturn]] void RaiseReactionError(const std::string& message, const py::object& result);
 
 }  // namespace inhibition::python

@@ -1,6 +1,7 @@
 """Type stubs of the compiled module inhibition: its functions, results and errors."""
 
-from typing import Iterable, Optional, SupportsFloat, Union
+import os
+from typing import Iterable, Mapping, Optional, Sequence, SupportsFloat, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -16,7 +17,7 @@ GridValue = Union[Parameter, Iterable[Parameter]]
 class ReactionError(RuntimeError):
     """A reaction ended with an error; `result` holds what was made before it."""
 
-    result: Union["SeriesResult", "ReplayResult"]
+    result: Union["SeriesResult", "ReplayResult", "FitResult"]
 
 class Summary:
     """The summary of reaction times; NaN for every figure of none."""
@@ -61,6 +62,42 @@ class ReplayResult:
     def completion_level(self) -> float: ...
     @property
     def unused_draws(self) -> int: ...
+
+class FitResult:
+    """The estimate of a fit, as the fit command's row."""
+
+    @property
+    def estimates(self) -> dict[str, float]: ...
+    @property
+    def texts(self) -> dict[str, str]: ...
+    @property
+    def objective(self) -> float: ...
+    @property
+    def g2(self) -> float: ...
+    @property
+    def lag1_term(self) -> float: ...
+    @property
+    def lag1_data(self) -> float: ...
+    @property
+    def lag1_model(self) -> float: ...
+    @property
+    def reactions(self) -> int: ...
+    @property
+    def simulated_reactions(self) -> int: ...
+    @property
+    def evaluations(self) -> int: ...
+    @property
+    def seed(self) -> int: ...
+    @property
+    def status(self) -> str: ...
+    @property
+    def standard_errors(self) -> Optional[dict[str, float]]: ...
+    @property
+    def intervals(self) -> Optional[dict[str, tuple[float, float]]]: ...
+    @property
+    def bootstrap_replicates(self) -> int: ...
+    @property
+    def fitted_times(self) -> npt.NDArray[np.float64]: ...
 
 def series(
     *,
@@ -122,3 +159,29 @@ def replay(
 
 def summarize(times: npt.ArrayLike, stationary_mean: float = ...) -> Summary:
     """Summarises reaction times as the tool's summary does."""
+
+def fit(
+    data: Union[npt.ArrayLike, str, os.PathLike[str], Sequence[Union[str, os.PathLike[str]]]],
+    *,
+    sessions: Optional[npt.ArrayLike] = None,
+    column: str = "reaction_time",
+    group: Optional[str] = None,
+    free: Union[str, Iterable[str]] = "A,a0,c1,c0",
+    bounds: Union[None, str, Mapping[str, tuple[float, float]]] = None,
+    simulations: int = 20000,
+    evaluations: int = 1000,
+    seed: Optional[int] = None,
+    jobs: Optional[int] = None,
+    precision: str = "extended",
+    max_passes: int = 1000,
+    bootstrap: int = 0,
+    decimal_separator: Optional[str] = None,
+    A: Parameter = ...,
+    a1: Parameter = ...,
+    a0: Parameter = ...,
+    c1: Parameter = ...,
+    c0: Parameter = ...,
+    M: Parameter = ...,
+    y0: Parameter = ...,
+) -> FitResult:
+    """Fits the free parameters to observed reaction times."""

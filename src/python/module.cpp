@@ -9,8 +9,12 @@
 #include <string>
 
 #include "calls.h"
+#include "fit_call.h"
 #include "results.h"
 #include "study/distribution.h"
+#include "study/fit.h"
+#include "study/fit_objective.h"
+#include "study/fit_space.h"
 #include "study/series_runner.h"
 #include "study/study_error.h"
 
@@ -27,6 +31,7 @@ series     runs series of chained reactions; rows as numpy arrays, and their sum
 sweep      runs series at every point of a grid of parameters; one row per point
 replay     runs one reaction from given draws; its trace lines and path
 summarize  summarises reaction times
+fit        estimates free parameters from observed reaction times
 
 The model parameters are keyword arguments named by their labels: A, a1, a0, c1, c0, M
 and y0. Each takes a number or the text of its edit in the window ("5", "0,5" with
@@ -107,6 +112,42 @@ stationary_mean    reported as it is; NaN when not given
 Returns a Summary: count, mean, sd, min, quantiles 0.1, 0.3, 0.5, 0.7 and 0.9 (linear
 between order statistics, as numpy's and R's default), max and stationary_mean; NaN for
 every figure of no times.)";
+
+constexpr const char* kFitDoc =
+    R"(Fits the free parameters to observed reaction times, as `inhibition-sim fit`.
+
+data               the reaction times: an array (numpy, pandas column, list), or the path of
+                   a CSV file (or a list of paths) read as the command's --data
+sessions           with an array: a label for each time (a pandas column such as
+                   df.series); times with the same label form one session of chained
+                   reactions from y0, in the order of their first times. None: one session
+column, group      with files: the column of the times (default reaction_time) and the
+                   column grouping rows into sessions (default series, where present)
+free               the parameters estimated: "A,a0,c1,c0" or a list of labels; a1, a0, M
+                   and y0 scale together, so at most three of them may be free
+bounds             the ranges searched: "c1=0.01:100,A=1:5" or {"c1": (0.01, 100)}; None:
+                   the command's defaults
+simulations        reactions simulated at each evaluation, at least, in sessions designed
+                   like the data's, with the same seed at every evaluation
+evaluations        evaluations of the search at most: 60 % global (CRS2), the rest local
+                   (Subplex)
+seed, jobs, precision, max_passes, decimal_separator: as for series (max_passes counts
+                   the passes of a simulated reaction; a parameter set whose reactions need
+                   more scores as not fitting)
+bootstrap          B > 0: B data sets simulated at the estimate, each refitted: standard
+                   errors and 95 % intervals
+**parameters       A, a1, a0, c1, c0, M, y0: the fixed parameters' values, and where the
+                   search of the free ones starts
+
+Minimises the quantile-bin G² (bins cut at the data's 0.1, 0.3, 0.5, 0.7 and 0.9
+quantiles) plus a chi-square term of the lag-1 autocorrelation within sessions. The same
+data, options and seed give the same result whatever `jobs` is.
+
+Returns a FitResult: `estimates` by label, every parameter's `texts`, the objective and
+its parts, counts, seed, status, with a bootstrap `standard_errors` and `intervals`, and
+`fitted_times` simulated at the estimate. Raises ValueError for bad data or options,
+OSError for a file that cannot be read, and ReactionError when no parameter set in the
+bounds gave reactions for every session.)";
 
 // A study's refusal of what it was given becomes ValueError; a run that
 // could not go on, RuntimeError.
@@ -189,6 +230,35 @@ void AddFunctions(py::module_& module) {
   module.def("replay", &RunReplayCall, kReplayDoc, "draws"_a, py::kw_only(), "start"_a = py::none(),
              "max_passes"_a = study::kDefaultMaxPasses, "max_seconds"_a = py::none(),
              "precision"_a = "extended", "decimal_separator"_a = py::none());
+  module.def(
+      "fit",
+      [](const py::object& data, const py::object& sessions, std::string column,
+         std::optional<std::string> group, const py::object& free, py::object bounds,
+         std::uint64_t simulations, std::int64_t evaluations, std::optional<std::int64_t> seed,
+         std::optional<std::int64_t> jobs, std::string precision, std::int64_t maxPasses,
+         std::int64_t bootstrap, std::optional<std::string> decimalSeparator,
+         const py::kwargs& parameters) {
+        return RunFitCall(data, sessions,
+                          {.column = std::move(column),
+                           .group = std::move(group),
+                           .free = FreeText(free),
+                           .bounds = std::move(bounds),
+                           .simulations = simulations,
+                           .evaluations = evaluations,
+                           .seed = seed,
+                           .jobs = jobs,
+                           .precision = std::move(precision),
+                           .maxPasses = maxPasses,
+                           .bootstrap = bootstrap,
+                           .decimalSeparator = std::move(decimalSeparator)},
+                          parameters);
+      },
+      kFitDoc, "data"_a, py::kw_only(), "sessions"_a = py::none(), "column"_a = "reaction_time",
+      "group"_a = py::none(), "free"_a = std::string(study::kDefaultFreeParameters),
+      "bounds"_a = py::none(), "simulations"_a = study::kDefaultFitSimulations,
+      "evaluations"_a = study::kDefaultFitEvaluations, "seed"_a = py::none(), "jobs"_a = py::none(),
+      "precision"_a = "extended", "max_passes"_a = study::kDefaultFitMaxPasses, "bootstrap"_a = 0,
+      "decimal_separator"_a = py::none());
   module.def("summarize", &RunSummarizeCall, kSummarizeDoc, "times"_a,
              "stationary_mean"_a = std::numeric_limits<double>::quiet_NaN());
 }
@@ -203,7 +273,6 @@ PYBIND11_MODULE(inhibition, module) {
   TranslateStudyErrors();
   AddReactionError(module);
   AddResultClasses(module);
-  // Each function of the module is one study; a fit of the model to data
-  // joins them here when the study layer has one.
+  AddFitResultClass(module);
   AddFunctions(module);
 }

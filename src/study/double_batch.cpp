@@ -23,6 +23,10 @@ namespace inhibition::study {
 namespace {
 
 constexpr std::int64_t kAllBits = -1;
+// Passes of draws prepared at once for a reaction that draws from a
+// generator of its own: most reactions take a few passes, and what a block
+// holds beyond the reaction's end is thrown away with it.
+constexpr std::size_t kPassesPerReactionBlock = 8;
 // How long a worker whose series all wait for room waits before it looks again.
 constexpr std::chrono::milliseconds kRoomPatience{10};
 
@@ -180,10 +184,30 @@ class DoubleSeriesWorker {
     s.setup = SetupFor(plan_.texts(series));
     if (!s.setup->passed) return Fail(lane, "the parameters failed their check");
     if (s.setup->startError) return Fail(lane, *s.setup->startError);
-    s.draws = plan_.draws(series);
+    s.draws = plan_.reactionDraws ? plan_.reactionDraws(series, 1) : plan_.draws(series);
     s.longReaction = false;
     RefillBlock(lane);
     StartFirstReaction(lane);
+  }
+
+  std::int64_t ReactionsOf(std::uint32_t series) const {
+    return plan_.reactionsOf ? plan_.reactionsOf(series) : plan_.reactionsPerSeries;
+  }
+
+  // Reactions that a lane runs before its records go to the caller, after
+  // the running one: the rest of its series, or none when each reaction
+  // draws from a generator of its own, which the next one must replace.
+  double LaterReactionsInLanes(std::int64_t laterInSeries) const {
+    return plan_.reactionDraws ? 0 : static_cast<double>(laterInSeries);
+  }
+
+  // The next reaction of a lane whose reactions draw from generators of
+  // their own: the lanes have set its start where the last one completed.
+  void NextReactionDraws(std::size_t lane) {
+    LaneSeries& s = series_[lane];
+    s.draws = plan_.reactionDraws(s.series, s.reaction);
+    lanes_->laterReactions[lane] = 0;
+    RefillBlock(lane);
   }
 
   std::shared_ptr<const SeriesSetup> SetupFor(const ParameterTexts& texts) {
@@ -202,7 +226,7 @@ class DoubleSeriesWorker {
     l.Asom[lane] = 0;
     l.XValue[lane] = 0;
     l.CarryY[lane] = 0;
-    l.laterReactions[lane] = static_cast<double>(plan_.reactionsPerSeries - 1);
+    l.laterReactions[lane] = LaterReactionsInLanes(ReactionsOf(s.series) - 1);
     l.recorded[lane] = 0;
     l.M[lane] = step.M;
     l.A1[lane] = step.A1;
@@ -248,12 +272,13 @@ class DoubleSeriesWorker {
 
   void RefillBlock(std::size_t lane) {
     LaneSeries& s = series_[lane];
-    TakeDraws(*s.draws, s.block);
+    const std::size_t passes = plan_.reactionDraws ? kPassesPerReactionBlock : kPassesPerBlock;
+    TakeDraws(*s.draws, std::span(s.block).first(2 * passes));
     const std::size_t first = lane * kPassesPerBlock;
-    PrepareDoubleDraws(s.block.data(), kPassesPerBlock, s.setup->values.exponent,
-                       s.setup->values.inverseC0, lanes_->powers + first, lanes_->dTerms + first);
+    PrepareDoubleDraws(s.block.data(), passes, s.setup->values.exponent, s.setup->values.inverseC0,
+                       lanes_->powers + first, lanes_->dTerms + first);
     lanes_->next[lane] = static_cast<std::int64_t>(first);
-    lanes_->end[lane] = static_cast<std::int64_t>(first + kPassesPerBlock);
+    lanes_->end[lane] = static_cast<std::int64_t>(first + passes);
   }
 
   // Before a pass: a new block of draws, or a checkpoint.
@@ -309,7 +334,8 @@ class DoubleSeriesWorker {
       s.chunk.figures.push_back({l.recordedTime[at], stationaryMean});
     }
     l.recorded[lane] = 0;
-    if (s.reaction > plan_.reactionsPerSeries) return Finish(lane, std::nullopt);
+    if (s.reaction > ReactionsOf(s.series)) return Finish(lane, std::nullopt);
+    if (plan_.reactionDraws) NextReactionDraws(lane);
     const bool wasLong = std::exchange(s.longReaction, false);
     if (s.chunk.figures.size() >= kReactionsPerChunk || wasLong) Handover(lane, false);
     if (wasLong && s.stage != Stage::Free) pipeline_.Running(s.series, 0);

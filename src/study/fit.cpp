@@ -187,6 +187,16 @@ std::string_view FitStatusText(FitStatus status) {
   return "";
 }
 
+RangeDefaults RangeDefaultsFor(const ObservedTimes& data, const ParameterTexts& texts,
+                               std::string_view decimalSeparator) {
+  RangeDefaults defaults{.leastTime = std::numeric_limits<double>::infinity(),
+                         .m = CheckTexts(texts, decimalSeparator).parameters.M};
+  for (const std::vector<double>& session : data.sessions) {
+    for (const double time : session) defaults.leastTime = std::min(defaults.leastTime, time);
+  }
+  return defaults;
+}
+
 std::string ValueText(double value, std::string_view decimalSeparator) {
   std::string text = RoundTrip(value);
   const std::size_t point = text.find('.');

@@ -61,6 +61,11 @@ struct FitEstimate {
   std::string failure;  // with Failed: why the latest evaluation failed
 };
 
+// What the default ranges of the free parameters follow: the data's
+// shortest time, and M's value as `texts` give it.
+RangeDefaults RangeDefaultsFor(const ObservedTimes& data, const ParameterTexts& texts,
+                               std::string_view decimalSeparator);
+
 // The text of a free parameter's value: the shortest that reads back, with
 // `decimalSeparator` for ".".
 std::string ValueText(double value, std::string_view decimalSeparator);

@@ -80,7 +80,8 @@ SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std
                         .reactionsOf = [lengths](std::uint32_t series) { return lengths[series]; },
                         .reactionDraws = settings.seriesDraws ? nullptr : PerReaction(seed),
                         .maxPasses = settings.maxPasses,
-                        .withRows = false};
+                        .withRows = false,
+                        .precision = settings.precision};
   SeriesPipeline pipeline(seriesCount, kHeldBackLimit);
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(seriesCount, 1u));
   const std::vector<std::jthread> workers =

@@ -17,6 +17,7 @@
 #include "study/fit_data.h"
 #include "study/parameter_texts.h"
 #include "study/series_pipeline.h"
+#include "study/series_runner.h"
 
 namespace inhibition::study {
 
@@ -35,6 +36,10 @@ struct SimulationSettings {
   // run seeded with `seed` does, the sessions being that run's; false: each
   // reaction draws its own, which keeps the objective smooth.
   bool seriesDraws = false;
+  // Double: the same draws and formulas, many sessions at once on the
+  // vector unit; estimates then differ from extended ones by about as much
+  // as their reaction times do, far below their standard errors.
+  Precision precision = Precision::Extended;
 };
 
 struct SimulatedTimes {

@@ -71,6 +71,28 @@ TEST_F(FitCommand, WritesOneRowWhateverTheJobs) {
   EXPECT_EQ(fields[16], "5");
 }
 
+// Double precision simulates the same reactions to rounding: its fit is the
+// same whatever the jobs, and lands where the extended one does.
+TEST_F(FitCommand, DoublePrecisionFitsWhatExtendedFits) {
+  const auto doubleFit = [this](const std::string& jobs) {
+    std::vector<std::string> arguments = ShortFit(jobs);
+    arguments.insert(arguments.end(), {"--precision", "double"});
+    return RunTool(arguments);
+  };
+  const testing::Run one = doubleFit("1");
+  ASSERT_EQ(one.status, kExitOk) << one.err;
+  const testing::Run two = doubleFit("2");
+  ASSERT_EQ(two.status, kExitOk) << two.err;
+  EXPECT_EQ(one.out, two.out);
+  const testing::Run extended = RunTool(ShortFit("2"));
+  ASSERT_EQ(extended.status, kExitOk) << extended.err;
+  const std::vector<std::string> narrow = testing::Fields(one.OutLines().at(1));
+  const std::vector<std::string> wide = testing::Fields(extended.OutLines().at(1));
+  for (const std::size_t field : {2u, 4u}) {  // a0, c0
+    EXPECT_NEAR(std::stod(narrow[field]), std::stod(wide[field]), 0.01 * std::stod(wide[field]));
+  }
+}
+
 TEST_F(FitCommand, BootstrapAddsSpreadColumns) {
   std::vector<std::string> arguments = ShortFit("2");
   arguments.insert(arguments.end(), {"--bootstrap", "3", "--output", Output()});

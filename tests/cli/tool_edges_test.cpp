@@ -226,7 +226,18 @@ struct Starved {
 
 class StarvedRuns : public Edges, public ::testing::WithParamInterface<Starved> {};
 
+// AddressSanitizer maps terabytes of shadow memory as the program starts,
+// which no limit of the address space leaves it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST_P(StarvedRuns, EndInOneLine) {
+  if (kAddressSanitizer && GetParam().before.find("ulimit -v") != std::string::npos) {
+    GTEST_SKIP() << "AddressSanitizer cannot start under a limit of the address space";
+  }
   EXPECT_EQ(Start(GetParam().arguments, GetParam().before), kExitFailed);
   const std::vector<std::string> lines = testing::Run::Lines(Err());
   ASSERT_FALSE(lines.empty());

@@ -109,5 +109,30 @@ TEST(FitSimulation, SeriesDrawsGiveTheSessionsOfASeriesRun) {
   EXPECT_NE(SimulateSessions(texts, lengths, {.seed = 9}).sessions, simulated.sessions);
 }
 
+// Double precision draws what extended precision draws, reaction by
+// reaction, whether each series or each reaction has a generator of its own,
+// for sessions of different lengths.
+TEST(FitSimulation, DoublePrecisionGivesTheSameSessionsToRounding) {
+  const ParameterTexts texts;
+  const std::vector<std::int64_t> lengths = {150, 40, 1, 90};
+  for (const bool seriesDraws : {false, true}) {
+    SCOPED_TRACE(seriesDraws ? "series draws" : "reaction draws");
+    const SimulationSettings extended{.seed = 31, .jobs = 2, .seriesDraws = seriesDraws};
+    SimulationSettings vectorised = extended;
+    vectorised.precision = Precision::Double;
+    const SimulatedTimes wide = SimulateSessions(texts, lengths, extended);
+    const SimulatedTimes narrow = SimulateSessions(texts, lengths, vectorised);
+    ASSERT_EQ(narrow.sessions.size(), lengths.size());
+    for (std::size_t session = 0; session < lengths.size(); ++session) {
+      ASSERT_EQ(narrow.sessions[session].size(), wide.sessions[session].size());
+      for (std::size_t i = 0; i < wide.sessions[session].size(); ++i) {
+        EXPECT_NEAR(narrow.sessions[session][i], wide.sessions[session][i],
+                    1e-12 * wide.sessions[session][i])
+            << "session " << session << ", reaction " << i + 1;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace inhibition::study

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream draws(input);
   try {
     inhibition::study::ReadDraws(draws);
-  } catch (const inhibition::cli::DrawsError&) {
+  } catch (const inhibition::study::DrawsError&) {
   }
 
   inhibition::cli::Options options;

@@ -283,6 +283,7 @@ BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings
     const ReplicateSeeds seeds = SeedsOfReplicate(settings.simulation.seed, replicate);
     SimulationSettings simulation = settings.simulation;
     simulation.seed = seeds.data;
+    simulation.seriesDraws = true;  // as series makes data; see the header
     SimulatedTimes synthetic = SimulateSessions(estimate.texts, design, simulation, stopRequested);
     refit.simulation.seed = seeds.fit;
     result.stopped = synthetic.stopped;

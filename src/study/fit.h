@@ -107,8 +107,8 @@ ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate);
 // estimate. The data sets are made as the series command makes rows, each
 // series from its own generator: made with the counter-based draws that the
 // fits simulate with, they fit more tightly than other data do (c1 scattered
-// 0.064 against 0.109 over 30 data sets each), and the intervals came out too
-// narrow. Each refit simulates with a seed of its own, so that the spread
+// 0.064 against 0.109 over 30 data sets each), which narrowed the intervals
+// further. Each refit simulates with a seed of its own, so that the spread
 // holds the error of the simulations as well as that of the data: with the
 // fit's own seed every refit would share its simulations' error. `progress`
 // is told the replicates done.

@@ -82,25 +82,60 @@ study::ObservedTimes GroupTimes(const Draws& times, const py::object& sessions) 
 study::ObservedTimes DataOf(const py::object& data, const py::object& sessions,
                             const FitOptions& options) {
   const study::DataColumns columns{.time = options.column, .group = options.group};
-  if (IsPath(data)) return ReadFiles({py::str(data).cast<std::string>()}, columns);
-  if (py::isinstance<py::list>(data) || py::isinstance<py::tuple>(data)) {
+  std::vector<std::string> paths;
+  if (IsPath(data)) {
+    paths.push_back(py::str(data).cast<std::string>());
+  } else if (py::isinstance<py::list>(data) || py::isinstance<py::tuple>(data)) {
     const py::sequence items(data);
     if (items.size() > 0 && IsPath(items[0])) {
-      std::vector<std::string> paths;
       for (const py::handle item : items) paths.push_back(py::str(item).cast<std::string>());
-      return ReadFiles(paths, columns);
     }
   }
-  return GroupTimes(Draws::ensure(data), sessions);
+  if (!paths.empty()) {
+    if (!sessions.is_none()) {
+      throw py::value_error(
+          "sessions labels an array of times; the rows of files are grouped by "
+          "their group column");
+    }
+    return ReadFiles(paths, columns);
+  }
+  const Draws times = Draws::ensure(data);
+  if (data.is_none() || !times) {
+    throw py::type_error(
+        "data takes reaction times (an array or a sequence of numbers) or the paths of CSV "
+        "files, not " +
+        py::repr(data).cast<std::string>());
+  }
+  return GroupTimes(times, sessions);
 }
 
 // Bounds as the command's text ("c1=0.01:100,A=1:5") or a dict of (low, high).
 std::string BoundsText(const py::object& bounds) {
   if (bounds.is_none()) return {};
-  if (!py::isinstance<py::dict>(bounds)) return bounds.cast<std::string>();
+  if (py::isinstance<py::str>(bounds)) return bounds.cast<std::string>();
+  if (!py::isinstance<py::dict>(bounds)) {
+    throw py::type_error(
+        "bounds takes a text such as \"c1=0.01:100\" or a dict such as "
+        "{\"c1\": (0.01, 100)}, not " +
+        py::repr(bounds).cast<std::string>());
+  }
   std::string text;
   for (const auto& [name, range] : bounds.cast<py::dict>()) {
-    const auto [low, high] = range.cast<std::pair<double, double>>();
+    const auto notAPair = [&range] {
+      return py::type_error("bounds gives each parameter a pair of numbers (low, high), not " +
+                            py::repr(range).cast<std::string>());
+    };
+    if (!py::isinstance<py::sequence>(range) || py::isinstance<py::str>(range)) throw notAPair();
+    const py::sequence ends = py::reinterpret_borrow<py::sequence>(range);
+    if (ends.size() != 2) throw notAPair();
+    double low = 0;
+    double high = 0;
+    try {
+      low = ends[0].cast<double>();
+      high = ends[1].cast<double>();
+    } catch (const py::cast_error&) {
+      throw notAPair();
+    }
     if (!text.empty()) text += ',';
     text += name.cast<std::string>() + '=' + RoundTrip(low) + ':' + RoundTrip(high);
   }

@@ -96,6 +96,12 @@ REFUSALS = {
     "evaluations": (dict(data=numpy.ones(60), evaluations=1), ValueError, "evaluations"),
     "missing file": (dict(data="no/such/file.csv"), FileNotFoundError, "no/such/file.csv"),
     "parameter": (dict(data=numpy.ones(60), B=1), TypeError, "B"),
+    "not times": (dict(data={"reaction_time": [1.0] * 60}), TypeError, "data takes reaction times"),
+    "no data": (dict(data=None), TypeError, "data takes reaction times"),
+    "labels for a file": (dict(data="data.csv", sessions=[1]), ValueError,
+                          "sessions labels an array of times"),
+    "bounds not a pair": (dict(data=numpy.ones(60), bounds={"c1": 2}), TypeError,
+                          "bounds gives each parameter a pair of numbers (low, high), not 2"),
 }
 
 

@@ -145,9 +145,10 @@ data, options and seed give the same result whatever `jobs` is.
 
 Returns a FitResult: `estimates` by label, every parameter's `texts`, the objective and
 its parts, counts, seed, status, with a bootstrap `standard_errors` and `intervals`, and
-`fitted_times` simulated at the estimate. Raises ValueError for bad data or options,
-OSError for a file that cannot be read, and ReactionError when no parameter set in the
-bounds gave reactions for every session.)";
+`fitted_times` simulated at the estimate. Raises TypeError for data that are neither
+times nor paths, ValueError for bad data or options, OSError for a file that cannot be
+read, and ReactionError when no parameter set in the bounds gave reactions for every
+session.)";
 
 // A study's refusal of what it was given becomes ValueError; a run that
 // could not go on, RuntimeError.

@@ -415,9 +415,7 @@ std::optional<BootstrapResult> RunBootstrap(const Options& options, const Observ
                                             const FitSettings& settings,
                                             const FitEstimate& estimate, const Console& console,
                                             const std::function<bool()>& stopRequested) {
-  const bool estimated =
-      estimate.status == FitStatus::Converged || estimate.status == FitStatus::EvaluationLimit;
-  if (options.bootstrapReplicates == 0 || !estimated) return std::nullopt;
+  if (options.bootstrapReplicates == 0 || !estimate.Estimated()) return std::nullopt;
   std::optional<ProgressBar> bar;
   std::function<void(std::uint32_t)> progress;
   if (console.errIsTerminal) {
@@ -493,8 +491,7 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   if (options.plotPath && !estimate.values.empty()) WriteFitPlot(*options.plotPath, data, run);
   if (stopSignals.Received() != 0) return ReportStopped(console.err, stopSignals.Received());
   if (estimate.status == FitStatus::Failed) {
-    console.err << kProgram << "no parameter set in the bounds gave reactions for every session: "
-                << estimate.failure << '\n';
+    console.err << kProgram << estimate.FailureLine() << '\n';
     return kExitFailed;
   }
   return kExitOk;

@@ -173,22 +173,20 @@ FitResult ResultOf(const study::FitSettings& settings, const study::FitTarget& t
                    const study::FitEstimate& estimate,
                    const std::optional<study::BootstrapResult>& bootstrap,
                    std::vector<double>&& fittedTimes) {
-  FitResult result{.estimates = py::dict(),
-                   .texts = py::dict(),
-                   .objective = estimate.score.objective,
-                   .g2 = estimate.score.g2,
-                   .lag1Term = estimate.score.lag1Term,
-                   .lag1Data = target.ObservedLag1().correlation,
-                   .lag1Model = estimate.score.lag1,
-                   .reactions = target.Count(),
-                   .simulatedReactions =
-                       target.Count() * study::DesignCopies(target.Count(), settings.simulations),
-                   .evaluations = estimate.evaluations,
-                   .seed = settings.simulation.seed,
-                   .status = estimate.status == study::FitStatus::Failed
-                                 ? "failed: " + estimate.failure
-                                 : std::string(study::FitStatusText(estimate.status)),
-                   .fittedTimes = ArrayOf(std::move(fittedTimes))};
+  FitResult result{
+      .estimates = py::dict(),
+      .texts = py::dict(),
+      .objective = estimate.score.objective,
+      .g2 = estimate.score.g2,
+      .lag1Term = estimate.score.lag1Term,
+      .lag1Data = target.ObservedLag1().correlation,
+      .lag1Model = estimate.score.lag1,
+      .reactions = target.Count(),
+      .simulatedReactions = study::DesignReactions(target.Count(), settings.simulations),
+      .evaluations = estimate.evaluations,
+      .seed = settings.simulation.seed,
+      .status = estimate.StatusLine(),
+      .fittedTimes = ArrayOf(std::move(fittedTimes))};
   for (const ParameterId id : kParameterOrder) {
     result.texts[py::str(std::string(ParameterLabel(id)))] = estimate.texts.Text(id);
   }
@@ -236,14 +234,12 @@ FitResult RunFitCall(const py::object& data, const py::object& sessions, const F
   {
     const py::gil_scoped_release withoutGil;
     estimate = study::Fit(observed, settings, {.stopRequested = stopRequested});
-    const bool estimated = estimate.status == study::FitStatus::Converged ||
-                           estimate.status == study::FitStatus::EvaluationLimit;
-    if (estimated && options.bootstrap > 0) {
+    if (estimate.Estimated() && options.bootstrap > 0) {
       bootstrap =
           study::Bootstrap(observed, settings, estimate,
                            static_cast<std::uint32_t>(options.bootstrap), {}, stopRequested);
     }
-    if (estimated && !signals.Raised()) {
+    if (estimate.Estimated() && !signals.Raised()) {
       fittedTimes = study::FittedTimes(observed, settings, estimate);
     }
   }
@@ -251,9 +247,7 @@ FitResult RunFitCall(const py::object& data, const py::object& sessions, const F
   const study::FitTarget target(observed);
   FitResult result = ResultOf(settings, target, estimate, bootstrap, std::move(fittedTimes));
   if (estimate.status == study::FitStatus::Failed) {
-    RaiseReactionError(
-        "no parameter set in the bounds gave reactions for every session: " + estimate.failure,
-        py::cast(std::move(result)));
+    RaiseReactionError(estimate.FailureLine(), py::cast(std::move(result)));
   }
   return result;
 }

@@ -187,6 +187,14 @@ std::string_view FitStatusText(FitStatus status) {
   return "";
 }
 
+std::string FitEstimate::StatusLine() const {
+  return status == FitStatus::Failed ? "failed: " + failure : std::string(FitStatusText(status));
+}
+
+std::string FitEstimate::FailureLine() const {
+  return "no parameter set in the bounds gave reactions for every session: " + failure;
+}
+
 RangeDefaults RangeDefaultsFor(const ObservedTimes& data, const ParameterTexts& texts,
                                std::string_view decimalSeparator) {
   RangeDefaults defaults{.leastTime = std::numeric_limits<double>::infinity(),

@@ -59,6 +59,15 @@ struct FitEstimate {
   std::uint64_t evaluations = 0;
   FitStatus status = FitStatus::Converged;
   std::string failure;  // with Failed: why the latest evaluation failed
+
+  // Whether the search ended with an estimate to report: not stopped, not failed.
+  bool Estimated() const {
+    return status == FitStatus::Converged || status == FitStatus::EvaluationLimit;
+  }
+  // The status as the row shows it: "failed: " and why, for a failed fit.
+  std::string StatusLine() const;
+  // The one line that tells why a failed fit has no estimate.
+  std::string FailureLine() const;
 };
 
 // What the default ranges of the free parameters follow: the data's

@@ -103,6 +103,10 @@ std::uint64_t DesignCopies(std::uint64_t observed, std::uint64_t leastReactions)
   return std::max<std::uint64_t>(1, (leastReactions + count - 1) / count);
 }
 
+std::uint64_t DesignReactions(std::uint64_t observed, std::uint64_t leastReactions) {
+  return observed * DesignCopies(observed, leastReactions);
+}
+
 std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t leastReactions) {
   const std::uint64_t copies = DesignCopies(data.Count(), leastReactions);
   std::vector<std::int64_t> lengths;

@@ -60,6 +60,8 @@ SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std
 // How often a design repeats `observed` reactions to simulate at least
 // `leastReactions`: once when they are as many.
 std::uint64_t DesignCopies(std::uint64_t observed, std::uint64_t leastReactions);
+// The reactions simulated at each evaluation: `observed` times DesignCopies.
+std::uint64_t DesignReactions(std::uint64_t observed, std::uint64_t leastReactions);
 // The lengths of the data's sessions, repeated DesignCopies times.
 std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t leastReactions);
 

@@ -53,13 +53,11 @@ std::string FitCsvRow(const FitRun& run) {
   AppendNumber(row, run.target.ObservedLag1().correlation);
   AppendNumber(row, score.lag1);
   AppendCount(row, run.target.Count());
-  AppendCount(row, run.target.Count() * DesignCopies(run.target.Count(), run.settings.simulations));
+  AppendCount(row, DesignReactions(run.target.Count(), run.settings.simulations));
   AppendCount(row, estimate.evaluations);
   AppendCount(row, run.settings.simulation.seed);
   row += ',';
-  AppendCsvField(row, estimate.status == FitStatus::Failed
-                          ? "failed: " + estimate.failure
-                          : std::string(FitStatusText(estimate.status)));
+  AppendCsvField(row, estimate.StatusLine());
   if (run.bootstrap) {
     for (const ParameterSpread& spread : run.bootstrap->spreads) {
       for (const double value : {spread.standardError, spread.low, spread.high}) {

@@ -471,8 +471,8 @@ void AddFitCommand(CLI::App& app, Options& options) {
       ->check(WholeNumber<std::int64_t>(1));
   fit.add_option("--bootstrap", options.bootstrapReplicates,
                  Described("Also B data sets simulated at the estimate with the data's sessions, "
-                           "each refitted by the local search: standard errors and 95 % "
-                           "percentile intervals"))
+                           "each refitted by the local search: standard errors, and 95 % "
+                           "intervals of the estimate give or take t(0.975, B - 1) of them"))
       ->type_name("B")
       ->check(WholeNumber<std::uint32_t>(1));
   fit.add_option("--plot", options.plotPath,

@@ -275,8 +275,9 @@ void AddFitResultClass(py::module_& module) {
       .def_readonly("standard_errors", &FitResult::standardErrors,
                     "With a bootstrap: each free parameter's standard error, by label; else None")
       .def_readonly("intervals", &FitResult::intervals,
-                    "With a bootstrap: each free parameter's 95 % percentile interval (low, "
-                    "high), by label; else None")
+                    "With a bootstrap: each free parameter's 95 % interval (low, high), the "
+                    "estimate give or take t(0.975, replicates - 1) standard errors within its "
+                    "bounds, by label; else None")
       .def_readonly("bootstrap_replicates", &FitResult::bootstrapReplicates,
                     "Bootstrap data sets refitted")
       .def_readonly("fitted_times", &FitResult::fittedTimes,

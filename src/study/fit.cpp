@@ -7,7 +7,6 @@
 #include <numeric>
 
 #include "model/round_trip_text.h"
-#include "study/distribution.h"
 #include "study/parameter_check.h"
 #include "study/series_runner.h"
 
@@ -166,12 +165,21 @@ double StandardDeviation(const std::vector<double>& values) {
   return values.size() > 1 ? std::sqrt(squares / static_cast<double>(values.size() - 1)) : 0;
 }
 
-ParameterSpread SpreadOf(std::vector<double> values) {
-  if (values.empty()) return {};
-  return {StandardDeviation(values), Quantile(values, 0.025), Quantile(values, 0.975)};
-}
-
 }  // namespace
+
+double StudentT975(std::uint32_t freedom) {
+  static constexpr double kTable[] = {12.7062047, 4.3026527, 3.1824463, 2.7764451, 2.5705818,
+                                      2.4469119,  2.3646243, 2.3060041, 2.2621572};
+  if (freedom <= std::size(kTable)) return kTable[freedom - 1];
+  // The Cornish-Fisher expansion about the normal quantile z, in powers of
+  // 1 / freedom.
+  constexpr double z = 1.959963984540054;
+  constexpr double z2 = z * z;
+  const double n = freedom;
+  return z + z * (z2 + 1) / (4 * n) + z * ((5 * z2 + 16) * z2 + 3) / (96 * n * n) +
+         z * (((3 * z2 + 19) * z2 + 17) * z2 - 15) / (384 * n * n * n) +
+         z * ((((79 * z2 + 776) * z2 + 1482) * z2 - 1920) * z2 - 945) / (92160 * n * n * n * n);
+}
 
 std::string_view FitStatusText(FitStatus status) {
   switch (status) {
@@ -270,6 +278,17 @@ std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& se
   return times;
 }
 
+ParameterSpread RefitSpread(const std::vector<double>& refits, double estimate,
+                            const ParameterRange& range) {
+  if (refits.empty()) return {};
+  const double standardError = StandardDeviation(refits);
+  const double halfWidth =
+      refits.size() > 1 ? StudentT975(static_cast<std::uint32_t>(refits.size() - 1)) * standardError
+                        : 0;
+  return {standardError, std::max(estimate - halfWidth, range.low),
+          std::min(estimate + halfWidth, range.high)};
+}
+
 ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate) {
   // Other constants than those of series and sweep points, so that no
   // replicate's sessions repeat those the fit simulates with.
@@ -312,8 +331,8 @@ BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings
     }
     if (progress) progress(replicate + 1);
   }
-  for (std::vector<double>& parameterValues : values) {
-    result.spreads.push_back(SpreadOf(std::move(parameterValues)));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    result.spreads.push_back(RefitSpread(values[i], estimate.values[i], settings.free[i].range));
   }
   return result;
 }

@@ -92,9 +92,21 @@ std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& se
 // How far each free parameter's estimate moves between data sets.
 struct ParameterSpread {
   double standardError = 0;  // the standard deviation of the refitted estimates
-  double low = 0;            // their 2.5 % and 97.5 % quantiles
+  // The 95 % interval: the estimate give or take StudentT975(refits - 1)
+  // standard errors, within the parameter's range.
+  double low = 0;
   double high = 0;
 };
+
+// The 0.975 quantile of Student's t with `freedom` (at least 1) degrees of
+// freedom: from a table up to 9, within 1e-5 of it beyond.
+double StudentT975(std::uint32_t freedom);
+
+// The spread of a parameter's refitted values about its estimate. Percentile
+// intervals would need hundreds of refits: from ten they held the truth in
+// only 53-76 % of the recovery study's fits, these in 81-92 %.
+ParameterSpread RefitSpread(const std::vector<double>& refits, double estimate,
+                            const ParameterRange& range);
 
 struct BootstrapResult {
   std::vector<ParameterSpread> spreads;  // of the free parameters, in their order
@@ -113,14 +125,15 @@ ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate);
 
 // A parametric bootstrap: `replicates` data sets simulated at the estimate
 // with the data's sessions, each refitted by the local search from the
-// estimate. The data sets are made as the series command makes rows, each
-// series from its own generator: made with the counter-based draws that the
-// fits simulate with, they fit more tightly than other data do (c1 scattered
-// 0.064 against 0.109 over 30 data sets each), which narrowed the intervals
-// further. Each refit simulates with a seed of its own, so that the spread
-// holds the error of the simulations as well as that of the data: with the
-// fit's own seed every refit would share its simulations' error. `progress`
-// is told the replicates done.
+// estimate; their spread gives standard errors and 95 % intervals. The data
+// sets are made as the series command makes rows, each series from its own
+// generator: made with the counter-based draws that the fits simulate with,
+// they fit more tightly than other data do (c1 scattered 0.064 against 0.109
+// over 30 data sets each), which narrowed the intervals further. Each refit
+// simulates with a seed of its own, so that the spread holds the error of
+// the simulations as well as that of the data: with the fit's own seed every
+// refit would share its simulations' error. `progress` is told the
+// replicates done.
 BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings,
                           const FitEstimate& estimate, std::uint32_t replicates,
                           const std::function<void(std::uint32_t done)>& progress = {},

@@ -84,9 +84,57 @@ TEST(Fit, TheBootstrapSpreadsAroundTheEstimate) {
   EXPECT_EQ(bootstrap.replicates, 5u);
   ASSERT_EQ(bootstrap.spreads.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_GT(bootstrap.spreads[i].standardError, 0);
-    EXPECT_LT(bootstrap.spreads[i].standardError, 0.2 * estimate.values[i]);
-    EXPECT_LT(bootstrap.spreads[i].low, bootstrap.spreads[i].high);
+    const ParameterSpread& spread = bootstrap.spreads[i];
+    EXPECT_GT(spread.standardError, 0);
+    EXPECT_LT(spread.standardError, 0.2 * estimate.values[i]);
+    // The estimate give or take t with 4 degrees of freedom standard errors.
+    const double halfWidth = 2.7764451 * spread.standardError;
+    EXPECT_DOUBLE_EQ(spread.low, estimate.values[i] - halfWidth);
+    EXPECT_DOUBLE_EQ(spread.high, estimate.values[i] + halfWidth);
+  }
+}
+
+TEST(Fit, RefitSpreadsGiveTIntervalsInsideTheRange) {
+  struct Case {
+    const char* name;
+    std::vector<double> refits;
+    double estimate;
+    ParameterRange range;
+    ParameterSpread expected;
+  };
+  const double t2 = 4.3026527;  // two degrees of freedom
+  const Case cases[] = {{"about the estimate, not the refits' mean",
+                         {1, 2, 3},
+                         2.5,
+                         {-100, 100},
+                         {1, 2.5 - t2, 2.5 + t2}},
+                        {"cut at the range", {1, 2, 3}, 2, {0.5, 5}, {1, 0.5, 5}},
+                        {"one refit has no spread", {3}, 2, {0, 5}, {0, 2, 2}},
+                        {"none", {}, 2, {0, 5}, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParameterSpread spread = RefitSpread(c.refits, c.estimate, c.range);
+    EXPECT_NEAR(spread.standardError, c.expected.standardError, 1e-12);
+    EXPECT_NEAR(spread.low, c.expected.low, 1e-6);
+    EXPECT_NEAR(spread.high, c.expected.high, 1e-6);
+  }
+}
+
+TEST(Fit, StudentQuantiles) {
+  struct Case {
+    const char* name;
+    std::uint32_t freedom;
+    double quantile;
+    double tolerance;
+  };
+  const Case cases[] = {{"one degree, from the table", 1, 12.7062047, 1e-7},
+                        {"the table's last", 9, 2.2621572, 1e-7},
+                        {"the expansion's first", 10, 2.2281389, 1e-5},
+                        {"thirty", 30, 2.0422725, 1e-6},
+                        {"near the normal", 100000, 1.9599877, 1e-6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(StudentT975(c.freedom), c.quantile, c.tolerance);
   }
 }
 

@@ -68,7 +68,7 @@ double PeakResidentMiB() {
 void BM_OneLongSeries(benchmark::State& state) {
   const auto reactions = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(RunDiscarded(1, reactions, 1).summary.mean);
+    benchmark::DoNotOptimize(RunDiscarded(1, reactions, 1).summary.Mean());
   }
   state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
@@ -124,7 +124,7 @@ void BM_SeriesRun(benchmark::State& state) {
   constexpr std::int32_t kReactionsPerSeries = 1000;
   const auto jobs = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(RunDiscarded(kSeries, kReactionsPerSeries, jobs).summary.mean);
+    benchmark::DoNotOptimize(RunDiscarded(kSeries, kReactionsPerSeries, jobs).summary.Mean());
   }
   CountReactions(state, double{kSeries} * kReactionsPerSeries);
 }

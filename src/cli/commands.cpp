@@ -145,7 +145,7 @@ void WriteHistogram(const std::string& path, std::span<double> times,
                     const std::string& subtitle) {
   std::ostringstream svg;
   WriteHistogramSvg(svg,
-                    LayOutHistogram(times, summary.moments.stationaryMean, summary.moments.mean),
+                    LayOutHistogram(times, summary.moments.stationaryMean, summary.moments.Mean()),
                     title, subtitle);
   WriteWholeFile(path, svg.str(), "histogram");
 }

@@ -94,7 +94,7 @@ Summary SummaryOf(const study::DistributionSummary& summary, std::optional<std::
     return none;
   }
   return Summary{.count = moments.count,
-                 .mean = moments.mean,
+                 .mean = moments.Mean(),
                  .standardDeviation = moments.StandardDeviation(),
                  .minimum = moments.minimum,
                  .quantiles = summary.quantiles,

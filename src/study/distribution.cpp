@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "model/round_trip_text.h"
 
@@ -9,20 +11,89 @@ namespace inhibition::study {
 
 namespace {
 
-// The quantile at `level` of values of which none of the first `settled` is
-// above any of the others: the search for its order statistics leaves those
-// out. It leaves none of the values before its lower order statistic above
-// any from there on, and moves `settled` up to that place.
-double QuantileOfUnsettled(std::span<double> values, std::size_t& settled, double level) {
-  const double position = static_cast<double>(values.size() - 1) * level;
+// Values that SelectRanks orders directly, without a histogram first.
+constexpr std::size_t kDirectSelection = 4096;
+// Buckets of SelectRanks' histograms: 64 KiB of counts.
+constexpr std::size_t kBuckets = std::size_t{1} << 14;
+
+// Sets out[i] to the value of rank ranks[i] (0: the least) of values, the
+// ranks ascending, by successive partial orderings.
+void SelectDirectly(std::vector<double> values, std::span<const std::size_t> ranks,
+                    std::span<double> out) {
+  auto settled = values.begin();  // none before it is above any from it on
+  for (std::size_t i = 0; i < ranks.size(); ++i) {
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(ranks[i]);
+    std::nth_element(settled, at, values.end());
+    out[i] = *at;
+    settled = at;
+  }
+}
+
+// As SelectDirectly, without ordering the values: a histogram over [least,
+// greatest] in kBuckets equal buckets, whose index never falls as the value
+// rises (subtraction and scaling round monotonically), tells the bucket of
+// each rank; only those buckets' values are gathered and searched, the same
+// way again while they are many. Two passes over the values instead of the
+// several of a partial ordering, which a million values take far longer
+// over.
+void SelectRanks(std::span<const double> values, std::span<const std::size_t> ranks,
+                 std::span<double> out) {
+  if (values.size() <= kDirectSelection) {
+    return SelectDirectly({values.begin(), values.end()}, ranks, out);
+  }
+  const auto [least, greatest] = std::minmax_element(values.begin(), values.end());
+  if (*least == *greatest) return std::fill(out.begin(), out.end(), *least);
+  const double scale = static_cast<double>(kBuckets) / (*greatest - *least);
+  if (!(scale > 0) || !std::isfinite(scale)) {
+    return SelectDirectly({values.begin(), values.end()}, ranks, out);
+  }
+  const double origin = *least;
+  const auto bucketOf = [origin, scale](double value) {
+    return std::min(static_cast<std::size_t>((value - origin) * scale), kBuckets - 1);
+  };
+  std::vector<std::uint32_t> counts(kBuckets);
+  for (const double value : values) ++counts[bucketOf(value)];
+  // Each rank's bucket, and its rank among the values of the bucket.
+  std::vector<std::size_t> bucketOfRank(ranks.size());
+  std::vector<std::size_t> rankInBucket(ranks.size());
+  std::size_t bucket = 0;
+  std::size_t below = 0;  // values in the buckets before `bucket`
+  for (std::size_t i = 0; i < ranks.size(); ++i) {
+    while (below + counts[bucket] <= ranks[i]) below += counts[bucket++];
+    bucketOfRank[i] = bucket;
+    rankInBucket[i] = ranks[i] - below;
+  }
+  // The values of the buckets that hold ranks, each bucket's in a list of
+  // its own, in the order of the buckets.
+  std::vector<std::uint32_t> listOf(kBuckets, UINT32_MAX);
+  std::vector<std::vector<double>> lists;
+  for (const std::size_t holding : bucketOfRank) {
+    if (listOf[holding] != UINT32_MAX) continue;
+    listOf[holding] = static_cast<std::uint32_t>(lists.size());
+    lists.emplace_back().reserve(counts[holding]);
+  }
+  for (const double value : values) {
+    const std::uint32_t list = listOf[bucketOf(value)];
+    if (list != UINT32_MAX) lists[list].push_back(value);
+  }
+  for (std::size_t first = 0; first < ranks.size();) {
+    std::size_t end = first;
+    while (end < ranks.size() && bucketOfRank[end] == bucketOfRank[first]) ++end;
+    SelectRanks(lists[listOf[bucketOfRank[first]]],
+                std::span(rankInBucket).subspan(first, end - first),
+                out.subspan(first, end - first));
+    first = end;
+  }
+}
+
+// The quantile at `level` of values with `order(rank)` their order statistic.
+template <class OrderStatistic>
+double QuantileBetween(std::size_t count, double level, const OrderStatistic& order) {
+  const double position = static_cast<double>(count - 1) * level;
   const auto below = static_cast<std::size_t>(std::floor(position));
-  settled = std::min(settled, below);
-  const auto at = values.begin() + static_cast<std::ptrdiff_t>(below);
-  std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(settled), at, values.end());
-  settled = below;
-  const double low = *at;
-  if (at + 1 == values.end()) return low;
-  const double high = *std::min_element(at + 1, values.end());  // the next order statistic
+  const double low = order(below);
+  if (below + 1 == count) return low;
+  const double high = order(below + 1);
   const long double fraction = position - static_cast<double>(below);
   return static_cast<double>(low + (static_cast<long double>(high) - low) * fraction);
 }
@@ -30,19 +101,40 @@ double QuantileOfUnsettled(std::span<double> values, std::size_t& settled, doubl
 }  // namespace
 
 double Quantile(std::span<double> values, double level) {
-  std::size_t settled = 0;
-  return QuantileOfUnsettled(values, settled, level);
+  // Each order statistic searched where the one before settled.
+  auto settled = values.begin();
+  return QuantileBetween(values.size(), level, [&](std::size_t rank) {
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank);
+    std::nth_element(settled, at, values.end());
+    settled = at;
+    return *at;
+  });
 }
 
-DistributionSummary Summarize(std::span<double> times, double stationaryMean) {
+DistributionSummary Summarize(std::span<const double> times, double stationaryMean) {
   DistributionSummary summary;
   for (const double time : times) summary.moments.Add(time, stationaryMean);
-  if (!times.empty()) {
-    // The levels rise: each search starts where the one before settled.
-    std::size_t settled = 0;
-    for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
-      summary.quantiles[i] = QuantileOfUnsettled(times, settled, kQuantileLevels[i]);
-    }
+  if (times.empty()) return summary;
+  // The order statistics that the quantiles lie between, found at once.
+  std::vector<std::size_t> ranks;
+  const auto rankBelow = [&](double level) {
+    return static_cast<std::size_t>(std::floor(static_cast<double>(times.size() - 1) * level));
+  };
+  for (const double level : kQuantileLevels) {
+    const std::size_t below = rankBelow(level);
+    ranks.push_back(below);
+    if (below + 1 < times.size()) ranks.push_back(below + 1);
+  }
+  std::sort(ranks.begin(), ranks.end());
+  ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+  std::vector<double> order(ranks.size());
+  SelectRanks(times, ranks, order);
+  const auto orderStatistic = [&](std::size_t rank) {
+    return order[static_cast<std::size_t>(std::lower_bound(ranks.begin(), ranks.end(), rank) -
+                                          ranks.begin())];
+  };
+  for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
+    summary.quantiles[i] = QuantileBetween(times.size(), kQuantileLevels[i], orderStatistic);
   }
   return summary;
 }
@@ -51,7 +143,7 @@ void WriteSummaryLines(std::ostream& out, const DistributionSummary& summary) {
   const ReactionTimeSummary& moments = summary.moments;
   out << "reactions: " << moments.count << '\n';
   if (moments.count == 0) return;
-  out << "mean reaction time: " << RoundTrip(moments.mean) << '\n'
+  out << "mean reaction time: " << RoundTrip(moments.Mean()) << '\n'
       << "standard deviation: " << RoundTrip(moments.StandardDeviation()) << '\n'
       << "minimum: " << RoundTrip(moments.minimum) << '\n';
   for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
@@ -68,7 +160,7 @@ void AppendSummaryFields(std::string& out, const DistributionSummary& summary) {
     out += ',';
     if (moments.count > 0) AppendRoundTrip(out, value);
   };
-  field(moments.mean);
+  field(moments.Mean());
   field(moments.StandardDeviation());
   field(moments.minimum);
   for (const double quantile : summary.quantiles) field(quantile);

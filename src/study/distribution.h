@@ -31,8 +31,8 @@ struct DistributionSummary {
 // Summarises reaction times given in row order: the moments added one after
 // another, so that the same times in the same order give the same figures
 // wherever they come from, and the quantiles. All reactions share one
-// stationary mean. Reorders the times.
-DistributionSummary Summarize(std::span<double> times, double stationaryMean);
+// stationary mean.
+DistributionSummary Summarize(std::span<const double> times, double stationaryMean);
 
 // The summary as lines of text: "reactions: N" and, when there are any, the
 // mean, standard deviation, minimum, quantiles, maximum and stationary mean.

@@ -124,7 +124,7 @@ FitPicture LayOutFitPicture(std::span<const double> observed, std::span<const do
   const double padding = std::max(high - low, 1e-9 * std::abs(high)) * kRangePadding;
   const PixelRect& upper = kQuantileArea;
 
-  HistogramPicture bins = LayOutHistogram(observed, data.moments.mean, data.moments.mean);
+  HistogramPicture bins = LayOutHistogram(observed, data.moments.Mean(), data.moments.Mean());
   std::vector<double> modelCounts = ModelCounts(bins, simulated, observed.size());
   const double binsEnd = bins.binStart + static_cast<double>(bins.counts.size()) * bins.binWidth;
   const double timePadding = (binsEnd - bins.binStart) * kRangePadding;

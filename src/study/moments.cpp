@@ -36,9 +36,10 @@ void ReactionTimeSummary::AddToSum(double scaledValue) {
   scaledSum_ = sum;
 }
 
-void ReactionTimeSummary::UpdateMean() {
+double ReactionTimeSummary::Mean() const {
+  if (count == 0) return 0;
   const long double sum = static_cast<long double>(scaledSum_) + scaledSumError_;
-  mean = Unscaled(static_cast<double>(sum / static_cast<long double>(count)));
+  return Unscaled(static_cast<double>(sum / static_cast<long double>(count)));
 }
 
 void ReactionTimeSummary::ScaleFor(double magnitude) {
@@ -69,7 +70,6 @@ void ReactionTimeSummary::Add(double reactionTime, double reactionStationaryMean
   scaledRunningMean_ += delta / static_cast<double>(count);
   scaledSquaredDeviations_ += delta * (scaledTime - scaledRunningMean_);
   AddToSum(scaledTime);
-  UpdateMean();
   minimum = std::min(minimum, reactionTime);
   maximum = std::max(maximum, reactionTime);
   stationaryMean = reactionStationaryMean;
@@ -95,7 +95,6 @@ void ReactionTimeSummary::Merge(const ReactionTimeSummary& later) {
   AddToSum(laterScaled.scaledSum_);
   AddToSum(laterScaled.scaledSumError_);
   count += later.count;
-  UpdateMean();
   minimum = std::min(minimum, later.minimum);
   maximum = std::max(maximum, later.maximum);
   stationaryMean = later.stationaryMean;

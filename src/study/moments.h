@@ -25,8 +25,10 @@ class ReactionTimeSummary {
   // The sample standard deviation; 0 for fewer than two reactions.
   double StandardDeviation() const;
 
+  // The sum divided by the count, rounded once; 0 without reactions.
+  double Mean() const;
+
   std::uint64_t count = 0;
-  double mean = 0;  // the sum divided by the count, rounded once
   double minimum = std::numeric_limits<double>::infinity();
   double maximum = -std::numeric_limits<double>::infinity();
   double stationaryMean = 0;  // that of the latest reaction
@@ -40,7 +42,6 @@ class ReactionTimeSummary {
 
   // Adds a scaled value to the compensated sum.
   void AddToSum(double scaledValue);
-  void UpdateMean();
 
   int scaleExponent_ = 0;  // the values are divided by 2^scaleExponent_
   // Welford's running mean and the sum of squared deviations from it, of the

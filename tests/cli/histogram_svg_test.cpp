@@ -106,9 +106,9 @@ TEST_F(HistogramFile, IsWellFormedAndRendersTheRedLineAtTheStationaryMeansColumn
     if (line + "\n" != kCsvHeader) times.push_back(ParseCsvRow(line).reactionTime);
   }
   const DistributionSummary summary = Summarize(times, 7.5);
-  const HistogramPicture picture = LayOutHistogram(times, 7.5, summary.moments.mean);
+  const HistogramPicture picture = LayOutHistogram(times, 7.5, summary.moments.Mean());
   const int column = PixelColumn(picture, 7.5);
-  ASSERT_NE(column, PixelColumn(picture, summary.moments.mean));
+  ASSERT_NE(column, PixelColumn(picture, summary.moments.Mean()));
 
   const Bitmap bitmap = ReadPng(Path("times.png").string());
   ASSERT_EQ(bitmap.width, kHistogramWidth);

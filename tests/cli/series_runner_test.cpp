@@ -219,7 +219,7 @@ TEST(SeriesRun, SummaryCoversEveryRowInOrder) {
   }
   EXPECT_EQ(result.reactionTimes, times);
   EXPECT_EQ(result.summary.count, 4500u);
-  EXPECT_NEAR(result.summary.mean, expected.mean, 1e-9);
+  EXPECT_NEAR(result.summary.Mean(), expected.Mean(), 1e-9);
   EXPECT_NEAR(result.summary.StandardDeviation(), expected.StandardDeviation(), 1e-9);
   EXPECT_EQ(result.summary.minimum, expected.minimum);
   EXPECT_EQ(result.summary.maximum, expected.maximum);
@@ -270,7 +270,7 @@ TEST(ReactionTimeSummary, MergedPiecesMatchOnePass) {
   }
   first.Merge(second);
   EXPECT_EQ(first.count, whole.count);
-  EXPECT_NEAR(first.mean, whole.mean, 1e-12);
+  EXPECT_NEAR(first.Mean(), whole.Mean(), 1e-12);
   EXPECT_NEAR(first.StandardDeviation(), whole.StandardDeviation(), 1e-12);
   EXPECT_EQ(first.minimum, 5.125);
   EXPECT_EQ(first.maximum, 30.5);
@@ -296,13 +296,13 @@ TEST_P(ReactionTimeSummaryOfExtremes, IsFiniteWhereverTheTrueValuesAre) {
   const ExtremeTimes& c = GetParam();
   ReactionTimeSummary whole;
   for (const double time : c.times) whole.Add(time, 10);
-  EXPECT_DOUBLE_EQ(whole.mean, c.mean);
+  EXPECT_DOUBLE_EQ(whole.Mean(), c.mean);
   EXPECT_DOUBLE_EQ(whole.StandardDeviation(), c.standardDeviation);
   for (std::size_t cut = 1; cut < c.times.size(); ++cut) {
     ReactionTimeSummary first, second;
     for (std::size_t i = 0; i < c.times.size(); ++i) (i < cut ? first : second).Add(c.times[i], 10);
     first.Merge(second);
-    EXPECT_DOUBLE_EQ(first.mean, c.mean) << "cut at " << cut;
+    EXPECT_DOUBLE_EQ(first.Mean(), c.mean) << "cut at " << cut;
     EXPECT_DOUBLE_EQ(first.StandardDeviation(), c.standardDeviation) << "cut at " << cut;
   }
 }
@@ -327,7 +327,7 @@ TEST(ReactionTimeSummary, SpreadBeyondTheLargestDoubleIsInfinite) {
   ReactionTimeSummary summary;
   summary.Add(kLargest, 0);
   summary.Add(-kLargest, 0);
-  EXPECT_EQ(summary.mean, 0);
+  EXPECT_EQ(summary.Mean(), 0);
   EXPECT_EQ(summary.StandardDeviation(), std::numeric_limits<double>::infinity());
 }
 

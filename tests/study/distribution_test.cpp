@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -49,19 +52,37 @@ TEST(Quantile, EndsAreTheMinimumAndTheMaximum) {
   EXPECT_EQ(Quantile(values, 1), 11);
 }
 
-// Summarize searches each quantile after the one below it: the same figures
-// as searching each in the whole sample, with ties across the levels.
-TEST(Quantiles, FoundOneAfterAnotherAreThoseFoundAlone) {
+// Summarize finds the order statistics of large samples through histograms
+// of their range: the same quantiles as a search of each in the whole
+// sample, whatever the spread of the values and however many tie.
+TEST(Quantiles, FoundTogetherAreThoseFoundAlone) {
+  struct Sample {
+    const char* name;
+    std::function<double(std::mt19937&)> draw;
+  };
+  const Sample samples[] = {
+      {"many ties", [](std::mt19937& g) { return static_cast<double>(g() % 16) / 4; }},
+      {"continuous", [](std::mt19937& g) { return std::uniform_real_distribution(5.0, 40.0)(g); }},
+      {"one far outlier in a thousand",
+       [](std::mt19937& g) { return g() % 1000 == 0 ? 1e300 : static_cast<double>(g() % 1000); }},
+      {"a range of a few units in the last place",
+       [](std::mt19937& g) { return std::nextafter(1.0, 2.0) + (g() % 4) * 0x1p-52; }},
+      {"from the least double to the greatest",
+       [](std::mt19937& g) {
+         return g() % 2 == 0 ? -std::numeric_limits<double>::max()
+                             : std::numeric_limits<double>::max() / (1 + g() % 3);
+       }}};
   std::mt19937 generator(7);
-  for (const std::size_t count : {2u, 3u, 11u, 1000u, 1001u}) {
-    std::vector<double> times(count);
-    for (double& time : times) time = static_cast<double>(generator() % 16) / 4;
-    const std::vector<double> sample = times;
-    const DistributionSummary summary = Summarize(times, 10);
-    for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
-      std::vector<double> alone = sample;
-      EXPECT_EQ(summary.quantiles[i], Quantile(alone, kQuantileLevels[i]))
-          << count << " values, level " << kQuantileLevels[i];
+  for (const Sample& sample : samples) {
+    for (const std::size_t count : {2u, 3u, 1001u, 5000u, 100003u}) {
+      std::vector<double> times(count);
+      for (double& time : times) time = sample.draw(generator);
+      const DistributionSummary summary = Summarize(times, 10);
+      for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
+        std::vector<double> alone = times;
+        EXPECT_EQ(summary.quantiles[i], Quantile(alone, kQuantileLevels[i]))
+            << sample.name << ", " << count << " values, level " << kQuantileLevels[i];
+      }
     }
   }
 }
@@ -72,7 +93,7 @@ TEST(DistributionSummary, MomentsAreThoseOfTheTimesAddedInOrder) {
   for (const double time : times) added.Add(time, 10);
   const DistributionSummary summary = Summarize(times, 10);
   EXPECT_EQ(summary.moments.count, 7u);
-  EXPECT_EQ(summary.moments.mean, added.mean);
+  EXPECT_EQ(summary.moments.Mean(), added.Mean());
   EXPECT_EQ(summary.moments.StandardDeviation(), added.StandardDeviation());
   EXPECT_EQ(summary.moments.minimum, 5.125);
   EXPECT_EQ(summary.moments.maximum, 30.5);
@@ -114,7 +135,7 @@ TEST_P(ExactMean, IsTheExactSumDividedOnce) {
     }
   }
   summary.Merge(group);
-  EXPECT_EQ(summary.mean, expected);
+  EXPECT_EQ(summary.Mean(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ExactMean,

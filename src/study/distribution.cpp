@@ -111,10 +111,7 @@ double Quantile(std::span<double> values, double level) {
   });
 }
 
-DistributionSummary Summarize(std::span<const double> times, double stationaryMean) {
-  DistributionSummary summary;
-  for (const double time : times) summary.moments.Add(time, stationaryMean);
-  if (times.empty()) return summary;
+std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times) {
   // The order statistics that the quantiles lie between, found at once.
   std::vector<std::size_t> ranks;
   const auto rankBelow = [&](double level) {
@@ -133,9 +130,17 @@ DistributionSummary Summarize(std::span<const double> times, double stationaryMe
     return order[static_cast<std::size_t>(std::lower_bound(ranks.begin(), ranks.end(), rank) -
                                           ranks.begin())];
   };
+  std::array<double, kQuantileLevels.size()> quantiles{};
   for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
-    summary.quantiles[i] = QuantileBetween(times.size(), kQuantileLevels[i], orderStatistic);
+    quantiles[i] = QuantileBetween(times.size(), kQuantileLevels[i], orderStatistic);
   }
+  return quantiles;
+}
+
+DistributionSummary Summarize(std::span<const double> times, double stationaryMean) {
+  DistributionSummary summary;
+  for (const double time : times) summary.moments.Add(time, stationaryMean);
+  if (!times.empty()) summary.quantiles = QuantilesOf(times);
   return summary;
 }
 

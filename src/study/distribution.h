@@ -28,6 +28,9 @@ struct DistributionSummary {
   std::array<double, kQuantileLevels.size()> quantiles{};  // at kQuantileLevels; 0 when empty
 };
 
+// The quantiles of times at kQuantileLevels; times must not be empty.
+std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times);
+
 // Summarises reaction times given in row order: the moments added one after
 // another, so that the same times in the same order give the same figures
 // wherever they come from, and the quantiles. All reactions share one

@@ -24,7 +24,8 @@ namespace {
 // What the writer gathers of one point from its series, in series order.
 struct PointRun {
   std::vector<double> reactionTimes;
-  double stationaryMean = 0;
+  // Of the times, added as they come, while the series still run.
+  ReactionTimeSummary moments;
   std::optional<ReactionFailure> failure;  // the first; later series are left out
 };
 
@@ -60,7 +61,8 @@ class SweepWriter {
                          ", reaction " + std::to_string(run.failure->reaction) + ": " +
                          run.failure->message);
     }
-    const DistributionSummary summary = Summarize(run.reactionTimes, run.stationaryMean);
+    DistributionSummary summary{.moments = run.moments};
+    if (!run.reactionTimes.empty()) summary.quantiles = QuantilesOf(run.reactionTimes);
     const std::string status = messages.empty() ? "ok" : Joined(messages);
     Write(outputs_.csv, Row(point, texts, checked, summary, status), "CSV");
     ++result_.pointsWritten;
@@ -87,7 +89,7 @@ class SweepWriter {
           if (run.failure) continue;
           for (const RowFigures& row : chunk.figures) {
             run.reactionTimes.push_back(row.reactionTime);
-            run.stationaryMean = row.stationaryMean;
+            run.moments.Add(row.reactionTime, row.stationaryMean);
           }
         }
         pipeline_.Recycle(std::move(taken.chunks));

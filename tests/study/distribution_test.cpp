@@ -67,8 +67,7 @@ TEST(Quantiles, FoundTogetherAreThoseFoundAlone) {
        [](std::mt19937& g) { return g() % 1000 == 0 ? 1e300 : static_cast<double>(g() % 1000); }},
       {"a range of a few units in the last place",
        [](std::mt19937& g) { return std::nextafter(1.0, 2.0) + (g() % 4) * 0x1p-52; }},
-      {"from the least double to the greatest",
-       [](std::mt19937& g) {
+      {"from the least double to the greatest", [](std::mt19937& g) {
          return g() % 2 == 0 ? -std::numeric_limits<double>::max()
                              : std::numeric_limits<double>::max() / (1 + g() % 3);
        }}};

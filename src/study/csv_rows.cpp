@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -88,7 +89,11 @@ char* CsvRowWriter::Write(char* at, double value, KeptNumber& kept) {
     kept.bits = bits;
     kept.kept = true;
   }
-  return std::copy_n(kept.text, kept.length, at);
+  // The whole room, whose length the compiler knows, rather than the text's
+  // own: a copy of known length is a few vector moves instead of a call.
+  // The line has room for it after `at`.
+  std::memcpy(at, kept.text, sizeof kept.text);
+  return at + kept.length;
 }
 
 void AppendCsvField(std::string& out, std::string_view text) {

@@ -100,17 +100,6 @@ double QuantileBetween(std::size_t count, double level, const OrderStatistic& or
 
 }  // namespace
 
-double Quantile(std::span<double> values, double level) {
-  // Each order statistic searched where the one before settled.
-  auto settled = values.begin();
-  return QuantileBetween(values.size(), level, [&](std::size_t rank) {
-    const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank);
-    std::nth_element(settled, at, values.end());
-    settled = at;
-    return *at;
-  });
-}
-
 std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times) {
   // The order statistics that the quantiles lie between, found at once.
   std::vector<std::size_t> ranks;

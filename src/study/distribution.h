@@ -16,19 +16,15 @@ namespace inhibition::study {
 
 inline constexpr std::array<double, 5> kQuantileLevels = {0.1, 0.3, 0.5, 0.7, 0.9};
 
-// The quantile at `level` (from 0 to 1) of values, by linear interpolation
-// between order statistics: with the values sorted as x[0] <= ... <= x[n-1]
-// and h = (n - 1) * level, x[floor(h)] + (h - floor(h)) * (x[floor(h) + 1] -
-// x[floor(h)]), the default of numpy and R (type 7). Reorders values, which
-// must not be empty.
-double Quantile(std::span<double> values, double level);
-
 struct DistributionSummary {
   ReactionTimeSummary moments;
   std::array<double, kQuantileLevels.size()> quantiles{};  // at kQuantileLevels; 0 when empty
 };
 
-// The quantiles of times at kQuantileLevels; times must not be empty.
+// The quantiles of times at kQuantileLevels, by linear interpolation between
+// order statistics: with the times sorted as x[0] <= ... <= x[n-1] and
+// h = (n - 1) * level, x[floor(h)] + (h - floor(h)) * (x[floor(h) + 1] -
+// x[floor(h)]), the default of numpy and R (type 7). Times must not be empty.
 std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times);
 
 // Summarises reaction times given in row order: the moments added one after

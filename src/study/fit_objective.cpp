@@ -119,7 +119,7 @@ std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t le
   return lengths;
 }
 
-BinCuts CutsOf(std::span<double> times) {
+BinCuts CutsOf(std::span<const double> times) {
   const DistributionSummary summary = Summarize(times, 0);
   const double least = summary.moments.minimum;
   BinCuts cuts{least - 2 * std::abs(least) * kCutRounding};

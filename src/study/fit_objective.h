@@ -77,8 +77,8 @@ inline constexpr double kCutRounding = 1e-12;
 // quantiles at kQuantileLevels.
 using BinCuts = std::array<double, kQuantileLevels.size() + 1>;
 using BinCounts = std::array<std::uint64_t, kQuantileLevels.size() + 2>;
-// Reorders the times, which must not be empty.
-BinCuts CutsOf(std::span<double> times);
+// The times must not be empty.
+BinCuts CutsOf(std::span<const double> times);
 // A time on a cut, or within kCutRounding of it, falls in the bin below it.
 BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const BinCuts& cuts);
 

@@ -114,11 +114,8 @@ class FitSvgWriter {
 }  // namespace
 
 FitPicture LayOutFitPicture(std::span<const double> observed, std::span<const double> simulated) {
-  // Summarize reorders what it is given.
-  std::vector<double> observedCopy(observed.begin(), observed.end());
-  std::vector<double> simulatedCopy(simulated.begin(), simulated.end());
-  const DistributionSummary data = Summarize(observedCopy, 0);
-  const DistributionSummary model = Summarize(simulatedCopy, 0);
+  const DistributionSummary data = Summarize(observed, 0);
+  const DistributionSummary model = Summarize(simulated, 0);
   const double low = std::min(data.quantiles.front(), model.quantiles.front());
   const double high = std::max(data.quantiles.back(), model.quantiles.back());
   const double padding = std::max(high - low, 1e-9 * std::abs(high)) * kRangePadding;

@@ -42,7 +42,7 @@ struct SweepSettings {
 // A point once run: what its histogram is drawn from, and what its row holds.
 struct PointOutcome {
   std::uint32_t point = 0;          // from 0
-  std::span<double> reactionTimes;  // in no particular order
+  std::span<double> reactionTimes;  // in row order
   const DistributionSummary& summary;
   const ParameterTexts& texts;
   const ModelParameters& values;  // those the check left

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -46,16 +47,22 @@ INSTANTIATE_TEST_SUITE_P(
         KnownSample{"Negative", {-4, -1, -3, -2}, {-3.7, -3.1, -2.5, -1.9, -1.3}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Quantile, EndsAreTheMinimumAndTheMaximum) {
-  std::vector<double> values = {8, -2, 5, 11, 0};
-  EXPECT_EQ(Quantile(values, 0), -2);
-  EXPECT_EQ(Quantile(values, 1), 11);
+// The type-7 quantile of a sorted copy of values.
+double SortedQuantile(std::vector<double> values, double level) {
+  std::sort(values.begin(), values.end());
+  const double h = static_cast<double>(values.size() - 1) * level;
+  const auto below = static_cast<std::size_t>(std::floor(h));
+  if (below + 1 == values.size()) return values[below];
+  const long double fraction = h - static_cast<double>(below);
+  return static_cast<double>(values[below] +
+                             (static_cast<long double>(values[below + 1]) - values[below]) *
+                                 fraction);
 }
 
 // Summarize finds the order statistics of large samples through histograms
-// of their range: the same quantiles as a search of each in the whole
-// sample, whatever the spread of the values and however many tie.
-TEST(Quantiles, FoundTogetherAreThoseFoundAlone) {
+// of their range: the same quantiles as a sorted copy gives, whatever the
+// spread of the values and however many tie.
+TEST(Quantiles, FoundTogetherAreThoseOfTheSortedSample) {
   struct Sample {
     const char* name;
     std::function<double(std::mt19937&)> draw;
@@ -78,8 +85,7 @@ TEST(Quantiles, FoundTogetherAreThoseFoundAlone) {
       for (double& time : times) time = sample.draw(generator);
       const DistributionSummary summary = Summarize(times, 10);
       for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
-        std::vector<double> alone = times;
-        EXPECT_EQ(summary.quantiles[i], Quantile(alone, kQuantileLevels[i]))
+        EXPECT_EQ(summary.quantiles[i], SortedQuantile(times, kQuantileLevels[i]))
             << sample.name << ", " << count << " values, level " << kQuantileLevels[i];
       }
     }

@@ -54,9 +54,8 @@ double SortedQuantile(std::vector<double> values, double level) {
   const auto below = static_cast<std::size_t>(std::floor(h));
   if (below + 1 == values.size()) return values[below];
   const long double fraction = h - static_cast<double>(below);
-  return static_cast<double>(values[below] +
-                             (static_cast<long double>(values[below + 1]) - values[below]) *
-                                 fraction);
+  return static_cast<double>(
+      values[below] + (static_cast<long double>(values[below + 1]) - values[below]) * fraction);
 }
 
 // Summarize finds the order statistics of large samples through histograms

@@ -49,7 +49,11 @@ void SelectRanks(std::span<const double> values, std::span<const std::size_t> ra
   }
   const double origin = *least;
   const auto bucketOf = [origin, scale](double value) {
-    return std::min(static_cast<std::size_t>((value - origin) * scale), kBuckets - 1);
+    // A NaN, which reaction times never are, lands in the last bucket
+    // instead of being converted to a whole number.
+    const double position = (value - origin) * scale;
+    return position < static_cast<double>(kBuckets - 1) ? static_cast<std::size_t>(position)
+                                                        : kBuckets - 1;
   };
   std::vector<std::uint32_t> counts(kBuckets);
   for (const double value : values) ++counts[bucketOf(value)];

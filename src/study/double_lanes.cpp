@@ -58,9 +58,8 @@ Mask NotFinite(const DoublePassValues<Vector>& v) {
 bool Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& v, Vector passes,
             Vector start, Vector laterReactions) {
   const Doubles d;
-  HWY_ALIGN double time[DoubleLanes::kMostLanes], completion[DoubleLanes::kMostLanes],
-      passCount[DoubleLanes::kMostLanes], startLevel[DoubleLanes::kMostLanes],
-      later[DoubleLanes::kMostLanes];
+  HWY_ALIGN double time[kMostLanes], completion[kMostLanes], passCount[kMostLanes],
+      startLevel[kMostLanes], later[kMostLanes];
   hn::Store(v.backX, d, time);
   hn::Store(v.yEnd, d, completion);
   hn::Store(passes, d, passCount);
@@ -69,12 +68,13 @@ bool Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& 
   bool ready = false;
   for (std::uint32_t bits = LaneBits(completed); bits != 0; bits &= bits - 1) {
     const auto lane = static_cast<std::size_t>(__builtin_ctz(bits));
-    const std::size_t at = lane * kRecordsPerLane + lanes.recorded[lane]++;
-    lanes.recordedTime[at] = time[lane];
-    lanes.recordedCompletion[at] = completion[lane];
-    lanes.recordedPasses[at] = passCount[lane];
-    lanes.recordedStart[at] = startLevel[lane];
-    ready = ready || lanes.recorded[lane] == kRecordsPerLane || later[lane] == 0;
+    LaneRecords& records = lanes.records;
+    const std::size_t at = lane * kRecordsPerLane + records.count[lane]++;
+    records.time[at] = time[lane];
+    records.completion[at] = completion[lane];
+    records.passes[at] = passCount[lane];
+    records.start[at] = startLevel[lane];
+    ready = ready || records.count[lane] == kRecordsPerLane || later[lane] == 0;
   }
   return ready;
 }

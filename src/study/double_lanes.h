@@ -9,21 +9,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "study/lane_engine.h"
+
 namespace inhibition::study {
 
 // Passes whose draws a lane holds prepared: a block of the program's
 // generator, two draws a pass (W, then D).
 inline constexpr std::size_t kPassesPerBlock = 312;
-// Completed reactions a lane keeps until the caller takes them.
-inline constexpr std::size_t kRecordsPerLane = 32;
 
 // The series being stepped, one a lane, laid out for the vector unit: every
 // array holds a value per lane. A lane is active while it runs a reaction;
 // an inactive lane's values do not change. A lane that completes a reaction
 // records it and starts the next of its series where it completed.
 struct DoubleLanes {
-  static constexpr std::size_t kMostLanes = 16;
-
   // The pass: its state, and the step values of the lane's series.
   alignas(64) double Y[kMostLanes];
   alignas(64) double Asom[kMostLanes];
@@ -52,29 +50,16 @@ struct DoubleLanes {
   // Per lane, kPassesPerBlock prepared W powers and D terms.
   alignas(64) double powers[kMostLanes * kPassesPerBlock];
   alignas(64) double dTerms[kMostLanes * kPassesPerBlock];
-  // Per lane, the reactions completed since the caller took them: their
-  // times, completion levels, passes and start levels.
-  std::size_t recorded[kMostLanes];
-  alignas(64) double recordedTime[kMostLanes * kRecordsPerLane];
-  alignas(64) double recordedCompletion[kMostLanes * kRecordsPerLane];
-  alignas(64) double recordedPasses[kMostLanes * kRecordsPerLane];
-  alignas(64) double recordedStart[kMostLanes * kRecordsPerLane];
-};
-
-// Lanes whose step needs the caller, one bit each (bit i: lane i).
-struct LaneEvents {
-  std::uint32_t due = 0;       // before a pass: the block is used up, or a checkpoint is due
-  std::uint32_t troubled = 0;  // the pass met an error: nothing of it was kept
-  // A lane has recorded kRecordsPerLane reactions, or the last of its series.
-  bool recordsReady = false;
+  LaneRecords records;
 };
 
 // The lanes that the processor's vector unit steps at once, at most
-// DoubleLanes::kMostLanes.
+// kMostLanes.
 std::size_t DoubleLaneCount();
 
 // Steps the active lanes pass by pass until one needs the caller, who
-// takes every lane's records then.
+// takes every lane's records then. A troubled lane kept nothing of the pass
+// that met the error.
 LaneEvents StepDoubleLanes(DoubleLanes& lanes);
 
 // For `passes` passes of draws (W and D alternating, from `draws`): the W

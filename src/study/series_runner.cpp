@@ -15,8 +15,8 @@
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/csv_rows.h"
-#include "study/double_batch.h"
 #include "study/huge_pages.h"
+#include "study/lane_batch.h"
 #include "study/parameter_texts.h"
 #include "study/stream_ports.h"
 #include "study/study_error.h"
@@ -127,31 +127,22 @@ class SeriesWorker : private TraceSink {
     if (plan_.withTrace) {
       AppendTraceHeader(chunk_.trace, index, number);
     }
-    std::optional<ReactionFailure> failure;
     timeLimit_.Start();
-    try {
-      if (!session.StartReaction()) {
-        failure = ReactionFailure{index, number, "the parameters failed their check"};
-      }
-    } catch (const std::bad_alloc&) {
-      throw;  // no failure of the reaction: the run cannot go on
-    } catch (const std::exception& error) {
-      failure = ReactionFailure{index, number, ErrorBoxWords(error)};
+    if (std::optional<std::string> failure = ClickFailure(session)) {
+      return ReactionFailure{index, number, std::move(*failure)};
     }
-    if (!failure) {
-      const ReactionSeries& recorded = session.Series();
-      const ReactionRow row{.series = index + std::uint64_t{1},
-                            .reaction = number,
-                            .reactionTime = recorded.ReactionPoint.y,
-                            .startLevel = session.StartLevel(),
-                            .completionLevel = session.State().CarryY,
-                            .passes = session.State().N,
-                            .stationaryMean = recorded.MeanPoint.y};
-      if (plan_.withRows) rowWriter_.Append(chunk_.rows, row);
-      if (plan_.withRowValues) chunk_.values.push_back(row);
-      chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
-    }
-    return failure;
+    const ReactionSeries& recorded = session.Series();
+    const ReactionRow row{.series = index + std::uint64_t{1},
+                          .reaction = number,
+                          .reactionTime = recorded.ReactionPoint.y,
+                          .startLevel = session.StartLevel(),
+                          .completionLevel = session.State().CarryY,
+                          .passes = session.State().N,
+                          .stationaryMean = recorded.MeanPoint.y};
+    if (plan_.withRows) rowWriter_.Append(chunk_.rows, row);
+    if (plan_.withRowValues) chunk_.values.push_back(row);
+    chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
+    return std::nullopt;
   }
 
   const SeriesPlan& plan_;
@@ -243,6 +234,17 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
 
 }  // namespace
 
+std::optional<std::string> ClickFailure(ReactionSession& session) {
+  try {
+    if (!session.StartReaction()) return "the parameters failed their check";
+  } catch (const std::bad_alloc&) {
+    throw;  // no failure of the reaction: the run cannot go on
+  } catch (const std::exception& error) {
+    return ErrorBoxWords(error);
+  }
+  return std::nullopt;
+}
+
 SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan) {
   // A row mostly takes under 96 bytes.
   constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
@@ -301,8 +303,9 @@ std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
     for (unsigned job = 0; job < jobs; ++job) {
       workers.emplace_back([&plan, decimalSeparator, &pipeline] {
         try {
-          if (plan.precision == Precision::Double) {
-            RunDoubleSeries(plan, decimalSeparator, pipeline);
+          // Trace lines and time limits are the window's reactions' own.
+          if (plan.precision == Precision::Double || (!plan.withTrace && !plan.maxSeconds)) {
+            RunLaneSeries(plan, decimalSeparator, pipeline);
           } else {
             SeriesWorker(plan, decimalSeparator, pipeline).Run();
           }

@@ -128,6 +128,74 @@ TEST(SeriesRun, FailedReactionEndsTheRunAfterEveryRowBeforeIt) {
   EXPECT_EQ(trace.str().rfind("# "), trace.str().find(lastHeader));
 }
 
+// A run without trace lines steps several series in turn on each thread;
+// with them, each series runs on a session of its own, as the window. Both
+// must give the same bytes, failures included.
+struct SteppedInTurnCase {
+  const char* name;
+  std::map<ParameterId, const char*> texts;
+  const char* failure = nullptr;  // the message that ends the run, if one does
+  std::int64_t maxPasses = kUnlimitedPasses;
+  int goodDraws = -1;  // when set, the second series draws zeros after these
+};
+
+class SteppedInTurn : public ::testing::TestWithParam<SteppedInTurnCase> {};
+
+TEST_P(SteppedInTurn, GiveTheRowsAndFailureOfTheWindowsReactions) {
+  const SteppedInTurnCase& c = GetParam();
+  ParameterTexts texts;
+  for (const auto& [id, text] : c.texts) texts.Set(id, text);
+  constexpr std::uint32_t kSeed = 31;
+  const DrawsForSeries draws = [&c](std::uint32_t series) -> std::unique_ptr<UniformSource> {
+    if (series == 1 && c.goodDraws >= 0) {
+      return std::make_unique<ZerosAfter>(SeriesSeed(kSeed, 1), c.goodDraws);
+    }
+    return SeededDraws(kSeed)(series);
+  };
+  const SeriesRunSettings settings{.seriesCount = 7,
+                                   .reactionsPerSeries = 300,
+                                   .jobs = 2,
+                                   .draws = draws,
+                                   .maxPasses = c.maxPasses};
+  std::ostringstream inTurn, window, trace;
+  const SeriesRunResult stepped = RunSeries(texts, ".", settings, {inTurn});
+  const SeriesRunResult clicked = RunSeries(texts, ".", settings, {window, &trace});
+  EXPECT_EQ(inTurn.str(), window.str());
+  EXPECT_EQ(stepped.reactionTimes, clicked.reactionTimes);
+  ASSERT_EQ(clicked.failure.has_value(), c.failure != nullptr);
+  ASSERT_EQ(stepped.failure.has_value(), clicked.failure.has_value());
+  if (clicked.failure) {
+    EXPECT_EQ(clicked.failure->message, c.failure);
+    EXPECT_EQ(stepped.failure->seriesIndex, clicked.failure->seriesIndex);
+    EXPECT_EQ(stepped.failure->reaction, clicked.failure->reaction);
+    EXPECT_EQ(stepped.failure->message, clicked.failure->message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, SteppedInTurn,
+    ::testing::Values(
+        SteppedInTurnCase{"StartTexts", {}},
+        SteppedInTurnCase{"PowersNearOne", {{ParameterId::C1, "1e4"}}},
+        SteppedInTurnCase{"PowersNearZero", {{ParameterId::C1, "1e-4"}}},
+        SteppedInTurnCase{"StartFarBelow", {{ParameterId::Y0, "-1e3"}, {ParameterId::A0, "3"}}},
+        SteppedInTurnCase{"UnreadableTextKeepsItsValue", {{ParameterId::A1, "abc"}}},
+        SteppedInTurnCase{
+            "CheckFails", {{ParameterId::Acrit, "0"}}, "the parameters failed their check"},
+        SteppedInTurnCase{
+            "TextBeyondTheLargestDouble", {{ParameterId::M, "1e999"}}, "Floating point overflow."},
+        SteppedInTurnCase{"StationaryMeanOverflows",
+                          {{ParameterId::A1, "1e300"}, {ParameterId::A0, "1e-300"}},
+                          "Floating point overflow."},
+        SteppedInTurnCase{"DivisionByZeroMidSeries",
+                          {},
+                          "Floating point division by zero.",
+                          kUnlimitedPasses,
+                          501},
+        SteppedInTurnCase{
+            "PassLimitMidSeries", {}, "the reaction did not complete within 8 passes", 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The program's generator that, once `gate` draws are out, holds back the
 // next until `open` is set (or ten seconds have passed).
 class GatedDraws : public UniformSource {

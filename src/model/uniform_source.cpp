@@ -21,14 +21,27 @@ std::uint32_t Tempered(std::uint32_t y) {
   return y ^ (y >> 18);
 }
 
-std::atomic<std::uint64_t> gFilledBlocks{0};
+// Serials go to each thread in ranges, so that threads filling small blocks
+// at a high rate do not contend for one counter. 0 is no serial.
+constexpr std::uint64_t kSerialsPerRange = std::uint64_t{1} << 16;
+std::atomic<std::uint64_t> gSerialRanges{0};
+thread_local std::uint64_t tNextSerial = 0;
+thread_local std::uint64_t tSerialsEnd = 0;
+
+std::uint64_t NewSerial() {
+  if (tNextSerial == tSerialsEnd) {
+    tNextSerial = gSerialRanges.fetch_add(kSerialsPerRange, std::memory_order_relaxed) + 1;
+    tSerialsEnd = tNextSerial + kSerialsPerRange;
+  }
+  return tNextSerial++;
+}
 
 }  // namespace
 
 void BlockUniformSource::Fill() {
   MakeDraws(block_);
   next_ = 0;
-  serial_ = gFilledBlocks.fetch_add(1, std::memory_order_relaxed) + 1;
+  serial_ = NewSerial();
 }
 
 void MersenneUniformSource::Seed(std::uint32_t seed) {

@@ -21,23 +21,31 @@ constexpr std::chrono::milliseconds kSeriesPatience{1};
 // gives a reaction one pass more, the reactions after it still draw what
 // they drew, and the objective changes little with the parameters instead of
 // drawing the rest of the series afresh.
-class ReactionDraws : public UniformSource {
+class ReactionDraws : public BlockUniformSource {
  public:
   ReactionDraws(std::uint32_t seed, std::uint32_t series, std::int64_t reaction)
-      : key_(Mixed((std::uint64_t{seed} << 32 | series) ^
+      : BlockUniformSource(draws_),
+        key_(Mixed((std::uint64_t{seed} << 32 | series) ^
                    Mixed(static_cast<std::uint64_t>(reaction)))) {}
 
-  double NextUniform() override {
-    return UniformFromBits(static_cast<std::uint32_t>(Mixed(key_ + ++count_) >> 32));
+ private:
+  // A few passes' draws at a time: most reactions take a few passes, and
+  // the draws of a block are prepared for the steps together.
+  static constexpr std::size_t kDrawsPerBlock = 8;
+
+  void MakeDraws(std::span<double> block) override {
+    for (double& draw : block) {
+      draw = UniformFromBits(static_cast<std::uint32_t>(Mixed(key_ + ++count_) >> 32));
+    }
   }
 
- private:
   static std::uint64_t Mixed(std::uint64_t word) {
     word = (word ^ (word >> 30)) * 0xbf58476d1ce4e5b9u;
     word = (word ^ (word >> 27)) * 0x94d049bb133111ebu;
     return word ^ (word >> 31);
   }
 
+  std::array<double, kDrawsPerBlock> draws_{};
   std::uint64_t key_;
   std::uint64_t count_ = 0;
 };

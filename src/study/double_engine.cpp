@@ -7,6 +7,7 @@
 
 #include "series/error_box_text.h"
 #include "study/parameter_check.h"
+#include "study/session_click.h"
 
 namespace inhibition::study {
 namespace {
@@ -37,7 +38,7 @@ DoubleEngine::Setup DoubleEngine::SetUp(const ParameterTexts& texts,
   Setup setup;
   const CheckedTexts checked = CheckTexts(texts, decimalSeparator);
   if (!checked.passed) {
-    setup.failure = "the parameters failed their check";
+    setup.failure = kFailedCheckWords;
     return setup;
   }
   const ModelParameters& p = checked.parameters;

@@ -8,7 +8,7 @@
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/parameter_check.h"
-#include "study/series_runner.h"
+#include "study/session_click.h"
 #include "study/stream_ports.h"
 
 namespace inhibition::study {

@@ -60,8 +60,9 @@ class ExtendedEngine {
   std::string TroubleWords(std::size_t lane) const { return lanes_[lane].trouble; }
 
  private:
-  // Series stepped in turn: enough for their chains to overlap, few enough
-  // that their values stay in the registers and caches (bench/sim_bench).
+  // Series stepped in turn: enough for their chains to overlap. A sweep of
+  // 10000 series x 300 reactions on one job took 0.97 s one series at a
+  // time and 0.71 to 0.76 s with anything from 2 to 6 in turn.
   static constexpr std::size_t kLanes = 4;
 
   struct Lane {

@@ -3,15 +3,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <new>
 
 #include "model/round_trip_text.h"
-#include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/data_text.h"
 #include "study/ordered_path.h"
 #include "study/parameter_texts.h"
+#include "study/session_click.h"
 #include "study/stream_ports.h"
 
 namespace inhibition::study {
@@ -52,15 +50,7 @@ ReplayRun RunOnce(const ParameterInput& texts, std::string_view decimalSeparator
   session.UseDraws(given);
   session.SetPassBudget(passes);
   ReplayRun run;
-  try {
-    if (!session.StartReaction()) {
-      run.failure = "the parameters failed their check";
-    }
-  } catch (const std::bad_alloc&) {
-    throw;  // no failure of the reaction: the replay cannot go on
-  } catch (const std::exception& error) {
-    run.failure = ErrorBoxWords(error);
-  }
+  run.failure = ClickFailure(session);
   run.unusedDraws = given.Left();
   run.reactionTime = session.Series().ReactionPoint.y;
   run.completionLevel = session.State().CarryY;

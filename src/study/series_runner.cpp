@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "model/round_trip_text.h"
-#include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/csv_rows.h"
 #include "study/huge_pages.h"
 #include "study/lane_batch.h"
 #include "study/parameter_texts.h"
+#include "study/session_click.h"
 #include "study/stream_ports.h"
 #include "study/study_error.h"
 #include "study/time_limit.h"
@@ -233,17 +233,6 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
 }
 
 }  // namespace
-
-std::optional<std::string> ClickFailure(ReactionSession& session) {
-  try {
-    if (!session.StartReaction()) return "the parameters failed their check";
-  } catch (const std::bad_alloc&) {
-    throw;  // no failure of the reaction: the run cannot go on
-  } catch (const std::exception& error) {
-    return ErrorBoxWords(error);
-  }
-  return std::nullopt;
-}
 
 SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan) {
   // A row mostly takes under 96 bytes.

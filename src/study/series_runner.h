@@ -11,7 +11,6 @@
 #include <ostream>
 #include <span>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "model/parameters.h"
 #include "model/reaction.h"
 #include "model/uniform_source.h"
-#include "series/reaction_session.h"
 #include "study/csv_rows.h"
 #include "study/moments.h"
 #include "study/parameter_texts.h"
@@ -140,10 +138,6 @@ struct SeriesPlan {
   bool withTrace = false;      // true: chunks carry the trace lines; extended precision only
   Precision precision = Precision::Extended;
 };
-
-// One click of "Start Reaction Time" on a session: the words of the failure
-// that ended it, if it failed.
-std::optional<std::string> ClickFailure(ReactionSession& session);
 
 // An empty chunk with room for a chunk's rows, as text or values as the plan
 // wants them, and their figures: a spare of the pipeline's when it has one.

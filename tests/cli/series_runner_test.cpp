@@ -196,6 +196,57 @@ INSTANTIATE_TEST_SUITE_P(
             "PassLimitMidSeries", {}, "the reaction did not complete within 8 passes", 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a plan's series gave: their rows as CSV text, in order, and the
+// failure that ended the run.
+struct PlanRun {
+  std::string rows;
+  std::optional<ReactionFailure> failure;
+};
+
+PlanRun RunPlan(const SeriesPlan& plan, std::uint32_t seriesCount) {
+  SeriesPipeline pipeline(seriesCount, kHeldBackLimit);
+  const std::vector<std::jthread> workers = StartSeriesWorkers(plan, ".", 2, pipeline);
+  const StopOnExit stopOnExit{pipeline};
+  PlanRun run;
+  for (std::uint32_t series = 0; series < seriesCount && !run.failure; ++series) {
+    for (bool finished = false; !finished;) {
+      SeriesPipeline::Taken taken = pipeline.Take(series, std::chrono::milliseconds(100));
+      for (const SeriesChunk& chunk : taken.chunks) run.rows += chunk.rows;
+      finished = taken.finished;
+      if (finished) run.failure = taken.failure;
+    }
+  }
+  return run;
+}
+
+// Fits draw each reaction from a generator of its own, and give series of
+// different lengths: stepped in turn, such series give what sessions give.
+TEST(SteppedInTurn, ReactionsWithGeneratorsOfTheirOwnAreTheWindows) {
+  for (const std::int64_t maxPasses : {kUnlimitedPasses, std::int64_t{8}}) {
+    SeriesPlan plan{
+        .texts = [](std::uint32_t) { return ParameterTexts{}; },
+        .draws = SeededDraws(1),
+        .reactionsOf = [](std::uint32_t series) { return std::int64_t{40} + 13 * series; },
+        .reactionDraws =
+            [](std::uint32_t series, std::int64_t reaction) {
+              return std::make_unique<MersenneUniformSource>(
+                  SeriesSeed(static_cast<std::uint32_t>(reaction), series));
+            },
+        .maxPasses = maxPasses};
+    const PlanRun stepped = RunPlan(plan, 9);
+    plan.withTrace = true;  // each series on a session
+    const PlanRun clicked = RunPlan(plan, 9);
+    EXPECT_EQ(stepped.rows, clicked.rows) << maxPasses;
+    ASSERT_EQ(clicked.failure.has_value(), maxPasses != kUnlimitedPasses);
+    ASSERT_EQ(stepped.failure.has_value(), clicked.failure.has_value());
+    if (clicked.failure) {
+      EXPECT_EQ(stepped.failure->seriesIndex, clicked.failure->seriesIndex);
+      EXPECT_EQ(stepped.failure->reaction, clicked.failure->reaction);
+      EXPECT_EQ(stepped.failure->message, clicked.failure->message);
+    }
+  }
+}
+
 // The program's generator that, once `gate` draws are out, holds back the
 // next until `open` is set (or ten seconds have passed).
 class GatedDraws : public UniformSource {

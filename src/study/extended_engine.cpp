@@ -14,11 +14,6 @@
 namespace inhibition::study {
 namespace {
 
-template <class Action>
-void ForEachLane(std::uint32_t bits, Action action) {
-  for (; bits != 0; bits &= bits - 1) action(static_cast<std::size_t>(__builtin_ctz(bits)));
-}
-
 // A reaction's W and D steps; false when they met an error, whose words
 // `trouble` then holds.
 bool Pass(const ExtendedStepValues& values, PreparedDraws& draws, ReactionState& state,

@@ -26,11 +26,6 @@ bool SameTexts(const ParameterInput& a, const ParameterInput& b) {
                      [&](ParameterId id) { return a.Text(id) == b.Text(id); });
 }
 
-template <class Action>
-void ForEachLane(std::uint32_t bits, Action action) {
-  for (; bits != 0; bits &= bits - 1) action(static_cast<std::size_t>(__builtin_ctz(bits)));
-}
-
 // The setup of an engine for a series' texts, kept with them.
 template <class Engine>
 struct TextsSetup {

@@ -34,4 +34,10 @@ struct LaneEvents {
   bool recordsReady = false;
 };
 
+// Calls `action` with each lane whose bit is set, in order.
+template <class Action>
+void ForEachLane(std::uint32_t bits, Action action) {
+  for (; bits != 0; bits &= bits - 1) action(static_cast<std::size_t>(__builtin_ctz(bits)));
+}
+
 }  // namespace inhibition::study

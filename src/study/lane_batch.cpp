@@ -21,6 +21,12 @@ namespace {
 // How long a worker whose series all wait for room waits before it looks again.
 constexpr std::chrono::milliseconds kRoomPatience{10};
 
+// The passes at which a reaction that has made `passes` meets its next
+// checkpoint: every kPassesPerCheckpoint, and at the most it may make.
+std::int64_t NextCheckpoint(std::int64_t passes, std::int64_t maxPasses) {
+  return maxPasses - passes > kPassesPerCheckpoint ? passes + kPassesPerCheckpoint : maxPasses;
+}
+
 bool SameTexts(const ParameterInput& a, const ParameterInput& b) {
   return std::all_of(kParameterOrder.begin(), kParameterOrder.end(),
                      [&](ParameterId id) { return a.Text(id) == b.Text(id); });
@@ -157,11 +163,6 @@ class LaneSeriesWorker {
     return setup_;
   }
 
-  std::int64_t NextCheckpoint(std::int64_t passes) const {
-    return plan_.maxPasses - passes > kPassesPerCheckpoint ? passes + kPassesPerCheckpoint
-                                                           : plan_.maxPasses;
-  }
-
   void Activate(std::size_t lane) {
     if (series_[lane].stage != Stage::Running) ++running_;
     series_[lane].stage = Stage::Running;
@@ -189,7 +190,7 @@ class LaneSeriesWorker {
       return Fail(lane, ErrorBoxWords(PassLimitError(plan_.maxPasses)));
     series_[lane].longReaction = true;
     if (!pipeline_.Running(series_[lane].series, passes)) return Free(lane);  // abandoned
-    engine_.SetCheckpoint(lane, NextCheckpoint(passes));
+    engine_.SetCheckpoint(lane, NextCheckpoint(passes, plan_.maxPasses));
   }
 
   // The rows of the reactions the lane has recorded; the chunk goes to the
@@ -284,7 +285,7 @@ void RunWith(Engine& engine, const SeriesPlan& plan, std::string_view decimalSep
 
 void RunLaneSeries(const SeriesPlan& plan, std::string_view decimalSeparator,
                    SeriesPipeline& pipeline) {
-  const std::int64_t firstCheckpoint = std::min(kPassesPerCheckpoint, plan.maxPasses);
+  const std::int64_t firstCheckpoint = NextCheckpoint(0, plan.maxPasses);
   if (plan.precision == Precision::Double) {
     DoubleEngine engine(firstCheckpoint, static_cast<bool>(plan.reactionDraws));
     RunWith(engine, plan, decimalSeparator, pipeline);

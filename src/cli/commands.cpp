@@ -212,8 +212,7 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
     return run;
   });
   bar.reset();
-  const DistributionSummary summary =
-      Summarize(result.reactionTimes, result.summary.stationaryMean);
+  const DistributionSummary summary = WithQuantiles(result.summary, result.reactionTimes);
   WriteSummaryLines(console.err, summary);
   console.err << "seed: " << seed << '\n';
   if (options.summaryPath) WriteWholeFile(*options.summaryPath, SummaryCsv(summary), "summary");

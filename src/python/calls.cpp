@@ -102,7 +102,7 @@ py::object RunSeriesCall(const RunOptions& options, const py::kwargs& parameters
          .withHeader = false,
          .stopRequested = [&signals] { return signals.Raised(); },
          .rowValues = [&columns](std::span<const study::ReactionRow> rows) { columns.Add(rows); }});
-    if (!run.stopped) summary = study::Summarize(run.reactionTimes, run.summary.stationaryMean);
+    if (!run.stopped) summary = study::WithQuantiles(run.summary, run.reactionTimes);
   }
   signals.RaiseIfRaised();
   const py::object result =

@@ -131,8 +131,14 @@ std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> t
 }
 
 DistributionSummary Summarize(std::span<const double> times, double stationaryMean) {
-  DistributionSummary summary;
-  for (const double time : times) summary.moments.Add(time, stationaryMean);
+  ReactionTimeSummary moments;
+  for (const double time : times) moments.Add(time, stationaryMean);
+  return WithQuantiles(moments, times);
+}
+
+DistributionSummary WithQuantiles(const ReactionTimeSummary& moments,
+                                  std::span<const double> times) {
+  DistributionSummary summary{.moments = moments};
   if (!times.empty()) summary.quantiles = QuantilesOf(times);
   return summary;
 }

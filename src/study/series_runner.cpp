@@ -156,10 +156,9 @@ class SeriesWorker : private TraceSink {
   CsvRowWriter rowWriter_;
 };
 
-// The rows written: their reaction times in order, and their summary. Each
-// series' rows are summarised in groups of kReactionsPerChunk, merged in
-// order, so that the figures are the same whatever the jobs and however the
-// rows travelled.
+// The rows written: their reaction times in order, and their moments, each
+// row added as the writer takes it, in row order, so that the figures are
+// those of the same times summarised afterwards, whatever the jobs.
 class WrittenRows {
  public:
   explicit WrittenRows(std::size_t expected) {
@@ -169,33 +168,15 @@ class WrittenRows {
 
   void Add(const RowFigures& row) {
     reactionTimes_.push_back(row.reactionTime);
-    group_.Add(row.reactionTime, row.stationaryMean);
-    if (++rowsInSeries_ % kReactionsPerChunk == 0) {
-      CloseGroup();
-    }
-  }
-  void EndSeries() {
-    CloseGroup();
-    rowsInSeries_ = 0;
+    summary_.Add(row.reactionTime, row.stationaryMean);
   }
   std::uint64_t Count() const { return reactionTimes_.size(); }
-  ReactionTimeSummary Summary() const {
-    ReactionTimeSummary total = total_;
-    total.Merge(group_);
-    return total;
-  }
+  const ReactionTimeSummary& Summary() const { return summary_; }
   std::vector<double> TakeReactionTimes() { return std::move(reactionTimes_); }
 
  private:
-  void CloseGroup() {
-    total_.Merge(group_);
-    group_ = {};
-  }
-
   std::vector<double> reactionTimes_;
-  ReactionTimeSummary total_;
-  ReactionTimeSummary group_;
-  std::int64_t rowsInSeries_ = 0;
+  ReactionTimeSummary summary_;
 };
 
 struct SeriesEnd {
@@ -223,7 +204,6 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
       outputs.progress(written.Count(), taken.runningPasses);
     }
     if (taken.finished) {
-      written.EndSeries();
       return SeriesEnd{std::move(taken.failure), false};
     }
     if (outputs.stopRequested && outputs.stopRequested()) {

@@ -32,8 +32,7 @@ namespace inhibition::study {
 enum class Precision { Extended, Double };
 
 // Reactions per chunk: the unit in which rows travel from a worker to the
-// writer (unless a long reaction sends them earlier), and the groups of rows
-// of a series whose summaries are merged.
+// writer, unless a long reaction sends them earlier.
 inline constexpr std::int64_t kReactionsPerChunk = 1024;
 
 // Passes a reaction may begin unless a run says otherwise: about a minute of

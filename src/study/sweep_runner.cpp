@@ -61,8 +61,7 @@ class SweepWriter {
                          ", reaction " + std::to_string(run.failure->reaction) + ": " +
                          run.failure->message);
     }
-    DistributionSummary summary{.moments = run.moments};
-    if (!run.reactionTimes.empty()) summary.quantiles = QuantilesOf(run.reactionTimes);
+    const DistributionSummary summary = WithQuantiles(run.moments, run.reactionTimes);
     const std::string status = messages.empty() ? "ok" : Joined(messages);
     Write(outputs_.csv, Row(point, texts, checked, summary, status), "CSV");
     ++result_.pointsWritten;

@@ -178,8 +178,8 @@ FitResult ResultOf(const study::FitSettings& settings, const study::FitTarget& t
       .texts = py::dict(),
       .objective = estimate.score.objective,
       .g2 = estimate.score.g2,
-      .lag1Term = estimate.score.lag1Term,
-      .lag1Data = target.ObservedLag1().correlation,
+      .autocorrelationTerm = estimate.score.autocorrelationTerm,
+      .lag1Data = target.ObservedLag1(),
       .lag1Model = estimate.score.lag1,
       .reactions = target.Count(),
       .simulatedReactions = study::DesignReactions(target.Count(), settings.simulations),
@@ -258,10 +258,10 @@ void AddFitResultClass(py::module_& module) {
       .def_readonly("texts", &FitResult::texts,
                     "Every parameter's text at the estimate, by label (the free ones in the "
                     "shortest text that reads back)")
-      .def_readonly("objective", &FitResult::objective, "g2 + lag1_term, what the search minimised")
+      .def_readonly("objective", &FitResult::objective, "g2 + autocorrelation_term, what the search minimised")
       .def_readonly("g2", &FitResult::g2, "The quantile-bin G² of the data against the model")
-      .def_readonly("lag1_term", &FitResult::lag1Term,
-                    "The chi-square term of the lag-1 autocorrelations")
+      .def_readonly("autocorrelation_term", &FitResult::autocorrelationTerm,
+                    "The chi-square term of the autocorrelations at lags 1 to 10")
       .def_readonly("lag1_data", &FitResult::lag1Data,
                     "The lag-1 autocorrelation of the data within sessions")
       .def_readonly("lag1_model", &FitResult::lag1Model, "The same of the simulated sessions")

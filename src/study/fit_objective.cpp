@@ -148,37 +148,8 @@ BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const Bi
   return counts;
 }
 
-Lag1 Lag1Autocorrelation(const std::vector<std::vector<double>>& sessions) {
-  long double sum = 0;
-  std::uint64_t count = 0;
-  for (const std::vector<double>& session : sessions) {
-    for (const double time : session) sum += time;
-    count += session.size();
-  }
-  if (count == 0) return {};
-  const long double mean = sum / static_cast<long double>(count);
-  long double squares = 0;
-  long double products = 0;
-  Lag1 lag1;
-  for (const std::vector<double>& session : sessions) {
-    for (std::size_t i = 0; i < session.size(); ++i) {
-      const long double deviation = session[i] - mean;
-      squares += deviation * deviation;
-      if (i + 1 < session.size()) {
-        products += deviation * (session[i + 1] - mean);
-        ++lag1.pairs;
-      }
-    }
-  }
-  if (lag1.pairs > 0 && squares > 0) {
-    lag1.correlation = static_cast<double>((products / static_cast<long double>(lag1.pairs)) /
-                                           (squares / static_cast<long double>(count)));
-  }
-  return lag1;
-}
-
 FitTarget::FitTarget(const ObservedTimes& data)
-    : count_(data.Count()), lag1_(Lag1Autocorrelation(data.sessions)) {
+    : count_(data.Count()), autocorrelations_(data.sessions) {
   std::vector<double> times;
   times.reserve(count_);
   for (const std::vector<double>& session : data.sessions) {
@@ -203,16 +174,10 @@ FitScore FitTarget::Score(const std::vector<std::vector<double>>& simulated) con
                 std::log((observed * static_cast<double>(total)) /
                          (static_cast<double>(count_) * simulated));
   }
-  const Lag1 lag1 = Lag1Autocorrelation(simulated);
-  score.lag1 = lag1.correlation;
-  if (lag1_.pairs > 0 && lag1.pairs > 0) {
-    const double spread = 1 - lag1_.correlation * lag1_.correlation;
-    const double variance =
-        spread / static_cast<double>(lag1_.pairs) + spread / static_cast<double>(lag1.pairs);
-    const double difference = lag1.correlation - lag1_.correlation;
-    if (variance > 0) score.lag1Term = difference * difference / variance;
-  }
-  score.objective = score.g2 + score.lag1Term;
+  const Autocorrelations model = AutocorrelationsOf(simulated, kComparedLags);
+  score.lag1 = model.correlations.front();
+  score.autocorrelationTerm = autocorrelations_.Term(model);
+  score.objective = score.g2 + score.autocorrelationTerm;
   return score;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The objective of a fit: simulated sessions designed like the observed
-// ones, compared with them by the quantile-bin G² and the lag-1
-// autocorrelation of reaction times within a session.
+// ones, compared with them by the quantile-bin G² and the autocorrelations
+// of reaction times within a session.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/reaction.h"
+#include "study/autocorrelation.h"
 #include "study/distribution.h"
 #include "study/fit_data.h"
 #include "study/parameter_texts.h"
@@ -82,21 +83,12 @@ BinCuts CutsOf(std::span<const double> times);
 // A time on a cut, or within kCutRounding of it, falls in the bin below it.
 BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const BinCuts& cuts);
 
-struct Lag1 {
-  double correlation = 0;   // 0 without pairs or spread
-  std::uint64_t pairs = 0;  // of consecutive reactions of a session
-};
-// The lag-1 autocorrelation of reaction times within sessions: the products
-// of consecutive deviations from the mean of all times, summed over every
-// session and divided by their pairs, over the variance of all times.
-Lag1 Lag1Autocorrelation(const std::vector<std::vector<double>>& sessions);
-
 // How far simulated times are from the observed.
 struct FitScore {
-  double g2 = 0;         // the quantile-bin G²
-  double lag1 = 0;       // the simulated lag-1 autocorrelation
-  double lag1Term = 0;   // its chi-square term
-  double objective = 0;  // g2 + lag1Term, what the search minimises
+  double g2 = 0;                   // the quantile-bin G²
+  double lag1 = 0;                 // the simulated lag-1 autocorrelation
+  double autocorrelationTerm = 0;  // the autocorrelations' chi-square
+  double objective = 0;            // g2 + autocorrelationTerm, what the search minimises
 };
 
 // The observed side of the objective, computed once.
@@ -108,13 +100,9 @@ struct FitScore {
 // below the shortest time holds no data; simulated times there take their
 // share from the other bins, adding about 2 n p_0 to G²: the model's
 // reactions last at least A, many exactly A, and the quantile bins alone
-// would not see where that lower end lies within the lowest bin. Quantiles alone say little of c1,
-// which moves the lag-1 autocorrelation instead, so that is compared too, as a moment with its
-// sampling variance: (r_sim - r_data)² / (v_data + v_sim), where v = (1 - r_data²) / pairs is
-// Bartlett's large-sample variance of the lag-1 autocorrelation of an AR(1) series. The term is
-// then a chi-square with one degree of freedom, on the same footing as G² (chi-square with five),
-// and its weight, taken from the data's r alone, is the same at every evaluation, so the objective
-// stays as smooth as the simulated times.
+// would not see where that lower end lies within the lowest bin. Quantiles
+// alone say little of c1, which moves the autocorrelations instead, so
+// those are compared too (AutocorrelationTarget).
 class FitTarget {
  public:
   explicit FitTarget(const ObservedTimes& data);
@@ -122,14 +110,14 @@ class FitTarget {
   FitScore Score(const std::vector<std::vector<double>>& simulated) const;
 
   const BinCuts& Cuts() const { return cuts_; }
-  const Lag1& ObservedLag1() const { return lag1_; }
+  double ObservedLag1() const { return autocorrelations_.Observed().correlations.front(); }
   std::uint64_t Count() const { return count_; }
 
  private:
   BinCuts cuts_{};
   BinCounts observed_{};
   std::uint64_t count_ = 0;
-  Lag1 lag1_;
+  AutocorrelationTarget autocorrelations_;
 };
 
 }  // namespace inhibition::study

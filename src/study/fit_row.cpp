@@ -26,7 +26,7 @@ void AppendCount(std::string& row, std::uint64_t value) {
 
 std::string FitCsvHeader(const FitRun& run) {
   std::string header =
-      "A,a1,a0,c1,c0,M,y0,free,objective,g2,lag1_term,lag1_data,lag1_model,reactions,"
+      "A,a1,a0,c1,c0,M,y0,free,objective,g2,autocorrelation_term,lag1_data,lag1_model,reactions,"
       "simulated_reactions,evaluations,seed,status";
   if (run.bootstrap) {
     for (const ParameterId id : FreeIds(run.settings)) {
@@ -49,8 +49,8 @@ std::string FitCsvRow(const FitRun& run) {
   row += ',';
   row += ParameterNames(FreeIds(run.settings), " ");
   const FitScore& score = estimate.score;
-  for (const double value : {score.objective, score.g2, score.lag1Term}) AppendNumber(row, value);
-  AppendNumber(row, run.target.ObservedLag1().correlation);
+  for (const double value : {score.objective, score.g2, score.autocorrelationTerm}) AppendNumber(row, value);
+  AppendNumber(row, run.target.ObservedLag1());
   AppendNumber(row, score.lag1);
   AppendCount(row, run.target.Count());
   AppendCount(row, DesignReactions(run.target.Count(), run.settings.simulations));

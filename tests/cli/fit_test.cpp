@@ -59,7 +59,7 @@ TEST_F(FitCommand, WritesOneRowWhateverTheJobs) {
   const std::vector<std::string> lines = one.OutLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
-            "A,a1,a0,c1,c0,M,y0,free,objective,g2,lag1_term,lag1_data,lag1_model,reactions,"
+            "A,a1,a0,c1,c0,M,y0,free,objective,g2,autocorrelation_term,lag1_data,lag1_model,reactions,"
             "simulated_reactions,evaluations,seed,status");
   const std::vector<std::string> fields = testing::Fields(lines[1]);
   ASSERT_EQ(fields.size(), 18u);

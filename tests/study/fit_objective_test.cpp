@@ -22,7 +22,7 @@ TEST(FitObjective, TheDataThemselvesScoreNothing) {
   const ObservedTimes data = Sessions({Count(100), Count(57)});
   const FitScore score = FitTarget(data).Score(data.sessions);
   EXPECT_EQ(score.g2, 0);
-  EXPECT_EQ(score.lag1Term, 0);
+  EXPECT_EQ(score.autocorrelationTerm, 0);
   EXPECT_EQ(score.objective, 0);
 }
 
@@ -57,26 +57,15 @@ TEST(FitObjective, TheShortestTimeLiesAboveTheLowestCut) {
   EXPECT_EQ(CountInBins({{5, 5 * (1 - 1e-15), 5 * (1 - 1e-11)}}, cuts)[0], 1u);
 }
 
-TEST(FitObjective, Lag1PairsOnlyNeighboursOfASession) {
-  // Alternating times correlate -1 within a session; the pair (3, 3) across
-  // the sessions' border would make it -5/7.
-  const Lag1 alternating = Lag1Autocorrelation({{1, 3, 1, 3}, {3, 1, 3, 1}});
-  EXPECT_EQ(alternating.pairs, 6u);
-  EXPECT_DOUBLE_EQ(alternating.correlation, -1);
-  EXPECT_EQ(Lag1Autocorrelation({{2}, {2}}).correlation, 0);
-}
-
-TEST(FitObjective, Lag1TermIsAChiSquareWithBartlettsVariance) {
+TEST(FitObjective, TheAutocorrelationTermWeighsTheLagsTogether) {
   const ObservedTimes data = Sessions({{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6}});
   const FitTarget target(data);
   const std::vector<std::vector<double>> simulated = {{1, 6, 2, 5, 3, 4, 1, 6, 2, 5, 3, 4}};
-  const double observed = target.ObservedLag1().correlation;
-  const double model = Lag1Autocorrelation(simulated).correlation;
-  const double variance = 2 * (1 - observed * observed) / 11;
   const FitScore score = target.Score(simulated);
-  EXPECT_DOUBLE_EQ(score.lag1, model);
-  EXPECT_DOUBLE_EQ(score.lag1Term, (model - observed) * (model - observed) / variance);
-  EXPECT_DOUBLE_EQ(score.objective, score.g2 + score.lag1Term);
+  EXPECT_DOUBLE_EQ(score.lag1, AutocorrelationsOf(simulated, 1).correlations[0]);
+  EXPECT_DOUBLE_EQ(target.ObservedLag1(), AutocorrelationsOf(data.sessions, 1).correlations[0]);
+  EXPECT_GT(score.autocorrelationTerm, 0);
+  EXPECT_DOUBLE_EQ(score.objective, score.g2 + score.autocorrelationTerm);
 }
 
 TEST(FitObjective, TheDesignRepeatsTheSessionsUntilItHoldsEnough) {

@@ -1,0 +1,140 @@
+#include "study/autocorrelation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace inhibition::study {
+namespace {
+
+// A pivot of the covariance's Cholesky factor at most this share of its
+// diagonal entry: that lag adds nothing the lags before it do not say.
+constexpr double kLeastPivotShare = 1e-12;
+
+struct Mean {
+  long double value = 0;
+  std::uint64_t count = 0;
+};
+
+Mean MeanOf(const std::vector<std::vector<double>>& sessions) {
+  long double sum = 0;
+  Mean mean;
+  for (const std::vector<double>& session : sessions) {
+    for (const double time : session) sum += time;
+    mean.count += session.size();
+  }
+  if (mean.count > 0) mean.value = sum / static_cast<long double>(mean.count);
+  return mean;
+}
+
+// d' V^-1 d by V's Cholesky factor, over the leading lags on which V is
+// positive definite.
+double ChiSquare(std::vector<std::vector<double>> v, const std::vector<double>& d) {
+  const std::size_t n = d.size();
+  std::vector<double> z(n);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j <= i; ++j) {
+      double entry = v[i][j];
+      for (std::size_t k = 0; k < j; ++k) entry -= v[i][k] * v[j][k];
+      if (j < i) {
+        v[i][j] = entry / v[j][j];
+      } else if (entry > kLeastPivotShare * v[i][i]) {
+        v[i][i] = std::sqrt(entry);
+      } else {
+        return sum;
+      }
+    }
+    double residual = d[i];
+    for (std::size_t k = 0; k < i; ++k) residual -= v[i][k] * z[k];
+    z[i] = residual / v[i][i];
+    sum += z[i] * z[i];
+  }
+  return sum;
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> BartlettCovariance(const std::vector<double>& r,
+                                                    std::size_t lags) {
+  const auto at = [&r](std::ptrdiff_t lag) {
+    const std::size_t m = static_cast<std::size_t>(std::abs(lag));
+    return m == 0 ? 1.0L : m <= r.size() ? static_cast<long double>(r[m - 1]) : 0.0L;
+  };
+  // a[i][k] = r_{k+i} + r_{k-i} - 2 r_i r_k, for k up to where every term is 0.
+  const std::size_t terms = r.size() + lags;
+  std::vector<std::vector<long double>> a(lags, std::vector<long double>(terms + 1));
+  for (std::size_t i = 1; i <= lags; ++i) {
+    for (std::size_t k = 1; k <= terms; ++k) {
+      const auto lag = static_cast<std::ptrdiff_t>(i);
+      const auto step = static_cast<std::ptrdiff_t>(k);
+      a[i - 1][k] = at(step + lag) + at(step - lag) - 2 * at(lag) * at(step);
+    }
+  }
+  std::vector<std::vector<double>> w(lags, std::vector<double>(lags));
+  for (std::size_t i = 0; i < lags; ++i) {
+    for (std::size_t j = 0; j < lags; ++j) {
+      long double sum = 0;
+      for (std::size_t k = 1; k <= terms; ++k) sum += a[i][k] * a[j][k];
+      w[i][j] = static_cast<double>(sum);
+    }
+  }
+  return w;
+}
+
+Autocorrelations AutocorrelationsOf(const std::vector<std::vector<double>>& sessions,
+                                    std::size_t lags) {
+  const auto [mean, count] = MeanOf(sessions);
+  long double squares = 0;
+  std::vector<long double> products(lags);
+  Autocorrelations result{std::vector<double>(lags), std::vector<std::uint64_t>(lags)};
+  for (const std::vector<double>& session : sessions) {
+    for (std::size_t i = 0; i < session.size(); ++i) {
+      const long double deviation = session[i] - mean;
+      squares += deviation * deviation;
+      const std::size_t reach = std::min(lags, session.size() - 1 - i);
+      for (std::size_t k = 1; k <= reach; ++k) {
+        products[k - 1] += deviation * (session[i + k] - mean);
+        ++result.pairs[k - 1];
+      }
+    }
+  }
+  if (squares == 0) return result;
+  const long double variance = squares / static_cast<long double>(count);
+  for (std::size_t k = 0; k < lags; ++k) {
+    if (result.pairs[k] == 0) continue;
+    result.correlations[k] = static_cast<double>(
+        (products[k] / static_cast<long double>(result.pairs[k])) / variance);
+  }
+  return result;
+}
+
+AutocorrelationTarget::AutocorrelationTarget(const std::vector<std::vector<double>>& sessions) {
+  const Autocorrelations reach = AutocorrelationsOf(sessions, kBartlettLags);
+  bartlett_ = BartlettCovariance(reach.correlations, kComparedLags);
+  observed_.correlations.assign(reach.correlations.begin(),
+                                reach.correlations.begin() + kComparedLags);
+  observed_.pairs.assign(reach.pairs.begin(), reach.pairs.begin() + kComparedLags);
+}
+
+double AutocorrelationTarget::Term(const Autocorrelations& model) const {
+  std::size_t lags = 0;
+  while (lags < kComparedLags && lags < model.pairs.size() && observed_.pairs[lags] > 0 &&
+         model.pairs[lags] > 0) {
+    ++lags;
+  }
+  std::vector<double> difference(lags);
+  std::vector<std::vector<double>> covariance(lags, std::vector<double>(lags));
+  for (std::size_t i = 0; i < lags; ++i) {
+    difference[i] = model.correlations[i] - observed_.correlations[i];
+    for (std::size_t j = 0; j < lags; ++j) {
+      const auto pairs = [i, j](const std::vector<std::uint64_t>& of) {
+        return std::sqrt(static_cast<double>(of[i]) * static_cast<double>(of[j]));
+      };
+      covariance[i][j] = bartlett_[i][j] / pairs(observed_.pairs) +
+                         bartlett_[i][j] / pairs(model.pairs);
+    }
+  }
+  return ChiSquare(std::move(covariance), difference);
+}
+
+}  // namespace inhibition::study

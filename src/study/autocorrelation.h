@@ -1,0 +1,70 @@
+#pragma once
+
+// Autocorrelations of reaction times within sessions, and the chi-square
+// that compares a model's with the data's.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace inhibition::study {
+
+// The lags compared by a fit. c1 barely moves the quantiles but shapes the
+// whole decay of the autocorrelation, and each further lag narrows it. For
+// 2000 reaction times in two sessions, the information in the quantiles and
+// lag 1 bounds c1's standard error at 13-32 % over a range of parameter sets,
+// with lags 1 to 10 at 10-18 %, and with lags 1 to 20 at 10-16 %
+// (bench/fit_information.py).
+inline constexpr std::size_t kComparedLags = 10;
+
+// Autocorrelations at lags 1, 2, …: at lag k the products of deviations k
+// reactions apart within a session, from the mean of all times, summed over
+// every session and divided by their pairs, over the variance of all times.
+struct Autocorrelations {
+  std::vector<double> correlations;  // [k - 1] at lag k; 0 without pairs or spread
+  std::vector<std::uint64_t> pairs;  // [k - 1]: reactions k apart in a session
+};
+Autocorrelations AutocorrelationsOf(const std::vector<std::vector<double>>& sessions,
+                                    std::size_t lags);
+
+// Bartlett's large-sample covariance of sample autocorrelations at lags 1 to
+// `lags`, times the pairs, from the autocorrelations `r` (r[m - 1] at lag m,
+// 0 beyond):
+//   W_ij = sum_k (r_{k+i} + r_{k-i} - 2 r_i r_k) (r_{k+j} + r_{k-j} - 2 r_j r_k).
+std::vector<std::vector<double>> BartlettCovariance(const std::vector<double>& r,
+                                                    std::size_t lags);
+
+// The data's side of the comparison, computed once:
+//   (r_model - r_data)' (V_data + V_model)^-1 (r_model - r_data)
+// over lags 1 to kComparedLags, where V = W / pairs (each entry over the
+// geometric mean of its two lags' pairs) and W is BartlettCovariance from
+// the data's autocorrelations up to kBartlettLags. Sample
+// autocorrelations of neighbouring lags are strongly correlated, and
+// weighting them by their joint covariance is what makes the further lags
+// add to what lag 1 says. The term is then a chi-square with as many degrees
+// of freedom as lags compared, on the footing of G², and its weights, taken
+// from the data alone, stay the same at every evaluation, so the objective
+// stays as smooth as the simulated times.
+class AutocorrelationTarget {
+ public:
+  // How far the data's autocorrelations enter Bartlett's sums: at 2000
+  // times the process's autocorrelations have faded into their noise well
+  // before.
+  static constexpr std::size_t kBartlettLags = 40;
+
+  explicit AutocorrelationTarget(const std::vector<std::vector<double>>& sessions);
+
+  // The chi-square for a model's autocorrelations at kComparedLags. Lags
+  // without pairs on either side are left out, as are those after a lag
+  // whose covariance adds nothing new (a degenerate data set), so that the
+  // term stays finite.
+  double Term(const Autocorrelations& model) const;
+
+  const Autocorrelations& Observed() const { return observed_; }
+
+ private:
+  Autocorrelations observed_;                    // at kComparedLags
+  std::vector<std::vector<double>> bartlett_;  // W, kComparedLags square
+};
+
+}  // namespace inhibition::study

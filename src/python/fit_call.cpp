@@ -258,7 +258,8 @@ void AddFitResultClass(py::module_& module) {
       .def_readonly("texts", &FitResult::texts,
                     "Every parameter's text at the estimate, by label (the free ones in the "
                     "shortest text that reads back)")
-      .def_readonly("objective", &FitResult::objective, "g2 + autocorrelation_term, what the search minimised")
+      .def_readonly("objective", &FitResult::objective,
+                    "g2 + autocorrelation_term, what the search minimised")
       .def_readonly("g2", &FitResult::g2, "The quantile-bin G² of the data against the model")
       .def_readonly("autocorrelation_term", &FitResult::autocorrelationTerm,
                     "The chi-square term of the autocorrelations at lags 1 to 10")

@@ -102,8 +102,8 @@ Autocorrelations AutocorrelationsOf(const std::vector<std::vector<double>>& sess
   const long double variance = squares / static_cast<long double>(count);
   for (std::size_t k = 0; k < lags; ++k) {
     if (result.pairs[k] == 0) continue;
-    result.correlations[k] = static_cast<double>(
-        (products[k] / static_cast<long double>(result.pairs[k])) / variance);
+    result.correlations[k] =
+        static_cast<double>((products[k] / static_cast<long double>(result.pairs[k])) / variance);
   }
   return result;
 }
@@ -130,8 +130,8 @@ double AutocorrelationTarget::Term(const Autocorrelations& model) const {
       const auto pairs = [i, j](const std::vector<std::uint64_t>& of) {
         return std::sqrt(static_cast<double>(of[i]) * static_cast<double>(of[j]));
       };
-      covariance[i][j] = bartlett_[i][j] / pairs(observed_.pairs) +
-                         bartlett_[i][j] / pairs(model.pairs);
+      covariance[i][j] =
+          bartlett_[i][j] / pairs(observed_.pairs) + bartlett_[i][j] / pairs(model.pairs);
     }
   }
   return ChiSquare(std::move(covariance), difference);

@@ -31,8 +31,7 @@ Autocorrelations AutocorrelationsOf(const std::vector<std::vector<double>>& sess
 // `lags`, times the pairs, from the autocorrelations `r` (r[m - 1] at lag m,
 // 0 beyond):
 //   W_ij = sum_k (r_{k+i} + r_{k-i} - 2 r_i r_k) (r_{k+j} + r_{k-j} - 2 r_j r_k).
-std::vector<std::vector<double>> BartlettCovariance(const std::vector<double>& r,
-                                                    std::size_t lags);
+std::vector<std::vector<double>> BartlettCovariance(const std::vector<double>& r, std::size_t lags);
 
 // The data's side of the comparison, computed once:
 //   (r_model - r_data)' (V_data + V_model)^-1 (r_model - r_data)
@@ -63,7 +62,7 @@ class AutocorrelationTarget {
   const Autocorrelations& Observed() const { return observed_; }
 
  private:
-  Autocorrelations observed_;                    // at kComparedLags
+  Autocorrelations observed_;                  // at kComparedLags
   std::vector<std::vector<double>> bartlett_;  // W, kComparedLags square
 };
 

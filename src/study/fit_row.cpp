@@ -49,7 +49,8 @@ std::string FitCsvRow(const FitRun& run) {
   row += ',';
   row += ParameterNames(FreeIds(run.settings), " ");
   const FitScore& score = estimate.score;
-  for (const double value : {score.objective, score.g2, score.autocorrelationTerm}) AppendNumber(row, value);
+  for (const double value : {score.objective, score.g2, score.autocorrelationTerm})
+    AppendNumber(row, value);
   AppendNumber(row, run.target.ObservedLag1());
   AppendNumber(row, score.lag1);
   AppendCount(row, run.target.Count());

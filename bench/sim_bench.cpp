@@ -13,14 +13,19 @@
 // reaction, the reaction times that the exact quantiles need; rows are
 // streamed); and "peak_rss_MiB" of BM_LongTracedReaction over its passes
 // (target: flat while "trace_MiB" grows, as trace lines are streamed).
+// BM_PointSummary is what the summary of one point of 10000 x 300 reactions
+// costs, whatever simulated them: the times gathered into fresh memory, their
+// moments added in row order and their exact quantiles.
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <streambuf>
 #include <string>
 
+#include "study/distribution.h"
 #include "study/parameter_texts.h"
 #include "study/series_runner.h"
 #include "study/stream_ports.h"
@@ -154,6 +159,21 @@ void BM_Sweep(benchmark::State& state) {
   CountReactions(state, double{kPoints} * kSeriesPerPoint * kReactionsPerSeries);
 }
 BENCHMARK(BM_Sweep)->Apply(OnOneAndTwoJobs);
+
+void BM_PointSummary(benchmark::State& state) {
+  constexpr std::size_t kReactions = 3'000'000;
+  std::mt19937_64 generator(1);
+  std::exponential_distribution<double> beyondA(0.2);
+  std::vector<double> simulated(kReactions);
+  for (double& time : simulated) time = 5 + beyondA(generator);
+  for (auto _ : state) {
+    std::vector<double> gathered;
+    gathered.reserve(kReactions);
+    gathered.insert(gathered.end(), simulated.begin(), simulated.end());
+    benchmark::DoNotOptimize(Summarize(gathered, 10).quantiles);
+  }
+}
+BENCHMARK(BM_PointSummary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace inhibition::study

@@ -1,7 +1,8 @@
 #include "study/autocorrelation.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace inhibition::study {
 namespace {
@@ -24,6 +25,22 @@ Mean MeanOf(const std::vector<std::vector<double>>& sessions) {
   }
   if (mean.count > 0) mean.value = sum / static_cast<long double>(mean.count);
   return mean;
+}
+
+// The sum of the products of `a` and `b` (as long as `a`), in eight running
+// sums: a fit adds 10 lags of 20000 simulated reactions at every evaluation,
+// and one running sum would wait for each addition before the next.
+double Dot(std::span<const double> a, std::span<const double> b) {
+  constexpr std::size_t kSums = 8;
+  std::array<double, kSums> sums{};
+  std::size_t i = 0;
+  for (; i + kSums <= a.size(); i += kSums) {
+    for (std::size_t lane = 0; lane < kSums; ++lane) sums[lane] += a[i + lane] * b[i + lane];
+  }
+  for (; i < a.size(); ++i) sums[0] += a[i] * b[i];
+  double sum = 0;
+  for (const double part : sums) sum += part;
+  return sum;
 }
 
 // d' V^-1 d by V's Cholesky factor, over the leading lags on which V is
@@ -84,26 +101,27 @@ std::vector<std::vector<double>> BartlettCovariance(const std::vector<double>& r
 Autocorrelations AutocorrelationsOf(const std::vector<std::vector<double>>& sessions,
                                     std::size_t lags) {
   const auto [mean, count] = MeanOf(sessions);
-  long double squares = 0;
-  std::vector<long double> products(lags);
+  double squares = 0;
+  std::vector<double> products(lags);
   Autocorrelations result{std::vector<double>(lags), std::vector<std::uint64_t>(lags)};
+  std::vector<double> deviations;
   for (const std::vector<double>& session : sessions) {
+    deviations.resize(session.size());
     for (std::size_t i = 0; i < session.size(); ++i) {
-      const long double deviation = session[i] - mean;
-      squares += deviation * deviation;
-      const std::size_t reach = std::min(lags, session.size() - 1 - i);
-      for (std::size_t k = 1; k <= reach; ++k) {
-        products[k - 1] += deviation * (session[i + k] - mean);
-        ++result.pairs[k - 1];
-      }
+      deviations[i] = static_cast<double>(session[i] - mean);
+    }
+    const std::span<const double> all(deviations);
+    squares += Dot(all, all);
+    for (std::size_t k = 1; k <= lags && k < all.size(); ++k) {
+      products[k - 1] += Dot(all.first(all.size() - k), all.subspan(k));
+      result.pairs[k - 1] += all.size() - k;
     }
   }
   if (squares == 0) return result;
-  const long double variance = squares / static_cast<long double>(count);
+  const double variance = squares / static_cast<double>(count);
   for (std::size_t k = 0; k < lags; ++k) {
     if (result.pairs[k] == 0) continue;
-    result.correlations[k] =
-        static_cast<double>((products[k] / static_cast<long double>(result.pairs[k])) / variance);
+    result.correlations[k] = products[k] / static_cast<double>(result.pairs[k]) / variance;
   }
   return result;
 }

@@ -38,8 +38,9 @@ struct SimulationSettings {
   // reaction draws its own, which keeps the objective smooth.
   bool seriesDraws = false;
   // Double: the same draws and formulas, many sessions at once on the
-  // vector unit; estimates then differ from extended ones by about as much
-  // as their reaction times do, far below their standard errors.
+  // vector unit; objectives then differ from extended ones by about as much
+  // as their reaction times do. Most searches end at the same estimates,
+  // but one that the rounding sends down another path may end elsewhere.
   Precision precision = Precision::Extended;
 };
 

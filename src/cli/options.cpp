@@ -399,7 +399,9 @@ constexpr std::string_view kFitDescription =
     "sample autocorrelations from the data's, over the pairs. The search runs NLopt's "
     "CRS2 over the bounds, then Subplex from its best point, from the start texts "
     "and again from the best point while that improves, on the logarithms of the "
-    "parameters (y0 as it is). Writes one CSV row:\n"
+    "parameters (y0 as it is); then polishes the estimate by Subplex on four times "
+    "the simulations, since the objective is rough on a small scale. Writes one CSV "
+    "row:\n"
     "  A,a1,a0,c1,c0,M,y0,free,objective,g2,autocorrelation_term,lag1_data,\n"
     "  lag1_model,reactions,simulated_reactions,evaluations,seed,status\n"
     "with the texts at the estimate (a free parameter's in the shortest text that "
@@ -447,8 +449,8 @@ void AddFitCommand(CLI::App& app, Options& options) {
       ->type_name("N")
       ->check(WholeNumber(1, std::uint64_t{1} << 32));
   fit.add_option("--evaluations", options.evaluations,
-                 Described("Evaluations of the search, at most: 60 % global, the rest local "
-                           "(default " +
+                 Described("Evaluations of the search, at most: 60 % global, the rest local, "
+                           "then a fifth as many again polishing (default " +
                            std::to_string(kDefaultFitEvaluations) + ")"))
       ->type_name("N")
       ->check(WholeNumber<std::int32_t>(2));

@@ -182,7 +182,7 @@ FitResult ResultOf(const study::FitSettings& settings, const study::FitTarget& t
       .lag1Data = target.ObservedLag1(),
       .lag1Model = estimate.score.lag1,
       .reactions = target.Count(),
-      .simulatedReactions = study::DesignReactions(target.Count(), settings.simulations),
+      .simulatedReactions = study::DesignReactions(target.Count(), estimate.simulations),
       .evaluations = estimate.evaluations,
       .seed = settings.simulation.seed,
       .status = estimate.StatusLine(),
@@ -268,8 +268,9 @@ void AddFitResultClass(py::module_& module) {
       .def_readonly("lag1_model", &FitResult::lag1Model, "The same of the simulated sessions")
       .def_readonly("reactions", &FitResult::reactions, "Observed reaction times")
       .def_readonly("simulated_reactions", &FitResult::simulatedReactions,
-                    "Reactions simulated at each evaluation")
-      .def_readonly("evaluations", &FitResult::evaluations, "Evaluations of the search")
+                    "Reactions simulated at each evaluation of the search that scored the estimate")
+      .def_readonly("evaluations", &FitResult::evaluations,
+                    "Evaluations of the search and its polish")
       .def_readonly("seed", &FitResult::seed, "The seed of the simulations and the search")
       .def_readonly("status", &FitResult::status,
                     "\"converged\", \"evaluation limit\" or \"failed: ...\"")

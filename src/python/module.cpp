@@ -128,9 +128,10 @@ free               the parameters estimated: "A,a0,c1,c0" or a list of labels; a
 bounds             the ranges searched: "c1=0.01:100,A=1:5" or {"c1": (0.01, 100)}; None:
                    the command's defaults
 simulations        reactions simulated at each evaluation, at least, in sessions designed
-                   like the data's, with the same seed at every evaluation
+                   like the data's, with the same seed at every evaluation; the polishing
+                   search simulates four times as many
 evaluations        evaluations of the search at most: 60 % global (CRS2), the rest local
-                   (Subplex)
+                   (Subplex); then up to a fifth as many again polishing the estimate
 seed, jobs, precision, max_passes, decimal_separator: as for series (max_passes counts
                    the passes of a simulated reaction; a parameter set whose reactions need
                    more scores as not fitting)
@@ -140,8 +141,9 @@ bootstrap          B > 0: B data sets simulated at the estimate, each refitted: 
                    search of the free ones starts
 
 Minimises the quantile-bin G² (bins cut at the data's 0.1, 0.3, 0.5, 0.7 and 0.9
-quantiles) plus a chi-square term of the lag-1 autocorrelation within sessions. The same
-data, options and seed give the same result whatever `jobs` is.
+quantiles) plus a chi-square term of the autocorrelations at lags 1 to 10 within
+sessions, then polishes the estimate by a local search on four times the simulations.
+The same data, options and seed give the same result whatever `jobs` is.
 
 Returns a FitResult: `estimates` by label, every parameter's `texts`, the objective and
 its parts, counts, seed, status, with a bootstrap `standard_errors` and `intervals`, and

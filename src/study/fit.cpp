@@ -44,11 +44,15 @@ ParameterTexts TextsAt(const FitSettings& settings, const std::vector<double>& v
 // The objective that NLopt calls, keeping the best evaluation so far.
 class Evaluations {
  public:
-  Evaluations(const ObservedTimes& data, const FitSettings& settings, const FitCallbacks& callbacks)
+  // `countBefore`: evaluations of an earlier stage on other simulations,
+  // counted on from.
+  Evaluations(const ObservedTimes& data, const FitSettings& settings, const FitCallbacks& callbacks,
+              std::uint64_t countBefore = 0)
       : settings_(settings),
         callbacks_(callbacks),
         target_(data),
-        design_(DesignLike(data, settings.simulations)) {}
+        design_(DesignLike(data, settings.simulations)),
+        count_(countBefore) {}
 
   double Evaluate(const std::vector<double>& x, nlopt::opt& search) {
     std::vector<double> values(x.size());
@@ -96,6 +100,7 @@ class Evaluations {
 
   FitEstimate Result(FitStatus status) {
     FitEstimate estimate = best_;
+    estimate.simulations = settings_.simulations;
     estimate.evaluations = count_;
     estimate.status = stopped_ ? FitStatus::Stopped : found_ ? status : FitStatus::Failed;
     if (!found_) estimate.failure = failure_;
@@ -163,6 +168,44 @@ double StandardDeviation(const std::vector<double>& values) {
   double squares = 0;
   for (const double value : values) squares += (value - mean) * (value - mean);
   return values.size() > 1 ? std::sqrt(squares / static_cast<double>(values.size() - 1)) : 0;
+}
+
+// A local search (Subplex) from x with at most `budget` evaluations; true
+// when it met its tolerances.
+bool RunLocal(Evaluations& evaluations, const FitSettings& settings, std::vector<double> x,
+              std::uint64_t budget) {
+  Stage local{nlopt::opt(nlopt::LN_SBPLX, static_cast<unsigned>(settings.free.size())),
+              &evaluations};
+  local.search.set_maxeval(static_cast<int>(budget));
+  local.search.set_xtol_abs(kStepTolerance);
+  local.search.set_ftol_abs(kObjectiveTolerance);
+  local.search.set_initial_step(kFirstLocalStep);
+  return RunStage(local, settings, x) != nlopt::MAXEVAL_REACHED;
+}
+
+// The search's estimate refined by a local search on more simulations. A
+// reaction whose passes change with a parameter changes its time by a whole
+// step, so the objective is rough on a small scale, and a search can settle
+// in a dip of that roughness. More simulations smooth it (in steps of 0.1 %
+// of c1, the objective jittered by 0.46 on 20000 reactions, 0.17 on 80000);
+// searching on them throughout would cost their factor at every evaluation.
+// A stop ends the fit with the search's estimate.
+FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
+                     const FitCallbacks& callbacks, const Evaluations& search,
+                     const FitEstimate& searched) {
+  FitSettings fine = settings;
+  fine.simulations = settings.simulations * kPolishSimulationsFactor;
+  Evaluations polish(data, fine, callbacks, search.Count());
+  const auto budget = static_cast<std::uint64_t>(settings.evaluations * kPolishEvaluationsShare);
+  const bool converged =
+      RunLocal(polish, fine, search.BestPoint(), std::max<std::uint64_t>(budget, 1));
+  if (polish.Stopped()) {
+    FitEstimate stopped = searched;
+    stopped.evaluations = polish.Count();
+    stopped.status = FitStatus::Stopped;
+    return stopped;
+  }
+  return polish.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
 }
 
 }  // namespace
@@ -241,36 +284,32 @@ FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
   // the best point while they improve it, since a simplex search may settle
   // on a ridge short of its minimum.
   bool converged = false;
-  const auto runLocal = [&](std::vector<double> x, std::uint64_t budget) {
-    Stage local{nlopt::opt(nlopt::LN_SBPLX, dimensions), &evaluations};
-    local.search.set_maxeval(static_cast<int>(budget));
-    local.search.set_xtol_abs(kStepTolerance);
-    local.search.set_ftol_abs(kObjectiveTolerance);
-    local.search.set_initial_step(kFirstLocalStep);
-    converged = RunStage(local, settings, x) != nlopt::MAXEVAL_REACHED || converged;
-  };
   const auto left = [&] {
     return settings.evaluations -
            std::min<std::uint64_t>(evaluations.Count(), settings.evaluations);
   };
   const std::uint64_t sharedByStarts = left() / 2;
   for (std::size_t i = 0; i < localStarts.size() && left() > 0; ++i) {
-    runLocal(localStarts[i], std::max<std::uint64_t>(sharedByStarts / localStarts.size(), 1));
+    converged |= RunLocal(evaluations, settings, localStarts[i],
+                          std::max<std::uint64_t>(sharedByStarts / localStarts.size(), 1));
     if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
   }
   for (double before = kFailedObjective;
        left() > 0 && evaluations.Best() < before - kObjectiveTolerance;) {
     before = evaluations.Best();
-    runLocal(evaluations.BestPoint(), left());
+    converged |= RunLocal(evaluations, settings, evaluations.BestPoint(), left());
     if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
   }
-  return evaluations.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
+  const FitEstimate searched =
+      evaluations.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
+  return searched.Estimated() ? Polished(data, settings, callbacks, evaluations, searched)
+                              : searched;
 }
 
 std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
                                 const FitEstimate& estimate) {
   const SimulatedTimes simulated =
-      SimulateSessions(estimate.texts, DesignLike(data, settings.simulations), settings.simulation);
+      SimulateSessions(estimate.texts, DesignLike(data, estimate.simulations), settings.simulation);
   std::vector<double> times;
   for (const std::vector<double>& session : simulated.sessions) {
     times.insert(times.end(), session.begin(), session.end());

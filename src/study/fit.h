@@ -4,7 +4,8 @@
 // global search (NLopt's CRS2 with local mutation), then local ones
 // (Subplex) from its best point and from the start values, over the
 // logarithms of the parameters inside their ranges, each evaluation
-// simulating sessions designed like the data with the same seed.
+// simulating sessions designed like the data with the same seed; then a
+// polishing local search from the best point on more simulations.
 // Also a parametric bootstrap of the estimate.
 
 #include <cstdint>
@@ -24,6 +25,10 @@ namespace inhibition::study {
 inline constexpr std::uint64_t kDefaultFitSimulations = 20000;
 // Evaluations of the two stages unless told otherwise.
 inline constexpr std::uint32_t kDefaultFitEvaluations = 1000;
+// The polishing search after them: its simulations per evaluation, as a
+// multiple of theirs, and its evaluations at most, as a share of theirs.
+inline constexpr std::uint64_t kPolishSimulationsFactor = 4;
+inline constexpr double kPolishEvaluationsShare = 0.2;
 
 struct FitSettings {
   std::vector<FreeParameter> free;
@@ -32,7 +37,8 @@ struct FitSettings {
   ParameterTexts texts;
   SimulationSettings simulation;
   std::uint64_t simulations = kDefaultFitSimulations;  // at least this many reactions
-  // Both stages together; the global stage takes 60 % when it runs.
+  // Both stages together; the global stage takes 60 % when it runs. The
+  // polishing search takes up to kPolishEvaluationsShare of this beyond it.
   std::uint32_t evaluations = kDefaultFitEvaluations;
   bool global = true;  // false: the local search alone, from the start values
 };
@@ -56,6 +62,9 @@ struct FitEstimate {
   std::vector<double> values;  // of the free parameters, in their order
   ParameterTexts texts;        // every parameter's text at the estimate
   FitScore score;
+  // The least reactions simulated for the score: the polishing search's, or
+  // the search's when the fit ended before it.
+  std::uint64_t simulations = 0;
   std::uint64_t evaluations = 0;
   FitStatus status = FitStatus::Converged;
   std::string failure;  // with Failed: why the latest evaluation failed
@@ -84,8 +93,8 @@ std::string ValueText(double value, std::string_view decimalSeparator);
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
                 const FitCallbacks& callbacks = {});
 
-// The sessions that the objective compared at the estimate, all their times
-// in one list.
+// The sessions that the objective compared at the estimate (as many as
+// estimate.simulations asks), all their times in one list.
 std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
                                 const FitEstimate& estimate);
 

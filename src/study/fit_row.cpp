@@ -54,7 +54,7 @@ std::string FitCsvRow(const FitRun& run) {
   AppendNumber(row, run.target.ObservedLag1());
   AppendNumber(row, score.lag1);
   AppendCount(row, run.target.Count());
-  AppendCount(row, DesignReactions(run.target.Count(), run.settings.simulations));
+  AppendCount(row, DesignReactions(run.target.Count(), estimate.simulations));
   AppendCount(row, estimate.evaluations);
   AppendCount(row, run.settings.simulation.seed);
   row += ',';

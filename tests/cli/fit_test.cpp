@@ -68,7 +68,9 @@ TEST_F(FitCommand, WritesOneRowWhateverTheJobs) {
   EXPECT_EQ(fields[5], "10");
   EXPECT_EQ(fields[7], "a0 c0");
   EXPECT_EQ(fields[13], "300");
-  EXPECT_EQ(fields[14], "2100");  // seven copies of the two sessions
+  // The polishing search's 27 copies of the two sessions: at least four times
+  // --simulations.
+  EXPECT_EQ(fields[14], "8100");
   EXPECT_EQ(fields[16], "5");
 }
 

@@ -44,7 +44,7 @@ TEST(Fit, RecoversParametersOfALargeSample) {
   ASSERT_EQ(estimate.values.size(), 2u);
   EXPECT_NEAR(estimate.values[0], 1.25, 0.08 * 1.25);
   EXPECT_NEAR(estimate.values[1], 0.4, 0.08 * 0.4);
-  EXPECT_LE(estimate.evaluations, 120u);
+  EXPECT_LE(estimate.evaluations, 120u + static_cast<std::uint64_t>(120 * kPolishEvaluationsShare));
   EXPECT_LT(estimate.score.objective, 20);
   EXPECT_EQ(estimate.texts.Text(ParameterId::A0), ValueText(estimate.values[0], "."));
   EXPECT_EQ(estimate.texts.Text(ParameterId::M), "10");
@@ -65,6 +65,38 @@ TEST(Fit, AStopEndsWithTheBestEstimateSoFar) {
   EXPECT_EQ(estimate.evaluations, 7u);
   EXPECT_EQ(estimate.score.objective, best);
   EXPECT_EQ(estimate.values.size(), 2u);
+}
+
+// The estimate's score is that of the polishing search's simulations, and
+// they are what FittedTimes gives, so that a plot shows what was scored.
+TEST(Fit, TheEstimateIsScoredOnThePolishingSimulations) {
+  const ObservedTimes data = SyntheticData("1", "0.5", 2, 100);
+  const FitSettings settings = TwoFree(60, 1000);
+  const FitEstimate estimate = Fit(data, settings);
+  ASSERT_TRUE(estimate.Estimated());
+  EXPECT_EQ(estimate.simulations, kPolishSimulationsFactor * settings.simulations);
+  const std::vector<std::int64_t> design = DesignLike(data, estimate.simulations);
+  const SimulatedTimes rescored = SimulateSessions(estimate.texts, design, settings.simulation);
+  EXPECT_EQ(FitTarget(data).Score(rescored.sessions).objective, estimate.score.objective);
+  EXPECT_EQ(FittedTimes(data, settings, estimate).size(),
+            DesignReactions(200, estimate.simulations));
+}
+
+// A stop in the polishing search ends the fit with the search's estimate:
+// the polish's best so far was scored on other simulations.
+TEST(Fit, AStopWhilePolishingEndsWithTheSearchsEstimate) {
+  const ObservedTimes data = SyntheticData("1", "0.5", 2, 100);
+  const FitSettings settings = TwoFree(60, 1000);
+  const FitEstimate whole = Fit(data, settings);
+  std::uint64_t seen = 0;
+  const FitEstimate stopped =
+      Fit(data, settings,
+          {.progress = [&](std::uint64_t evaluations, double) { seen = evaluations; },
+           .stopRequested = [&] { return seen + 1 >= whole.evaluations; }});
+  EXPECT_EQ(stopped.status, FitStatus::Stopped);
+  EXPECT_EQ(stopped.evaluations, whole.evaluations - 1);
+  EXPECT_EQ(stopped.simulations, settings.simulations);
+  ASSERT_EQ(stopped.values.size(), 2u);
 }
 
 TEST(Fit, ParameterSetsThatCannotBeSimulatedScoreAsFailures) {

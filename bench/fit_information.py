@@ -11,11 +11,13 @@ reaction times, it simulates:
 and reports, from the Fisher information J' C^-1 J of the statistics, each
 parameter's relative standard error and the share of fits within 20 % of
 the truth that it allows, for: the quantiles 0.1 ... 0.9 with the mean and
-the lag-1 autocorrelation; with lags 1 to 10; with lags 1 to 20. Quantiles
-without spread (many reactions last exactly A) are left out.
+the lag-1 autocorrelation; with lags 1 to 10; with lags 1 to 20; with lags 1
+to 10 and the correlations of each time with the squared deviations 1 to 5
+reactions before and after it (what a fit's polishing search compares).
+Quantiles without spread (many reactions last exactly A) are left out.
 
 usage: PYTHONPATH=build/python /usr/bin/python3 bench/fit_information.py
-(about a minute on two cores)
+(a minute or two on two cores)
 """
 import math
 
@@ -31,16 +33,26 @@ REPLICATES = 1000
 LAGS = 20
 STEP = 0.05  # of the logarithm of a parameter, for the derivatives
 QUANTILES = [0.1, 0.3, 0.5, 0.7, 0.9]
-STATISTIC_SETS = [("quantiles, mean, lag 1", 1), ("lags 1-10", 10), ("lags 1-20", 20)]
+CROSS_LAGS = 5
+# Each set: its name, the autocorrelations' lags, and whether the cross moments join.
+STATISTIC_SETS = [("quantiles, mean, lag 1", 1, False), ("lags 1-10", 10, False),
+                  ("lags 1-20", 20, False), ("lags 1-10, cross moments", 10, True)]
 
 
 def statistics(times):
-    """Quantiles, mean and autocorrelations within sessions of one data set."""
+    """Quantiles, mean, autocorrelations and cross moments within sessions of one data set."""
     deviations = times - times.mean()
     squares = (deviations * deviations).sum() / times.size
     lags = [(deviations[:, :-k] * deviations[:, k:]).sum() / (deviations[:, k:].size * squares)
             for k in range(1, LAGS + 1)]
-    return np.concatenate([np.quantile(times, QUANTILES), [times.mean()], lags])
+    centred = deviations * deviations - squares
+    scale = math.sqrt(squares * (centred * centred).sum() / times.size)
+    cross = []
+    for k in range(1, CROSS_LAGS + 1):
+        pairs = deviations[:, k:].size * scale
+        cross += [(deviations[:, k:] * centred[:, :-k]).sum() / pairs,
+                  (centred[:, k:] * deviations[:, :-k]).sum() / pairs]
+    return np.concatenate([np.quantile(times, QUANTILES), [times.mean()], lags, cross])
 
 
 def data_sets(parameters, seed):
@@ -56,7 +68,7 @@ def within_20_percent(log_se):
 
 
 def main():
-    print("| A | a0 | c1 | c0 | " + " | ".join(f"c1 se, within 20 % ({name})" for name, _ in STATISTIC_SETS)
+    print("| A | a0 | c1 | c0 | " + " | ".join(f"c1 se, within 20 % ({name})" for name, _, _ in STATISTIC_SETS)
           + " |")
     print("|---" * (4 + len(STATISTIC_SETS)) + "|")
     for A, a0, c1, c0 in TRUE_SETS:
@@ -71,8 +83,10 @@ def main():
         covariance = np.cov(data_sets(truth, 11).T)
         spread = [i for i in range(len(covariance)) if covariance[i, i] > 1e-12]
         cells = []
-        for _, lags in STATISTIC_SETS:
-            used = [i for i in spread if i < len(QUANTILES) + 1 + lags]
+        first_cross = len(QUANTILES) + 1 + LAGS
+        for _, lags, with_cross in STATISTIC_SETS:
+            used = [i for i in spread
+                    if i < len(QUANTILES) + 1 + lags or (with_cross and i >= first_cross)]
             j = jacobian[used]
             information = j.T @ np.linalg.solve(covariance[np.ix_(used, used)], j)
             se = math.sqrt(np.linalg.inv(information)[FREE.index("c1"), FREE.index("c1")])

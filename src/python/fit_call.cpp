@@ -178,7 +178,7 @@ FitResult ResultOf(const study::FitSettings& settings, const study::FitTarget& t
       .texts = py::dict(),
       .objective = estimate.score.objective,
       .g2 = estimate.score.g2,
-      .autocorrelationTerm = estimate.score.autocorrelationTerm,
+      .dependenceTerm = estimate.score.dependenceTerm,
       .lag1Data = target.ObservedLag1(),
       .lag1Model = estimate.score.lag1,
       .reactions = target.Count(),
@@ -259,10 +259,12 @@ void AddFitResultClass(py::module_& module) {
                     "Every parameter's text at the estimate, by label (the free ones in the "
                     "shortest text that reads back)")
       .def_readonly("objective", &FitResult::objective,
-                    "g2 + autocorrelation_term, what the search minimised")
+                    "g2 + dependence_term, what the search minimised")
       .def_readonly("g2", &FitResult::g2, "The quantile-bin G² of the data against the model")
-      .def_readonly("autocorrelation_term", &FitResult::autocorrelationTerm,
-                    "The chi-square term of the autocorrelations at lags 1 to 10")
+      .def_readonly("dependence_term", &FitResult::dependenceTerm,
+                    "The chi-square term of the dependence within sessions: of the "
+                    "autocorrelations at lags 1 to 10 and, after the polishing search, of the "
+                    "cross moments of times and squared deviations at lags 1 to 5 as well")
       .def_readonly("lag1_data", &FitResult::lag1Data,
                     "The lag-1 autocorrelation of the data within sessions")
       .def_readonly("lag1_model", &FitResult::lag1Model, "The same of the simulated sessions")

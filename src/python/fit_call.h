@@ -21,7 +21,7 @@ struct FitResult {
   py::dict texts;      // every parameter's label -> its text at the estimate
   double objective = 0;
   double g2 = 0;
-  double autocorrelationTerm = 0;
+  double dependenceTerm = 0;
   double lag1Data = 0;
   double lag1Model = 0;
   std::uint64_t reactions = 0;

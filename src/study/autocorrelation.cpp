@@ -69,6 +69,28 @@ double ChiSquare(std::vector<std::vector<double>> v, const std::vector<double>& 
   return sum;
 }
 
+// The sample covariance of R vectors `values` of n statistics, times
+// (R - 1) / (R - n - 2), Hartlap's factor: the inverse of a sample
+// covariance overstates the precision by that much.
+std::vector<std::vector<double>> HartlapCovariance(const std::vector<std::vector<double>>& values) {
+  const std::size_t n = values.front().size();
+  std::vector<double> mean(n);
+  for (const std::vector<double>& v : values) {
+    for (std::size_t i = 0; i < n; ++i) mean[i] += v[i];
+  }
+  for (double& m : mean) m /= static_cast<double>(values.size());
+  const double divisor = static_cast<double>(values.size()) - static_cast<double>(n) - 2;
+  std::vector<std::vector<double>> covariance(n, std::vector<double>(n));
+  for (const std::vector<double>& v : values) {
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        covariance[i][j] += (v[i] - mean[i]) * (v[j] - mean[j]) / divisor;
+      }
+    }
+  }
+  return covariance;
+}
+
 }  // namespace
 
 std::vector<std::vector<double>> BartlettCovariance(const std::vector<double>& r,
@@ -151,6 +173,79 @@ double AutocorrelationTarget::Term(const Autocorrelations& model) const {
       covariance[i][j] =
           bartlett_[i][j] / pairs(observed_.pairs) + bartlett_[i][j] / pairs(model.pairs);
     }
+  }
+  return ChiSquare(std::move(covariance), difference);
+}
+
+std::vector<double> DependenceStatisticsOf(const std::vector<std::vector<double>>& sessions) {
+  std::vector<double> statistics = AutocorrelationsOf(sessions, kComparedLags).correlations;
+  const auto [mean, count] = MeanOf(sessions);
+  if (count == 0) return statistics;
+  std::vector<std::vector<double>> deviations;
+  double squares = 0;
+  for (const std::vector<double>& session : sessions) {
+    std::vector<double>& d = deviations.emplace_back(session.size());
+    for (std::size_t i = 0; i < session.size(); ++i) d[i] = static_cast<double>(session[i] - mean);
+    squares += Dot(d, d);
+  }
+  const double variance = squares / static_cast<double>(count);
+  // Products of each deviation with the squared deviation k before it, and
+  // of each squared deviation with the deviation k before it.
+  std::vector<double> before(kCrossLags);
+  std::vector<double> after(kCrossLags);
+  std::vector<std::uint64_t> pairs(kCrossLags);
+  double squaresOfSquares = 0;
+  std::vector<double> centredSquares;
+  for (const std::vector<double>& d : deviations) {
+    centredSquares.resize(d.size());
+    for (std::size_t i = 0; i < d.size(); ++i) centredSquares[i] = d[i] * d[i] - variance;
+    const std::span<const double> x(d);
+    const std::span<const double> y(centredSquares);
+    squaresOfSquares += Dot(y, y);
+    for (std::size_t k = 1; k <= kCrossLags && k < d.size(); ++k) {
+      before[k - 1] += Dot(x.subspan(k), y.first(y.size() - k));
+      after[k - 1] += Dot(y.subspan(k), x.first(x.size() - k));
+      pairs[k - 1] += d.size() - k;
+    }
+  }
+  const double scale = std::sqrt(variance * squaresOfSquares / static_cast<double>(count));
+  for (std::size_t k = 0; k < kCrossLags; ++k) {
+    const double divisor = scale * static_cast<double>(pairs[k]);
+    statistics.push_back(divisor > 0 ? before[k] / divisor : 0);
+    statistics.push_back(divisor > 0 ? after[k] / divisor : 0);
+  }
+  return statistics;
+}
+
+DependenceTarget::DependenceTarget(const std::vector<std::vector<double>>& data,
+                                   const std::vector<std::vector<std::vector<double>>>& replicates)
+    : observed_(DependenceStatisticsOf(data)) {
+  std::vector<std::vector<double>> values;
+  for (const std::vector<std::vector<double>>& replicate : replicates) {
+    values.push_back(DependenceStatisticsOf(replicate));
+  }
+  const std::vector<std::vector<double>> covariance = HartlapCovariance(values);
+  // Statistics that no replicate varies (a lag longer than the sessions)
+  // say nothing; left in, their zero pivots would end the comparison.
+  for (std::size_t i = 0; i < covariance.size(); ++i) {
+    if (covariance[i][i] > 0) compared_.push_back(i);
+  }
+  covariance_.assign(compared_.size(), std::vector<double>(compared_.size()));
+  for (std::size_t i = 0; i < compared_.size(); ++i) {
+    for (std::size_t j = 0; j < compared_.size(); ++j) {
+      covariance_[i][j] = covariance[compared_[i]][compared_[j]];
+    }
+  }
+}
+
+double DependenceTarget::Term(const std::vector<std::vector<double>>& model,
+                              double dataPerModel) const {
+  const std::vector<double> statistics = DependenceStatisticsOf(model);
+  std::vector<double> difference;
+  for (const std::size_t i : compared_) difference.push_back(statistics[i] - observed_[i]);
+  std::vector<std::vector<double>> covariance = covariance_;
+  for (std::vector<double>& row : covariance) {
+    for (double& entry : row) entry *= 1 + dataPerModel;
   }
   return ChiSquare(std::move(covariance), difference);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Autocorrelations of reaction times within sessions, and the chi-square
-// that compares a model's with the data's.
+// The dependence of reaction times within sessions (autocorrelations, and
+// cross moments of times and squared deviations), and the chi-squares that
+// compare a model's with the data's.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,40 @@ class AutocorrelationTarget {
  private:
   Autocorrelations observed_;                  // at kComparedLags
   std::vector<std::vector<double>> bartlett_;  // W, kComparedLags square
+};
+
+// Lags of the cross moments of times and squared deviations.
+inline constexpr std::size_t kCrossLags = 5;
+
+// The dependence statistics of sessions: the autocorrelations at lags 1 to
+// kComparedLags (as AutocorrelationsOf), then for k = 1 to kCrossLags the
+// correlation of each deviation with the squared deviation k reactions
+// before it, and of each squared deviation with the deviation k before it,
+// within sessions; deviations from the mean of all times, squared ones about
+// their mean. A reaction's time depends on the level it starts at, which
+// the times before it leave behind, and not linearly: the cross moments
+// carry some of what the autocorrelations miss of c1 (with them, the
+// smallest standard error of c1 from 2000 times fell from 10.4-17.8 % to
+// 9.0-14.8 % at four parameter sets).
+std::vector<double> DependenceStatisticsOf(const std::vector<std::vector<double>>& sessions);
+
+// The chi-square of a model's dependence statistics against the data's,
+//   (s_model - s_data)' (C (1 + n_data / n_model))^-1 (s_model - s_data),
+// C their covariance over replicate data sets designed like the data and
+// simulated at one parameter set: Bartlett's formula has no counterpart for
+// the cross moments.
+class DependenceTarget {
+ public:
+  // At least kComparedLags + 2 kCrossLags + 3 replicates.
+  DependenceTarget(const std::vector<std::vector<double>>& data,
+                   const std::vector<std::vector<std::vector<double>>>& replicates);
+  // `dataPerModel`: the data's reaction times over the model's.
+  double Term(const std::vector<std::vector<double>>& model, double dataPerModel) const;
+
+ private:
+  std::vector<double> observed_;
+  std::vector<std::size_t> compared_;            // the statistics that vary
+  std::vector<std::vector<double>> covariance_;  // C over those, Hartlap-corrected
 };
 
 }  // namespace inhibition::study

@@ -23,6 +23,14 @@ constexpr double kObjectiveTolerance = 1e-3;
 // The local search's first step, on the logarithms: 10 % of a value.
 constexpr double kFirstLocalStep = 0.1;
 constexpr double kGlobalShare = 0.6;
+// The data sets that give the polish the covariance of the dependence
+// statistics: ten for each of the 20 statistics (Hartlap's factor, 0.89
+// here, corrects the bias of the covariance's inverse), and for 2000 times
+// as many reactions as five polishing evaluations simulate.
+constexpr std::size_t kDependenceReplicates = 200;
+// Added to the fit's seed for those data sets, so that they share no draws
+// with the simulations they weigh.
+constexpr std::uint32_t kDependenceSeedOffset = 0x5bd1e995u;
 
 double Transformed(const FreeParameter& parameter, double value) {
   return parameter.logarithmic ? std::log(value) : value;
@@ -87,6 +95,7 @@ class Evaluations {
   }
 
   std::uint64_t Count() const { return count_; }
+  FitTarget& Target() { return target_; }
   double Best() const { return found_ ? best_.score.objective : kFailedObjective; }
   bool Stopped() const { return stopped_; }
   // The best parameters so far, transformed as the search sees them.
@@ -183,6 +192,34 @@ bool RunLocal(Evaluations& evaluations, const FitSettings& settings, std::vector
   return RunStage(local, settings, x) != nlopt::MAXEVAL_REACHED;
 }
 
+// Has `target` weigh the dependence statistics by their covariance over
+// kDependenceReplicates data sets simulated at the search's estimate, each
+// designed like the data. Bartlett's formula gives the autocorrelations'
+// covariance from the data alone, but not that of the cross moments, which
+// add what the autocorrelations miss of c1. Weights fixed for the whole
+// polish keep its objective as smooth as the simulations. Where the
+// estimate's reactions fail, the autocorrelations stay weighed as before.
+void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
+                     const FitCallbacks& callbacks, const FitEstimate& searched,
+                     FitTarget& target) {
+  std::vector<std::int64_t> lengths;
+  for (std::size_t r = 0; r < kDependenceReplicates; ++r) {
+    for (const std::vector<double>& session : data.sessions) {
+      lengths.push_back(static_cast<std::int64_t>(session.size()));
+    }
+  }
+  SimulationSettings simulation = settings.simulation;
+  simulation.seed += kDependenceSeedOffset;
+  SimulatedTimes made =
+      SimulateSessions(searched.texts, lengths, simulation, callbacks.stopRequested);
+  if (made.failure || made.stopped) return;  // a stop ends the polish at its first evaluation
+  std::vector<std::vector<std::vector<double>>> replicates(kDependenceReplicates);
+  for (std::size_t i = 0; i < made.sessions.size(); ++i) {
+    replicates[i / data.sessions.size()].push_back(std::move(made.sessions[i]));
+  }
+  target.WeighDependence(replicates);
+}
+
 // The search's estimate refined by a local search on more simulations. A
 // reaction whose passes change with a parameter changes its time by a whole
 // step, so the objective is rough on a small scale, and a search can settle
@@ -196,6 +233,7 @@ FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
   FitSettings fine = settings;
   fine.simulations = settings.simulations * kPolishSimulationsFactor;
   Evaluations polish(data, fine, callbacks, search.Count());
+  WeighDependence(data, settings, callbacks, searched, polish.Target());
   const auto budget = static_cast<std::uint64_t>(settings.evaluations * kPolishEvaluationsShare);
   const bool converged =
       RunLocal(polish, fine, search.BestPoint(), std::max<std::uint64_t>(budget, 1));

@@ -149,7 +149,7 @@ BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const Bi
 }
 
 FitTarget::FitTarget(const ObservedTimes& data)
-    : count_(data.Count()), autocorrelations_(data.sessions) {
+    : count_(data.Count()), autocorrelations_(data.sessions), data_(data.sessions) {
   std::vector<double> times;
   times.reserve(count_);
   for (const std::vector<double>& session : data.sessions) {
@@ -157,6 +157,10 @@ FitTarget::FitTarget(const ObservedTimes& data)
   }
   cuts_ = CutsOf(times);
   observed_ = CountInBins(data.sessions, cuts_);
+}
+
+void FitTarget::WeighDependence(const std::vector<std::vector<std::vector<double>>>& replicates) {
+  dependence_.emplace(data_, replicates);
 }
 
 FitScore FitTarget::Score(const std::vector<std::vector<double>>& simulated) const {
@@ -176,8 +180,10 @@ FitScore FitTarget::Score(const std::vector<std::vector<double>>& simulated) con
   }
   const Autocorrelations model = AutocorrelationsOf(simulated, kComparedLags);
   score.lag1 = model.correlations.front();
-  score.autocorrelationTerm = autocorrelations_.Term(model);
-  score.objective = score.g2 + score.autocorrelationTerm;
+  score.dependenceTerm = dependence_
+                             ? dependence_->Term(simulated, static_cast<double>(count_) / total)
+                             : autocorrelations_.Term(model);
+  score.objective = score.g2 + score.dependenceTerm;
   return score;
 }
 

@@ -86,10 +86,13 @@ BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const Bi
 
 // How far simulated times are from the observed.
 struct FitScore {
-  double g2 = 0;                   // the quantile-bin G²
-  double lag1 = 0;                 // the simulated lag-1 autocorrelation
-  double autocorrelationTerm = 0;  // the autocorrelations' chi-square
-  double objective = 0;            // g2 + autocorrelationTerm, what the search minimises
+  double g2 = 0;    // the quantile-bin G²
+  double lag1 = 0;  // the simulated lag-1 autocorrelation
+  // The chi-square of the dependence within sessions: of the
+  // autocorrelations, or of all the dependence statistics once
+  // WeighDependence has weighed them.
+  double dependenceTerm = 0;
+  double objective = 0;  // g2 + dependenceTerm, what the search minimises
 };
 
 // The observed side of the objective, computed once.
@@ -103,12 +106,19 @@ struct FitScore {
 // reactions last at least A, many exactly A, and the quantile bins alone
 // would not see where that lower end lies within the lowest bin. Quantiles
 // alone say little of c1, which moves the autocorrelations instead, so
-// those are compared too (AutocorrelationTarget).
+// those are compared too (AutocorrelationTarget), and in the polishing
+// search the cross moments of times and squared deviations as well
+// (DependenceTarget).
 class FitTarget {
  public:
   explicit FitTarget(const ObservedTimes& data);
 
   FitScore Score(const std::vector<std::vector<double>>& simulated) const;
+
+  // From now on compares all the dependence statistics, weighed by their
+  // covariance over `replicates` (data sets designed like the data; see
+  // DependenceTarget), instead of the autocorrelations alone.
+  void WeighDependence(const std::vector<std::vector<std::vector<double>>>& replicates);
 
   const BinCuts& Cuts() const { return cuts_; }
   double ObservedLag1() const { return autocorrelations_.Observed().correlations.front(); }
@@ -119,6 +129,8 @@ class FitTarget {
   BinCounts observed_{};
   std::uint64_t count_ = 0;
   AutocorrelationTarget autocorrelations_;
+  std::vector<std::vector<double>> data_;
+  std::optional<DependenceTarget> dependence_;
 };
 
 }  // namespace inhibition::study

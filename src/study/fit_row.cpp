@@ -26,7 +26,7 @@ void AppendCount(std::string& row, std::uint64_t value) {
 
 std::string FitCsvHeader(const FitRun& run) {
   std::string header =
-      "A,a1,a0,c1,c0,M,y0,free,objective,g2,autocorrelation_term,lag1_data,lag1_model,reactions,"
+      "A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,lag1_model,reactions,"
       "simulated_reactions,evaluations,seed,status";
   if (run.bootstrap) {
     for (const ParameterId id : FreeIds(run.settings)) {
@@ -49,7 +49,7 @@ std::string FitCsvRow(const FitRun& run) {
   row += ',';
   row += ParameterNames(FreeIds(run.settings), " ");
   const FitScore& score = estimate.score;
-  for (const double value : {score.objective, score.g2, score.autocorrelationTerm})
+  for (const double value : {score.objective, score.g2, score.dependenceTerm})
     AppendNumber(row, value);
   AppendNumber(row, run.target.ObservedLag1());
   AppendNumber(row, score.lag1);

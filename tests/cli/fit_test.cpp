@@ -58,10 +58,9 @@ TEST_F(FitCommand, WritesOneRowWhateverTheJobs) {
   EXPECT_EQ(one.err, "");
   const std::vector<std::string> lines = one.OutLines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(
-      lines[0],
-      "A,a1,a0,c1,c0,M,y0,free,objective,g2,autocorrelation_term,lag1_data,lag1_model,reactions,"
-      "simulated_reactions,evaluations,seed,status");
+  EXPECT_EQ(lines[0],
+            "A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,lag1_model,reactions,"
+            "simulated_reactions,evaluations,seed,status");
   const std::vector<std::string> fields = testing::Fields(lines[1]);
   ASSERT_EQ(fields.size(), 18u);
   EXPECT_EQ(fields[0], "5");  // fixed texts as given

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace inhibition::study {
 namespace {
@@ -61,6 +62,77 @@ TEST(Autocorrelation, TermOfDegenerateDataStaysFinite) {
     EXPECT_TRUE(std::isfinite(term));
     EXPECT_GT(term, 0);
   }
+}
+
+// Sessions of x_t = e_t + b (e_{t-1}² - 1) with standard normal e: a time
+// follows the square of the one before it, while no time follows another
+// linearly and no square follows a time.
+std::vector<std::vector<double>> SquareFollowing(double b, int sessions, int length,
+                                                 std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::normal_distribution<double> normal;
+  std::vector<std::vector<double>> result(static_cast<std::size_t>(sessions));
+  for (std::vector<double>& times : result) {
+    double last = normal(generator);
+    for (int i = 0; i < length; ++i) {
+      const double e = normal(generator);
+      times.push_back(e + b * (last * last - 1));
+      last = e;
+    }
+  }
+  return result;
+}
+
+// The statistics must tell the direction apart.
+TEST(Dependence, CrossMomentsTellWhichComesFirst) {
+  constexpr double b = 0.5;
+  const std::vector<double> statistics = DependenceStatisticsOf(SquareFollowing(b, 1, 200000, 5));
+  ASSERT_EQ(statistics.size(), kComparedLags + 2 * kCrossLags);
+  // cov(x_t, x_{t-1}²) = 2 b, var x = 1 + 2 b², var x² = 2 + 8 b² + 56 b⁴.
+  const double lag1Before = statistics[kComparedLags];
+  const double lag1After = statistics[kComparedLags + 1];
+  EXPECT_NEAR(lag1Before,
+              2 * b / std::sqrt((1 + 2 * b * b) * (2 + 8 * b * b + 56 * std::pow(b, 4))), 0.01);
+  EXPECT_NEAR(lag1After, 0, 0.02);
+  for (std::size_t i = kComparedLags + 2; i < statistics.size(); ++i) {
+    EXPECT_NEAR(statistics[i], 0, 0.02) << "statistic " << i;
+  }
+  // The autocorrelation: cov(x_t, x_{t-1}) = b E e³ = 0.
+  EXPECT_NEAR(statistics[0], 0, 0.02);
+}
+
+TEST(Dependence, TermIsZeroForTheDataAndFiniteWhenNothingVaries) {
+  std::mt19937 generator(9);
+  std::exponential_distribution<double> exponential;
+  const auto session = [&](int length) {
+    std::vector<double> times;
+    for (int i = 0; i < length; ++i) times.push_back(exponential(generator));
+    return times;
+  };
+  const std::vector<std::vector<double>> data = {session(300), session(300)};
+  std::vector<std::vector<std::vector<double>>> replicates;
+  for (int r = 0; r < 60; ++r) replicates.push_back({session(300), session(300)});
+  const DependenceTarget target(data, replicates);
+  EXPECT_EQ(target.Term(data, 1), 0);
+  const double term = target.Term({session(3000)}, 0.2);
+  EXPECT_GT(term, 0);
+  EXPECT_TRUE(std::isfinite(term));
+  // Constant replicates give no covariance: the term compares nothing.
+  const std::vector<std::vector<std::vector<double>>> constant(30, {{2, 2, 2, 2}});
+  EXPECT_EQ(DependenceTarget(data, constant).Term({session(50)}, 1), 0);
+}
+
+// Sessions of 8 leave lags 8 to 10 without pairs; the cross moments after
+// them must still count.
+TEST(Dependence, LagsLongerThanTheSessionsLeaveTheRestCompared) {
+  std::vector<std::vector<std::vector<double>>> replicates;
+  for (std::uint32_t r = 0; r < 100; ++r) replicates.push_back(SquareFollowing(0, 50, 8, 100 + r));
+  const DependenceTarget target(SquareFollowing(0, 50, 8, 1), replicates);
+  const double independent = target.Term(SquareFollowing(0, 500, 8, 2), 0.1);
+  const double following = target.Term(SquareFollowing(0.5, 500, 8, 2), 0.1);
+  // About 13 against 34 here; with the comparison ended at lag 8, 6 against 9.
+  EXPECT_LT(independent, 25);
+  EXPECT_GT(following, 25);
 }
 
 }  // namespace

@@ -20,10 +20,19 @@ std::vector<double> Count(int n) {
 
 TEST(FitObjective, TheDataThemselvesScoreNothing) {
   const ObservedTimes data = Sessions({Count(100), Count(57)});
-  const FitScore score = FitTarget(data).Score(data.sessions);
-  EXPECT_EQ(score.g2, 0);
-  EXPECT_EQ(score.autocorrelationTerm, 0);
-  EXPECT_EQ(score.objective, 0);
+  FitTarget target(data);
+  for (const char* weights : {"autocorrelations by Bartlett", "all statistics by replicates"}) {
+    const FitScore score = target.Score(data.sessions);
+    EXPECT_EQ(score.g2, 0) << weights;
+    EXPECT_EQ(score.dependenceTerm, 0) << weights;
+    EXPECT_EQ(score.objective, 0) << weights;
+    std::vector<std::vector<std::vector<double>>> replicates;
+    for (int r = 0; r < 40; ++r) {
+      replicates.push_back({Count(100), Count(57)});
+      std::swap(replicates.back()[0][r], replicates.back()[0][r + 50]);
+    }
+    target.WeighDependence(replicates);
+  }
 }
 
 TEST(FitObjective, GSquaredComparesBinShares) {
@@ -64,8 +73,8 @@ TEST(FitObjective, TheAutocorrelationTermWeighsTheLagsTogether) {
   const FitScore score = target.Score(simulated);
   EXPECT_DOUBLE_EQ(score.lag1, AutocorrelationsOf(simulated, 1).correlations[0]);
   EXPECT_DOUBLE_EQ(target.ObservedLag1(), AutocorrelationsOf(data.sessions, 1).correlations[0]);
-  EXPECT_GT(score.autocorrelationTerm, 0);
-  EXPECT_DOUBLE_EQ(score.objective, score.g2 + score.autocorrelationTerm);
+  EXPECT_GT(score.dependenceTerm, 0);
+  EXPECT_DOUBLE_EQ(score.objective, score.g2 + score.dependenceTerm);
 }
 
 TEST(FitObjective, TheDesignRepeatsTheSessionsUntilItHoldsEnough) {

@@ -45,7 +45,8 @@ TEST(Fit, RecoversParametersOfALargeSample) {
   EXPECT_NEAR(estimate.values[0], 1.25, 0.08 * 1.25);
   EXPECT_NEAR(estimate.values[1], 0.4, 0.08 * 0.4);
   EXPECT_LE(estimate.evaluations, 120u + static_cast<std::uint64_t>(120 * kPolishEvaluationsShare));
-  EXPECT_LT(estimate.score.objective, 20);
+  // G² over 5 degrees of freedom and the dependence term over 20.
+  EXPECT_LT(estimate.score.objective, 45);
   EXPECT_EQ(estimate.texts.Text(ParameterId::A0), ValueText(estimate.values[0], "."));
   EXPECT_EQ(estimate.texts.Text(ParameterId::M), "10");
 }
@@ -67,8 +68,9 @@ TEST(Fit, AStopEndsWithTheBestEstimateSoFar) {
   EXPECT_EQ(estimate.values.size(), 2u);
 }
 
-// The estimate's score is that of the polishing search's simulations, and
-// they are what FittedTimes gives, so that a plot shows what was scored.
+// The estimate's score is that of the polishing search's simulations (its
+// G² depends on them alone), and they are what FittedTimes gives, so that a
+// plot shows what was scored.
 TEST(Fit, TheEstimateIsScoredOnThePolishingSimulations) {
   const ObservedTimes data = SyntheticData("1", "0.5", 2, 100);
   const FitSettings settings = TwoFree(60, 1000);
@@ -77,7 +79,7 @@ TEST(Fit, TheEstimateIsScoredOnThePolishingSimulations) {
   EXPECT_EQ(estimate.simulations, kPolishSimulationsFactor * settings.simulations);
   const std::vector<std::int64_t> design = DesignLike(data, estimate.simulations);
   const SimulatedTimes rescored = SimulateSessions(estimate.texts, design, settings.simulation);
-  EXPECT_EQ(FitTarget(data).Score(rescored.sessions).objective, estimate.score.objective);
+  EXPECT_EQ(FitTarget(data).Score(rescored.sessions).g2, estimate.score.g2);
   EXPECT_EQ(FittedTimes(data, settings, estimate).size(),
             DesignReactions(200, estimate.simulations));
 }

@@ -17,7 +17,7 @@ reactions before and after it (what a fit's polishing search compares).
 Quantiles without spread (many reactions last exactly A) are left out.
 
 usage: PYTHONPATH=build/python /usr/bin/python3 bench/fit_information.py
-(a minute or two on two cores)
+(about half a minute on two cores)
 """
 import math
 

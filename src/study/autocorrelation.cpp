@@ -180,7 +180,10 @@ double AutocorrelationTarget::Term(const Autocorrelations& model) const {
 std::vector<double> DependenceStatisticsOf(const std::vector<std::vector<double>>& sessions) {
   std::vector<double> statistics = AutocorrelationsOf(sessions, kComparedLags).correlations;
   const auto [mean, count] = MeanOf(sessions);
-  if (count == 0) return statistics;
+  if (count == 0) {
+    statistics.resize(kComparedLags + 2 * kCrossLags);
+    return statistics;
+  }
   std::vector<std::vector<double>> deviations;
   double squares = 0;
   for (const std::vector<double>& session : sessions) {

@@ -202,12 +202,8 @@ bool RunLocal(Evaluations& evaluations, const FitSettings& settings, std::vector
 void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
                      const FitCallbacks& callbacks, const FitEstimate& searched,
                      FitTarget& target) {
-  std::vector<std::int64_t> lengths;
-  for (std::size_t r = 0; r < kDependenceReplicates; ++r) {
-    for (const std::vector<double>& session : data.sessions) {
-      lengths.push_back(static_cast<std::int64_t>(session.size()));
-    }
-  }
+  // The data's sessions repeated kDependenceReplicates times, in order.
+  const std::vector<std::int64_t> lengths = DesignLike(data, kDependenceReplicates * data.Count());
   SimulationSettings simulation = settings.simulation;
   simulation.seed += kDependenceSeedOffset;
   SimulatedTimes made =

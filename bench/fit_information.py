@@ -13,7 +13,8 @@ parameter's relative standard error and the share of fits within 20 % of
 the truth that it allows, for: the quantiles 0.1 ... 0.9 with the mean and
 the lag-1 autocorrelation; with lags 1 to 10; with lags 1 to 20; with lags 1
 to 10 and the correlations of each time with the squared deviations 1 to 5
-reactions before and after it (what a fit's polishing search compares).
+reactions before and after it; with lags 1 to 20 and those correlations 1 to
+10 reactions apart (what a fit's polishing search compares).
 Quantiles without spread (many reactions last exactly A) are left out.
 
 usage: PYTHONPATH=build/python /usr/bin/python3 bench/fit_information.py
@@ -33,10 +34,10 @@ REPLICATES = 1000
 LAGS = 20
 STEP = 0.05  # of the logarithm of a parameter, for the derivatives
 QUANTILES = [0.1, 0.3, 0.5, 0.7, 0.9]
-CROSS_LAGS = 5
-# Each set: its name, the autocorrelations' lags, and whether the cross moments join.
-STATISTIC_SETS = [("quantiles, mean, lag 1", 1, False), ("lags 1-10", 10, False),
-                  ("lags 1-20", 20, False), ("lags 1-10, cross moments", 10, True)]
+CROSS_LAGS = 10
+# Each set: its name, the autocorrelations' lags, and the cross moments' lags.
+STATISTIC_SETS = [("quantiles, mean, lag 1", 1, 0), ("lags 1-10", 10, 0), ("lags 1-20", 20, 0),
+                  ("lags 1-10, cross moments 1-5", 10, 5), ("lags 1-20, cross moments 1-10", 20, 10)]
 
 
 def statistics(times):
@@ -68,7 +69,7 @@ def within_20_percent(log_se):
 
 
 def main():
-    print("| A | a0 | c1 | c0 | " + " | ".join(f"c1 se, within 20 % ({name})" for name, _, _ in STATISTIC_SETS)
+    print("| A | a0 | c1 | c0 | " + " | ".join(f"c1 se, within 20 % ({name})" for name, *_ in STATISTIC_SETS)
           + " |")
     print("|---" * (4 + len(STATISTIC_SETS)) + "|")
     for A, a0, c1, c0 in TRUE_SETS:
@@ -84,9 +85,9 @@ def main():
         spread = [i for i in range(len(covariance)) if covariance[i, i] > 1e-12]
         cells = []
         first_cross = len(QUANTILES) + 1 + LAGS
-        for _, lags, with_cross in STATISTIC_SETS:
+        for _, lags, cross_lags in STATISTIC_SETS:
             used = [i for i in spread
-                    if i < len(QUANTILES) + 1 + lags or (with_cross and i >= first_cross)]
+                    if i < len(QUANTILES) + 1 + lags or first_cross <= i < first_cross + 2 * cross_lags]
             j = jacobian[used]
             information = j.T @ np.linalg.solve(covariance[np.ix_(used, used)], j)
             se = math.sqrt(np.linalg.inv(information)[FREE.index("c1"), FREE.index("c1")])

@@ -263,8 +263,9 @@ void AddFitResultClass(py::module_& module) {
       .def_readonly("g2", &FitResult::g2, "The quantile-bin G² of the data against the model")
       .def_readonly("dependence_term", &FitResult::dependenceTerm,
                     "The chi-square term of the dependence within sessions: of the "
-                    "autocorrelations at lags 1 to 10 and, after the polishing search, of the "
-                    "cross moments of times and squared deviations at lags 1 to 5 as well")
+                    "autocorrelations at lags 1 to 10; after the polishing search, at lags 1 "
+                    "to 20 and of the cross moments of times and squared deviations at lags 1 "
+                    "to 10 as well")
       .def_readonly("lag1_data", &FitResult::lag1Data,
                     "The lag-1 autocorrelation of the data within sessions")
       .def_readonly("lag1_model", &FitResult::lag1Model, "The same of the simulated sessions")

@@ -143,7 +143,8 @@ bootstrap          B > 0: B data sets simulated at the estimate, each refitted: 
 Minimises the quantile-bin G² (bins cut at the data's 0.1, 0.3, 0.5, 0.7 and 0.9
 quantiles) plus a chi-square term of the autocorrelations at lags 1 to 10 within
 sessions, then polishes the estimate by a local search on four times the simulations,
-comparing also the correlations of times with squared deviations at lags 1 to 5.
+comparing the autocorrelations at lags 1 to 20 and also the correlations of times with
+squared deviations at lags 1 to 10.
 The same data, options and seed give the same result whatever `jobs` is.
 
 Returns a FitResult: `estimates` by label, every parameter's `texts`, the objective and

@@ -178,10 +178,10 @@ double AutocorrelationTarget::Term(const Autocorrelations& model) const {
 }
 
 std::vector<double> DependenceStatisticsOf(const std::vector<std::vector<double>>& sessions) {
-  std::vector<double> statistics = AutocorrelationsOf(sessions, kComparedLags).correlations;
+  std::vector<double> statistics = AutocorrelationsOf(sessions, kDependenceLags).correlations;
   const auto [mean, count] = MeanOf(sessions);
   if (count == 0) {
-    statistics.resize(kComparedLags + 2 * kCrossLags);
+    statistics.resize(kDependenceLags + 2 * kCrossLags);
     return statistics;
   }
   std::vector<std::vector<double>> deviations;

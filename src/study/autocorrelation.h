@@ -67,19 +67,24 @@ class AutocorrelationTarget {
   std::vector<std::vector<double>> bartlett_;  // W, kComparedLags square
 };
 
-// Lags of the cross moments of times and squared deviations.
-inline constexpr std::size_t kCrossLags = 5;
+// The lags of the autocorrelations among the dependence statistics, and of
+// the cross moments of times and squared deviations. Their covariance is
+// simulated once for a whole local search, so they may reach further than
+// kComparedLags, and the further lags still narrow c1.
+inline constexpr std::size_t kDependenceLags = 20;
+inline constexpr std::size_t kCrossLags = 10;
 
 // The dependence statistics of sessions: the autocorrelations at lags 1 to
-// kComparedLags (as AutocorrelationsOf), then for k = 1 to kCrossLags the
+// kDependenceLags (as AutocorrelationsOf), then for k = 1 to kCrossLags the
 // correlation of each deviation with the squared deviation k reactions
 // before it, and of each squared deviation with the deviation k before it,
 // within sessions; deviations from the mean of all times, squared ones about
 // their mean. A reaction's time depends on the level it starts at, which
 // the times before it leave behind, and not linearly: the cross moments
-// carry some of what the autocorrelations miss of c1 (with them, the
-// smallest standard error of c1 from 2000 times fell from 10.4-17.8 % to
-// 9.0-14.8 % at four parameter sets).
+// carry some of what the autocorrelations miss of c1. From 2000 times, the
+// smallest standard error of c1 is 10-18 % with the autocorrelations at
+// lags 1 to 10, 9-15 % with the cross moments at lags 1 to 5, and 8-13 %
+// with these (bench/fit_information.py).
 std::vector<double> DependenceStatisticsOf(const std::vector<std::vector<double>>& sessions);
 
 // The chi-square of a model's dependence statistics against the data's,
@@ -89,7 +94,7 @@ std::vector<double> DependenceStatisticsOf(const std::vector<std::vector<double>
 // the cross moments.
 class DependenceTarget {
  public:
-  // At least kComparedLags + 2 kCrossLags + 3 replicates.
+  // At least kDependenceLags + 2 kCrossLags + 3 replicates.
   DependenceTarget(const std::vector<std::vector<double>>& data,
                    const std::vector<std::vector<std::vector<double>>>& replicates);
   // `dataPerModel`: the data's reaction times over the model's.

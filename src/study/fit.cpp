@@ -24,10 +24,10 @@ constexpr double kObjectiveTolerance = 1e-3;
 constexpr double kFirstLocalStep = 0.1;
 constexpr double kGlobalShare = 0.6;
 // The data sets that give the polish the covariance of the dependence
-// statistics: ten for each of the 20 statistics (Hartlap's factor, 0.89
+// statistics: ten for each of the 40 statistics (Hartlap's factor, 0.90
 // here, corrects the bias of the covariance's inverse), and for 2000 times
-// as many reactions as five polishing evaluations simulate.
-constexpr std::size_t kDependenceReplicates = 200;
+// as many reactions as ten polishing evaluations simulate.
+constexpr std::size_t kDependenceReplicates = 400;
 // Added to the fit's seed for those data sets, so that they share no draws
 // with the simulations they weigh.
 constexpr std::uint32_t kDependenceSeedOffset = 0x5bd1e995u;

@@ -87,14 +87,14 @@ std::vector<std::vector<double>> SquareFollowing(double b, int sessions, int len
 TEST(Dependence, CrossMomentsTellWhichComesFirst) {
   constexpr double b = 0.5;
   const std::vector<double> statistics = DependenceStatisticsOf(SquareFollowing(b, 1, 200000, 5));
-  ASSERT_EQ(statistics.size(), kComparedLags + 2 * kCrossLags);
+  ASSERT_EQ(statistics.size(), kDependenceLags + 2 * kCrossLags);
   // cov(x_t, x_{t-1}²) = 2 b, var x = 1 + 2 b², var x² = 2 + 8 b² + 56 b⁴.
-  const double lag1Before = statistics[kComparedLags];
-  const double lag1After = statistics[kComparedLags + 1];
+  const double lag1Before = statistics[kDependenceLags];
+  const double lag1After = statistics[kDependenceLags + 1];
   EXPECT_NEAR(lag1Before,
               2 * b / std::sqrt((1 + 2 * b * b) * (2 + 8 * b * b + 56 * std::pow(b, 4))), 0.01);
   EXPECT_NEAR(lag1After, 0, 0.02);
-  for (std::size_t i = kComparedLags + 2; i < statistics.size(); ++i) {
+  for (std::size_t i = kDependenceLags + 2; i < statistics.size(); ++i) {
     EXPECT_NEAR(statistics[i], 0, 0.02) << "statistic " << i;
   }
   // The autocorrelation: cov(x_t, x_{t-1}) = b E e³ = 0.
@@ -118,11 +118,11 @@ TEST(Dependence, TermIsZeroForTheDataAndFiniteWhenNothingVaries) {
   EXPECT_GT(term, 0);
   EXPECT_TRUE(std::isfinite(term));
   // Constant replicates give no covariance: the term compares nothing.
-  const std::vector<std::vector<std::vector<double>>> constant(30, {{2, 2, 2, 2}});
+  const std::vector<std::vector<std::vector<double>>> constant(50, {{2, 2, 2, 2}});
   EXPECT_EQ(DependenceTarget(data, constant).Term({session(50)}, 1), 0);
 }
 
-// Sessions of 8 leave lags 8 to 10 without pairs; the cross moments after
+// Sessions of 8 leave lags 8 and on without pairs; the cross moments after
 // them must still count.
 TEST(Dependence, LagsLongerThanTheSessionsLeaveTheRestCompared) {
   std::vector<std::vector<std::vector<double>>> replicates;
@@ -130,9 +130,9 @@ TEST(Dependence, LagsLongerThanTheSessionsLeaveTheRestCompared) {
   const DependenceTarget target(SquareFollowing(0, 50, 8, 1), replicates);
   const double independent = target.Term(SquareFollowing(0, 500, 8, 2), 0.1);
   const double following = target.Term(SquareFollowing(0.5, 500, 8, 2), 0.1);
-  // About 13 against 34 here; with the comparison ended at lag 8, 6 against 9.
-  EXPECT_LT(independent, 25);
-  EXPECT_GT(following, 25);
+  // About 10 against 27 here; with the comparison ended at lag 8, 5 against 7.
+  EXPECT_LT(independent, 18);
+  EXPECT_GT(following, 18);
 }
 
 }  // namespace

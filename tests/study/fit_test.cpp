@@ -45,8 +45,9 @@ TEST(Fit, RecoversParametersOfALargeSample) {
   EXPECT_NEAR(estimate.values[0], 1.25, 0.08 * 1.25);
   EXPECT_NEAR(estimate.values[1], 0.4, 0.08 * 0.4);
   EXPECT_LE(estimate.evaluations, 120u + static_cast<std::uint64_t>(120 * kPolishEvaluationsShare));
-  // G² over 5 degrees of freedom and the dependence term over 20.
-  EXPECT_LT(estimate.score.objective, 45);
+  // G² over 5 degrees of freedom and the dependence term over 40: a
+  // chi-square of 45 degrees of freedom stays below 70 in 99 % of draws.
+  EXPECT_LT(estimate.score.objective, 70);
   EXPECT_EQ(estimate.texts.Text(ParameterId::A0), ValueText(estimate.values[0], "."));
   EXPECT_EQ(estimate.texts.Text(ParameterId::M), "10");
 }

@@ -7,7 +7,8 @@
 // summary over all fits so far to standard output and the summary file: per
 // free parameter the relative bias and RMSE of the estimates, the share
 // within 20 % of the truth, and the share of bootstrap 95 % intervals that
-// hold the truth.
+// hold the truth. `--bootstrap 0` fits without bootstrapping, in a small
+// fraction of the time, for the estimates alone.
 //
 //   build/bench/fit_recovery [--sets 10] [--datasets 10] [--bootstrap 20]
 //                            [--jobs 2] [--precision extended|double]
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,18 +99,22 @@ struct Recovery {
   double relativeErrors = 0;
   double squaredRelativeErrors = 0;
   int within20 = 0;
+  int intervals = 0;
   int covered = 0;
 
-  void Add(double truth, double estimate, const ParameterSpread& spread) {
+  // `spread`: the bootstrap's, if any.
+  void Add(double truth, double estimate, const ParameterSpread* spread) {
     const double error = (estimate - truth) / truth;
     ++fits;
     relativeErrors += error;
     squaredRelativeErrors += error * error;
     within20 += std::abs(error) <= 0.2;
+    if (!spread) return;
+    ++intervals;
     // The ends may miss the truth by rounding alone: A's upper bound is the
     // shortest time, which can fall a few units in the last place below A.
     const double slack = 1e-9 * std::abs(truth);
-    covered += spread.low - slack <= truth && truth <= spread.high + slack;
+    covered += spread->low - slack <= truth && truth <= spread->high + slack;
   }
 };
 
@@ -126,10 +132,11 @@ std::string SummaryTable(const std::vector<ParameterId>& free,
   for (const ParameterId id : free) {
     const Recovery& r = recoveries.at(id);
     const double n = r.fits;
-    table += "| " + std::string(ParameterLabel(id)) + " | " + std::to_string(r.fits) + " | " +
-             Percent(r.relativeErrors / n) + " | " +
-             Percent(std::sqrt(r.squaredRelativeErrors / n)) + " | " + Percent(r.within20 / n) +
-             " | " + Percent(r.covered / n) + " |\n";
+    table +=
+        "| " + std::string(ParameterLabel(id)) + " | " + std::to_string(r.fits) + " | " +
+        Percent(r.relativeErrors / n) + " | " + Percent(std::sqrt(r.squaredRelativeErrors / n)) +
+        " | " + Percent(r.within20 / n) + " | " +
+        (r.intervals > 0 ? Percent(r.covered / static_cast<double>(r.intervals)) : "—") + " |\n";
   }
   return table;
 }
@@ -156,19 +163,25 @@ int Run(const Settings& settings) {
           .texts = {},
           .simulation = {.seed = 1, .jobs = settings.jobs, .precision = settings.precision}};
       const FitEstimate estimate = Fit(data, fit);
-      const BootstrapResult bootstrap = Bootstrap(data, fit, estimate, settings.bootstrap);
+      const std::optional<BootstrapResult> bootstrap =
+          settings.bootstrap > 0 ? std::optional(Bootstrap(data, fit, estimate, settings.bootstrap))
+                                 : std::nullopt;
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       for (std::size_t i = 0; i < free.size(); ++i) {
         const double trueValue = std::stod(truthTexts.Text(free[i]));
-        const ParameterSpread& spread = bootstrap.spreads[i];
+        const ParameterSpread* spread = bootstrap ? &bootstrap->spreads[i] : nullptr;
         recoveries[free[i]].Add(trueValue, estimate.values[i], spread);
         rows << set + 1 << ',' << dataset + 1 << ',' << ParameterLabel(free[i]) << ','
-             << truthTexts.Text(free[i]) << ',' << RoundTrip(estimate.values[i]) << ','
-             << RoundTrip(spread.standardError) << ',' << RoundTrip(spread.low) << ','
-             << RoundTrip(spread.high) << ',' << RoundTrip(estimate.score.objective) << ','
-             << estimate.evaluations << ',' << FitStatusText(estimate.status) << ',' << seconds
-             << '\n'
+             << truthTexts.Text(free[i]) << ',' << RoundTrip(estimate.values[i]) << ',';
+        if (spread) {
+          rows << RoundTrip(spread->standardError) << ',' << RoundTrip(spread->low) << ','
+               << RoundTrip(spread->high);
+        } else {
+          rows << ",,";
+        }
+        rows << ',' << RoundTrip(estimate.score.objective) << ',' << estimate.evaluations << ','
+             << FitStatusText(estimate.status) << ',' << seconds << '\n'
              << std::flush;
       }
     }

@@ -59,8 +59,12 @@ struct Settings {
 
 Settings ParseArguments(int argc, char** argv) {
   Settings settings;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string name = argv[i];
+    if (i + 1 == argc) {  // an option without its value would start an hour's run unasked
+      std::cerr << "option " << name << " needs a value\n";
+      std::exit(2);
+    }
     const std::string value = argv[i + 1];
     if (name == "--sets")
       settings.sets = std::min(std::stoi(value), 10);

@@ -305,6 +305,13 @@ std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& sett
   return converged;
 }
 
+// A number for a sentence: the row has it in full.
+std::string FourDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
 }  // namespace
 
 double StudentT975(std::uint32_t freedom) {
@@ -402,9 +409,9 @@ std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEsti
     const ParameterRange& range = settings.free[i].range;
     const bool upper = estimate.values[i] - range.low > range.high - estimate.values[i];
     const std::string label(ParameterLabel(id));
-    std::string note = label + " = " + ValueText(estimate.values[i], ".") + " is at its " +
+    std::string note = label + " = " + FourDigits(estimate.values[i]) + " is at its " +
                        (upper ? "upper" : "lower") + " bound " +
-                       ValueText(upper ? range.high : range.low, ".") + ": ";
+                       FourDigits(upper ? range.high : range.low) + ": ";
     if (id == ParameterId::Acrit && upper) {
       note +=
           "the shortest scored time caps it (no reaction is shorter than A); if that time is an "

@@ -60,10 +60,11 @@ TEST_F(FitCommand, WritesOneRowWhateverTheJobs) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
             "A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,lag1_model,reactions,"
-            "simulated_reactions,evaluations,seed,status");
+            "simulated_reactions,evaluations,seed,status,at_bound,k,g2_aic,g2_bic,starts,"
+            "start_gap,start_spread,time_scale,fitted");
   const std::vector<std::string> fields = testing::Fields(lines[1]);
-  ASSERT_EQ(fields.size(), 18u);
-  EXPECT_EQ(fields[0], "5");  // fixed texts as given
+  ASSERT_EQ(fields.size(), 27u);
+  EXPECT_EQ(fields[0], "5");  // fixed texts as they were: the model's own time scale
   EXPECT_EQ(fields[5], "10");
   EXPECT_EQ(fields[7], "a0 c0");
   EXPECT_EQ(fields[13], "300");
@@ -71,6 +72,45 @@ TEST_F(FitCommand, WritesOneRowWhateverTheJobs) {
   // --simulations.
   EXPECT_EQ(fields[14], "8100");
   EXPECT_EQ(fields[16], "5");
+  EXPECT_EQ(fields[19], "2");  // k
+  EXPECT_EQ(std::stod(fields[20]), std::stod(fields[9]) + 4);
+  EXPECT_EQ(fields[22], "3");  // starts
+  EXPECT_EQ(fields[25], "1");  // time scale
+  EXPECT_EQ(fields[26], "quantiles-and-dependence");
+}
+
+// Every other trial chained but not scored, the G² alone fitted: the row
+// counts the scored reactions, and its objective is the G².
+TEST_F(FitCommand, ScoredTrialsAndTheQuantilesAlone) {
+  std::ifstream rows(Data());
+  std::string text;
+  std::string line;
+  std::getline(rows, line);
+  text = line + ",ok\n";
+  for (int row = 0; std::getline(rows, line); ++row) text += line + (row % 2 ? ",0\n" : ",1\n");
+  std::ofstream(Data(), std::ios::binary) << text;
+  std::vector<std::string> arguments = ShortFit("2");
+  arguments.insert(arguments.end(),
+                   {"--scored", "ok", "--objective", "quantiles", "--starts", "1"});
+  const testing::Run run = RunTool(arguments);
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  const std::vector<std::string> fields = testing::Fields(run.OutLines().at(1));
+  EXPECT_EQ(fields[13], "150");
+  EXPECT_EQ(fields[8], fields[9]);
+  EXPECT_EQ(fields[22], "1");
+  EXPECT_EQ(fields[26], "quantiles");
+}
+
+// An estimate at a bound is named in the row and on standard error.
+TEST_F(FitCommand, AnEstimateAtABoundIsNamed) {
+  std::vector<std::string> arguments = ShortFit("2");
+  arguments[6] = "a0=3:4,c0=0.1:2";  // a0 is about 1 in the data
+  const testing::Run run = RunTool(arguments);
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(testing::Fields(run.OutLines().at(1))[18], "a0");
+  EXPECT_THAT(run.err, StartsWith("inhibition-sim: a0 = 3 is at its lower bound 3: the data may "
+                                  "want it beyond; widen its range with --bounds a0=LOW:HIGH, "
+                                  "or fix it\n"));
 }
 
 // Double precision simulates the same reactions to rounding: its fit is the
@@ -104,7 +144,7 @@ TEST_F(FitCommand, BootstrapAddsSpreadColumns) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_THAT(lines[0],
               ::testing::EndsWith(
-                  ",status,a0_se,a0_low,a0_high,c0_se,c0_low,c0_high,bootstrap_replicates"));
+                  ",fitted,a0_se,a0_low,a0_high,c0_se,c0_low,c0_high,bootstrap_replicates"));
   EXPECT_EQ(testing::Fields(lines[1]).back(), "3");
 }
 
@@ -134,7 +174,7 @@ TEST_F(FitCommand, SigintEndsWithTheBestEstimateSoFarMarkedAsStopped) {
   EXPECT_EQ(File("err"), "inhibition-sim: stopped by SIGINT\n");
   const std::vector<std::string> lines = testing::Run::Lines(File("out"));
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(testing::Fields(lines[1]).back(), "stopped");
+  EXPECT_EQ(testing::Fields(lines[1]).at(17), "stopped");
 }
 
 struct Refusal {
@@ -205,7 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NegativeTime",
                 {},
                 "reaction_time\n-1\n",
-                "inhibition-sim: DATA:2: reaction_time is negative: '-1'"},
+                "inhibition-sim: DATA:2: reaction_time is not above 0 (no reaction is shorter "
+                "than A, which is above 0): '-1'"},
+        Refusal{"ZeroTimeScale",
+                {"--time-scale", "0"},
+                "",
+                "inhibition-sim: --time-scale: needs a factor above 0 such as 0.03, not '0' (see "
+                "inhibition-sim --help)"},
+        Refusal{"UnknownObjective",
+                {"--objective", "g2"},
+                "",
+                "inhibition-sim: --objective: g2 not in {quantiles-and-dependence,quantiles} (see "
+                "inhibition-sim --help)"},
         Refusal{"TooFew",
                 {},
                 "reaction_time\n1\n2\n",

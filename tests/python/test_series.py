@@ -54,11 +54,11 @@ def test_summary_is_the_tools(tool, call, tmp_path):
     summary_file = tmp_path / "summary.csv"
     tool_series(tool, call, "--summary", summary_file)
     summary = inhibition.series(**call).summary
-    figures = [summary.count, summary.mean, summary.sd, summary.min,
-               *summary.quantiles.values(), summary.max, summary.stationary_mean]
-    assert ",".join(map(field_text, figures)) == summary_file.read_text().splitlines()[1]
+    figures = {name: value for name, value in vars(summary).items() if name != "seed"}
+    header, row = summary_file.read_text().splitlines()
+    assert ",".join(figures) == header
+    assert ",".join(map(field_text, figures.values())) == row
     assert summary.seed == call["seed"]
-    assert list(summary.quantiles) == [0.1, 0.3, 0.5, 0.7, 0.9]
 
 
 def test_rows_have_their_types_and_lengths():

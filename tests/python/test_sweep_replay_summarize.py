@@ -116,14 +116,15 @@ def test_summarize_is_the_tools(tool, tmp_path):
     tool("summarize", rows, "--summary", summary_file)
     run = inhibition.series(seed=6, reactions=300, series=2)
     summary = inhibition.summarize(run.rows["reaction_time"], run.rows["stationary_mean"][-1])
-    figures = [summary.count, summary.mean, summary.sd, summary.min,
-               *summary.quantiles.values(), summary.max, summary.stationary_mean]
-    assert ",".join(map(field_text, figures)) == summary_file.read_text().splitlines()[1]
+    figures = {name: value for name, value in vars(summary).items() if name != "seed"}
+    header, row = summary_file.read_text().splitlines()
+    assert ",".join(figures) == header
+    assert ",".join(map(field_text, figures.values())) == row
     assert summary.seed is None
 
 
 def test_summarize_of_nothing_and_refusals():
     empty = inhibition.summarize([])
-    assert empty.count == 0 and numpy.isnan(empty.mean) and numpy.isnan(empty.quantiles[0.5])
+    assert empty.count == 0 and numpy.isnan(empty.mean) and numpy.isnan(empty.q50)
     with pytest.raises(ValueError, match="finite"):
         inhibition.summarize([1.0, float("inf")])

@@ -47,6 +47,8 @@ def test_sweep_statuses_and_types():
 @pytest.mark.parametrize("grid,message", [
     (dict(c1="0.1:0.3:0"), "--c1: the range '0.1:0.3:0' has a step of 0"),
     (dict(c1=[]), "at least one value"),
+    (dict(c1=["0.1", "0.2\0"]), r"c1 holds a NUL character, which no text of the tool takes: "
+                                r"'0.1,0.2\\x00'"),
 ])
 def test_sweep_refuses_bad_grids(grid, message):
     with pytest.raises(ValueError, match=message):
@@ -128,3 +130,12 @@ def test_summarize_of_nothing_and_refusals():
     assert empty.count == 0 and numpy.isnan(empty.mean) and numpy.isnan(empty.q50)
     with pytest.raises(ValueError, match="finite"):
         inhibition.summarize([1.0, float("inf")])
+
+
+@pytest.mark.parametrize("call", [
+    lambda: inhibition.replay([0.5 + 0.1j, 0.5]),
+    lambda: inhibition.summarize(numpy.array([1, 2], dtype=complex)),
+], ids=["replay", "summarize"])
+def test_complex_numbers_are_refused(call):
+    with pytest.raises(TypeError, match="takes real numbers, not complex ones"):
+        call()

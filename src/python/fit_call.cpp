@@ -46,10 +46,22 @@ study::ObservedTimes ReadFiles(const std::vector<std::string>& paths,
   return times;
 }
 
+// Whether a label is missing: None, or a label unequal to itself (NaN) or
+// that cannot say (pandas.NA). A comparison of the same object, unlike
+// operator.ne, would not ask.
+bool IsMissing(const py::handle& label, const py::module_& operatorModule) {
+  if (label.is_none()) return true;
+  const py::object unequal = operatorModule.attr("ne")(label, label);
+  const int truth = PyObject_IsTrue(unequal.ptr());
+  if (truth < 0) PyErr_Clear();
+  return truth != 0;
+}
+
 // The times of an array, grouped into sessions by the labels beside them
 // (any values Python can hash), each in the order of its first time; one
-// session without labels.
-study::ObservedTimes GroupTimes(const Draws& times, const py::object& sessions) {
+// session without labels. Messages call the labels `labelsName`.
+study::ObservedTimes GroupTimes(const Draws& times, const py::object& sessions,
+                                const std::string& labelsName = "sessions") {
   if (times.ndim() != 1) throw py::value_error("data needs one dimension");
   const std::span<const double> values(times.data(), static_cast<std::size_t>(times.size()));
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -68,10 +80,16 @@ study::ObservedTimes GroupTimes(const Draws& times, const py::object& sessions) 
                             std::to_string(values.size()) + " times, not " +
                             std::to_string(labels.size()));
     }
+    const py::module_ operatorModule = py::module_::import("operator");
     py::dict sessionOfLabel;
     for (std::size_t i = 0; i < values.size(); ++i) {
       const py::handle label = labels[i];
       if (!sessionOfLabel.contains(label)) {
+        if (IsMissing(label, operatorModule)) {
+          Raise(PyExc_ValueError, labelsName + " labels data item " + std::to_string(i) + " with " +
+                                      py::repr(label).cast<std::string>() +
+                                      ", which names no session");
+        }
         sessionOfLabel[label] = grouped.sessions.size();
         grouped.sessions.emplace_back();
       }
@@ -100,14 +118,11 @@ study::ObservedTimes FrameTimes(const py::object& frame, const study::DataColumn
     }
     return frame[py::str(name)];
   };
-  const std::string defaultGroup(study::kDefaultGroupColumn);
+  const std::string group = names.group.value_or(std::string(study::kDefaultGroupColumn));
   py::object labels = py::none();
-  if (names.group) {
-    labels = column(*names.group);
-  } else if (columns.contains(defaultGroup)) {
-    labels = column(defaultGroup);
-  }
-  return GroupTimes(RealNumbers("data", column(names.time)), labels);
+  if (names.group || columns.contains(group)) labels = column(group);
+  return GroupTimes(RealNumbers("data", column(names.time)), labels,
+                    "the column " + study::Quoted(group));
 }
 
 // The paths that `data` names: one, or a list of them; none for data that

@@ -32,8 +32,8 @@ WholeNumber Whole(std::uint64_t value) { return {py::int_(value)}; }
 constexpr const char* kModuleDoc =
     R"(Simulates reactions of the inhibition model, as the window and inhibition-sim do.
 
-Functions
----------
+Routine listings
+----------------
 series
     Runs series of chained reactions: rows as numpy arrays, and their summary.
 sweep

@@ -89,6 +89,10 @@ REFUSALS = {
     "negative": (dict(data=[1.0] * 60 + [-1.0]), ValueError, "data item 60"),
     "labels missing": (dict(data=numpy.ones(60), sessions=[1, 2]), ValueError,
                        "sessions needs a label for each of the 60 times, not 2"),
+    "a label NaN": (dict(data=numpy.ones(60), sessions=numpy.array([1.0] * 59 + [math.nan])),
+                    ValueError, "sessions labels data item 59 with nan, which names no session"),
+    "a label None": (dict(data=numpy.ones(60), sessions=[None] + ["a"] * 59), ValueError,
+                     "sessions labels data item 0 with None, which names no session"),
     "all four scaled free": (dict(data=numpy.ones(60), free="a1,a0,M,y0"), ValueError, "M"),
     "bounds of a fixed one": (dict(data=numpy.ones(60), free="a0", bounds="c1=1:2"),
                               ValueError, "c1"),
@@ -183,3 +187,7 @@ def test_a_data_frame_refuses_what_it_lacks(frame):
     with pytest.raises(ValueError, match="a DataFrame's rows are grouped by the column that "
                                          "group names"):
         inhibition.fit(frame, sessions=frame["series"])
+    missing = frame.assign(series=frame["series"].where(frame.index != 7))
+    with pytest.raises(ValueError, match="the column 'series' labels data item 7 with nan, "
+                                         "which names no session"):
+        inhibition.fit(missing)

@@ -27,6 +27,17 @@ def _count_text(count, noun):
     return f"{count} {noun}{'' if count == 1 else 's'}"
 
 
+_QUANTILE_NAMES = ("q10", "q30", "q50", "q70", "q90")
+
+
+class _Quantiles(dict):
+    """The quantiles by their columns' names; a level, their earlier key, says so."""
+
+    def __missing__(self, key):
+        raise KeyError(f"{key!r}: the quantiles are named as the summary's columns, "
+                       f"{', '.join(_QUANTILE_NAMES)} (0.5 is 'q50')")
+
+
 @dataclasses.dataclass(frozen=True)
 class Summary:
     """The summary of reaction times, named as the columns of the tool's summary CSV.
@@ -88,7 +99,7 @@ class Summary:
     @property
     def quantiles(self) -> dict:
         """The quantiles by their columns' names: {"q10": ..., ..., "q90": ...}."""
-        return {name: getattr(self, name) for name in ("q10", "q30", "q50", "q70", "q90")}
+        return _Quantiles((name, getattr(self, name)) for name in _QUANTILE_NAMES)
 
     def to_frame(self):
         """The summary as a pandas DataFrame of one row, the fields as its columns.
@@ -159,7 +170,8 @@ class ReplayResult:
 
     def __repr__(self):
         return (f"ReplayResult(trace=<{_count_text(len(self.trace), 'line')}>, "
-                f"x, y=<{_count_text(len(self.x), 'point')}>, "
+                f"x=<{_count_text(len(self.x), 'point')}>, "
+                f"y=<{_count_text(len(self.y), 'point')}>, "
                 f"reaction_time={self.reaction_time!r}, "
                 f"completion_level={self.completion_level!r}, "
                 f"unused_draws={self.unused_draws!r})")

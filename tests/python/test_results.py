@@ -76,6 +76,8 @@ def test_the_summary_is_named_as_the_csv_and_keeps_its_earlier_names(results):
         summary.standard_deviation, summary.minimum, summary.maximum)
     assert summary.quantiles == {name: getattr(summary, name)
                                  for name in ("q10", "q30", "q50", "q70", "q90")}
+    with pytest.raises(KeyError, match="0.5 is 'q50'"):
+        _ = summary.quantiles[0.5]
 
 
 FRAMES = {

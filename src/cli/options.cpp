@@ -302,7 +302,8 @@ constexpr std::string_view kExitStatus = R"(Exit status:
   1  a reaction ended with an error (such as "Floating point division by
      zero", "Floating point overflow" or the pass limit of --max-passes),
      the draws ran out, a point of a sweep failed, memory ran out or threads
-     could not be started, or an output could not be written; the rows
+     could not be started, an output could not be written, or an
+     unforeseen error ended the tool ("unexpected error: ..."); the rows
      written before it stay whole, and series says which reaction failed
   2  a usage error, unreadable draws or rows, a bad list or range, files
      named twice or where they cannot be written, or parameters that fail

@@ -238,6 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                    ">>@/out", "out", "kept\nseries,reaction,", ",10\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Edges, HelpThatCannotBeWrittenSaysSoAndFails) {
+  EXPECT_EQ(Start("--help", "", ">/dev/full"), kExitFailed);
+  EXPECT_EQ(Err(), "inhibition-sim: could not write the help: No space left on device\n");
+}
+
 TEST_F(Edges, NullDeviceTakesEveryOutput) {
   EXPECT_EQ(Start("series --seed 1 --reactions 3 --output /dev/null --trace /dev/null --summary "
                   "/dev/null --histogram /dev/null"),

@@ -24,7 +24,7 @@ constexpr std::int64_t kMostPasses = 100'000;
 
 bool SafeToRun(const inhibition::cli::Options& options) {
   return options.command == inhibition::cli::Command::Replay && options.drawsPath == "-" &&
-         !options.outputPath && !options.help;
+         !options.outputPath && options.help == inhibition::cli::Options::Help::None;
 }
 
 }  // namespace

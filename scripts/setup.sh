@@ -13,7 +13,7 @@ packages=(
   libcli11-dev libnlopt-cxx-dev
   libhwy-dev
   libpng-dev libxml2-utils librsvg2-bin
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth
   fonts-dejavu-core fonts-dejavu-extra
   pybind11-dev python3-dev python3-numpy python3-pytest

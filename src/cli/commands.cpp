@@ -22,6 +22,7 @@
 #include "model/errors.h"
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
+#include "study/data_text.h"
 #include "study/distribution.h"
 #include "study/fit.h"
 #include "study/fit_data.h"
@@ -45,20 +46,47 @@ namespace {
 
 constexpr std::string_view kProgram = "inhibition-sim: ";
 
+// Writes a line of messages as a terminal may show it: the texts that the
+// parameters' messages repeat may hold control bytes and bytes of no UTF-8.
+void WriteLine(std::ostream& err, std::string_view line) { err << PrintableText(line) << '\n'; }
+
+// Writes the tool's line about what ended it; returns the exit status.
+int Refuse(std::ostream& err, std::string_view message, int status) {
+  WriteLine(err, std::string(kProgram) + std::string(message));
+  return status;
+}
+
+// After texts that failed under a decimal separator other than ".": names
+// the parameters whose texts have "." (the start texts of c1 and c0 have)
+// and the option that reads them.
+void NoteFullStops(const Options& options, std::string_view decimalSeparator, std::ostream& err) {
+  if (decimalSeparator == ".") return;
+  std::vector<std::string_view> labels;
+  for (const ParameterId id : kParameterOrder) {
+    if (options.parameterTexts.Text(id).find('.') != std::string::npos) {
+      labels.push_back(ParameterLabel(id));
+    }
+  }
+  if (labels.empty()) return;
+  std::string named(labels.front());
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    named += (i + 1 == labels.size() ? " and " : ", ") + std::string(labels[i]);
+  }
+  Refuse(err,
+         named + (labels.size() == 1 ? " has a text" : " have texts") +
+             " with '.' while the decimal separator is " + Quoted(decimalSeparator) +
+             (options.decimalSeparator ? "" : ", the locale's") +
+             ": --decimal-separator . reads them",
+         0);
+}
+
 // The check that the first click runs, with the window's messages, before
 // any worker repeats it.
 bool ParametersPass(const Options& options, std::string_view decimalSeparator, std::ostream& err) {
   const CheckedTexts checked = CheckTexts(options.parameterTexts, decimalSeparator);
-  for (const std::string& message : checked.messages) err << message << '\n';
+  for (const std::string& message : checked.messages) WriteLine(err, message);
+  if (!checked.passed) NoteFullStops(options, decimalSeparator, err);
   return checked.passed;
-}
-
-std::ofstream OpenForWriting(const std::string& path) {
-  std::ofstream file(path, std::ios::binary);
-  if (!file) {
-    throw UsageError("cannot write '" + path + "': " + std::strerror(errno));
-  }
-  return file;
 }
 
 // Writes what `out` holds back; throws OutputError naming `what`, and why
@@ -162,9 +190,10 @@ NamedFile StandardOutputFor(const char* what) {
 }
 
 // The rows' file, standard output when none is given.
-NamedFile RowsFile(const Options& options) {
-  return options.outputPath ? NamedFile{.option = "--output", .path = *options.outputPath}
-                            : StandardOutputFor("the CSV");
+NamedFile RowsFile(const Options& options, NamedFile::Use use = NamedFile::Use::Write) {
+  return options.outputPath
+             ? NamedFile{.option = "--output", .path = *options.outputPath, .use = use}
+             : StandardOutputFor("the CSV");
 }
 
 void AddIfGiven(std::vector<NamedFile>& files, const char* option,
@@ -177,8 +206,8 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
   std::vector<NamedFile> files = {RowsFile(options)};
   AddIfGiven(files, "--trace", options.tracePath);
-  AddIfGiven(files, "--summary", options.summaryPath);
-  AddIfGiven(files, "--histogram", options.histogramPath);
+  AddIfGiven(files, "--summary", options.summaryPath, NamedFile::Use::WriteWhole);
+  AddIfGiven(files, "--histogram", options.histogramPath, NamedFile::Use::WriteWhole);
   CheckFiles(files);
   StreamedFile csv(options.outputPath, console.out);
   std::ostringstream noTrace;
@@ -223,8 +252,9 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   }
   if (result.stopped) return ReportStopped(console.err, stopSignals.Received());
   if (result.failure) {
-    console.err << "series " << result.failure->seriesIndex + std::uint64_t{1} << ", reaction "
-                << result.failure->reaction << ": " << result.failure->message << '\n';
+    WriteLine(console.err, "series " + std::to_string(result.failure->seriesIndex + 1) +
+                               ", reaction " + std::to_string(result.failure->reaction) + ": " +
+                               result.failure->message);
     return kExitFailed;
   }
   return kExitOk;
@@ -268,7 +298,7 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   }
   Conclude(out, "output");
   if (outcome.failure) {
-    console.err << *outcome.failure << '\n';
+    WriteLine(console.err, *outcome.failure);
     return kExitFailed;
   }
   if (outcome.unusedDraws > 0) {
@@ -336,7 +366,9 @@ int RunSweepCommand(const Options& options, std::string_view decimalSeparator,
               << "points that failed: " << result.pointsFailed << '\n'
               << "seed: " << seed << '\n';
   if (result.stopped) return ReportStopped(console.err, stopSignals.Received());
-  return result.pointsFailed == 0 ? kExitOk : kExitFailed;
+  if (result.pointsFailed == 0) return kExitOk;
+  NoteFullStops(options, decimalSeparator, console.err);
+  return kExitFailed;
 }
 
 int RunSummarizeCommand(const Options& options, const Console& console) {
@@ -345,7 +377,7 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
     files.push_back({.option = "FILE", .path = path, .use = NamedFile::Use::Read});
   }
   files.push_back(StandardOutputFor("the summary"));
-  AddIfGiven(files, "--summary", options.summaryPath);
+  AddIfGiven(files, "--summary", options.summaryPath, NamedFile::Use::WriteWhole);
   CheckFiles(files);
   ReadRows rows;
   for (const std::string& path : options.rowsPaths) {
@@ -455,8 +487,8 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   for (const std::string& path : options.dataPaths) {
     files.push_back({.option = "--data", .path = path, .use = NamedFile::Use::Read});
   }
-  files.push_back(RowsFile(options));
-  AddIfGiven(files, "--plot", options.plotPath);
+  files.push_back(RowsFile(options, NamedFile::Use::WriteWhole));
+  AddIfGiven(files, "--plot", options.plotPath, NamedFile::Use::WriteWhole);
   CheckFiles(files);
   const ObservedTimes data = ReadObservedData(options, console.in);
   for (const std::string& warning : data.warnings) console.err << kProgram << warning << '\n';
@@ -493,10 +525,8 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   }
   if (options.plotPath && !estimate.values.empty()) WriteFitPlot(*options.plotPath, data, run);
   if (stopSignals.Received() != 0) return ReportStopped(console.err, stopSignals.Received());
-  if (estimate.status == FitStatus::Failed) {
-    console.err << kProgram << estimate.FailureLine() << '\n';
-    return kExitFailed;
-  }
+  if (estimate.status == FitStatus::Failed)
+    return Refuse(console.err, estimate.FailureLine(), kExitFailed);
   return kExitOk;
 }
 
@@ -516,18 +546,12 @@ int RunCommand(const Options& options, std::string_view decimalSeparator, const 
   return kExitUsage;
 }
 
-}  // namespace
-
-int RunCommandLine(std::span<const std::string> arguments, const Console& console) {
-  Options options;
-  try {
-    options = ParseOptions(arguments);
-  } catch (const UsageError& error) {
-    console.err << kProgram << error.what() << " (see inhibition-sim --help)\n";
-    return kExitUsage;
-  }
-  if (options.help) {
-    console.out << HelpText();
+// Runs what the options ask for: the help, or the command after the check
+// of its parameter texts.
+int RunOptions(const Options& options, const Console& console) {
+  if (options.help != Options::Help::None) {
+    console.out << HelpText(options);
+    Conclude(console.out, "help");
     return kExitOk;
   }
   const std::string decimalSeparator =
@@ -538,18 +562,38 @@ int RunCommandLine(std::span<const std::string> arguments, const Console& consol
   if (checksTexts && !ParametersPass(options, decimalSeparator, console.err)) {
     return kExitUsage;
   }
-  // Errors that end a command: one line, and the status their cause gives.
-  const auto refuse = [&console](std::string_view message, int status) {
-    console.err << kProgram << message << '\n';
-    return status;
-  };
+  return RunCommand(options, decimalSeparator, console);
+}
+
+int RunArguments(std::span<const std::string> arguments, const Console& console) {
+  Options options;
   try {
-    return RunCommand(options, decimalSeparator, console);
+    options = ParseOptions(arguments);
+  } catch (const UsageError& error) {
+    return Refuse(console.err, std::string(error.what()) + " (see inhibition-sim --help)",
+                  kExitUsage);
+  }
+  // Errors that end a command: one line, and the status their cause gives.
+  try {
+    return RunOptions(options, console);
   } catch (const StudyError& error) {
-    return refuse(error.what(), ExitStatus(error.cause()));
+    return Refuse(console.err, error.what(), ExitStatus(error.cause()));
   } catch (const std::bad_alloc&) {
-    return refuse("not enough memory (the reaction times alone take 8 bytes a reaction)",
+    return Refuse(console.err,
+                  "not enough memory (the reaction times alone take 8 bytes a reaction)",
                   kExitFailed);
+  }
+}
+
+}  // namespace
+
+int RunCommandLine(std::span<const std::string> arguments, const Console& console) {
+  // The last resort: a failure that no layer foresaw ends the tool in one
+  // line too, not through std::terminate.
+  try {
+    return RunArguments(arguments, console);
+  } catch (const std::exception& error) {
+    return Refuse(console.err, std::string("unexpected error: ") + error.what(), kExitFailed);
   }
 }
 

@@ -20,6 +20,8 @@ constexpr unsigned kMostJobs = 1024;
 constexpr std::size_t kHelpWidth = 79;
 constexpr std::size_t kOptionColumn = 24;
 constexpr std::size_t kCommandIndent = 2;
+// The overview's column where a command's summary starts, after its indentation.
+constexpr std::size_t kCommandColumn = 11;
 
 // Breaks each line that starts with a word into lines of at most `width`
 // characters, at blanks; lines that start with a blank stay as they are.
@@ -79,7 +81,8 @@ CLI::Validator WholeNumber(std::uint64_t least) {
 const CLI::Validator kSeparator(
     [](const std::string& text) -> std::string {
       if (IsDecimalSeparator(text)) return "";
-      return "needs one character other than a digit, a sign, E or a blank, not " +
+      return "needs one character other than a digit, a sign, E, a blank or a control "
+             "character, not " +
              Quoted(EscapedExcerpt(text));
     },
     "");
@@ -113,7 +116,7 @@ void AddParameterOptions(CLI::App& command, Options& options,
 void AddOutputOption(CLI::App& command, Options& options) {
   command
       .add_option("--output", options.outputPath,
-                  Described("Writes the data to FILE instead of standard output"))
+                  Described("Writes the data to FILE instead of standard output (\"-\")"))
       ->type_name("FILE");
 }
 
@@ -183,7 +186,10 @@ void AddShardOption(CLI::App& command, Options& options, CLI::Option* seed,
 
 // --precision extended|double. Commands that run only the window's
 // arithmetic take it too, to refuse double with a message of their own.
+// It follows --jobs and --shard, where the command takes them.
 void AddPrecisionOption(CLI::App& command, Options& options) {
+  const bool jobs = command.get_option_no_throw("--jobs") != nullptr;
+  const bool shards = command.get_option_no_throw("--shard") != nullptr;
   command
       .add_option_function<std::string>(
           "--precision",
@@ -194,8 +200,11 @@ void AddPrecisionOption(CLI::App& command, Options& options) {
                     "the window computes it. double: the same model, formulas and draws in "
                     "double precision, many series at once on the processor's vector unit; "
                     "reaction times agree with extended to about 1e-15 relative, unless a "
-                    "completion falls on the other side of A, and the output is the same "
-                    "whatever --jobs and --shard are"))
+                    "completion falls on the other side of A" +
+                    std::string(shards ? ", and the output is the same whatever --jobs and "
+                                         "--shard are"
+                                : jobs ? ", and the output is the same whatever --jobs is"
+                                       : "")))
       ->type_name("P")
       ->check(CLI::IsMember({"extended", "double"}));
 }
@@ -254,6 +263,93 @@ void AddRunOptions(CLI::App& command, Options& options, std::string_view seedTex
   AddPassLimitOption(command, options);
 }
 
+struct CommandName {
+  Command command;
+  std::string_view name;
+  std::string_view summary;  // a line of the overview
+};
+
+constexpr CommandName kCommandNames[] = {
+    {Command::Series, "series", "Chained reactions from one set of parameter texts, as CSV rows"},
+    {Command::Sweep, "sweep", "Series at every point of a grid of parameter texts, a row a point"},
+    {Command::Replay, "replay", "One reaction from given uniform draws: its trace lines and path"},
+    {Command::Summarize, "summarize", "The summary of rows that series wrote, such as shards'"},
+    {Command::Fit, "fit", "The parameters fitted to observed reaction times by simulation"},
+};
+
+std::string_view NameOf(Command command) {
+  return std::find_if(std::begin(kCommandNames), std::end(kCommandNames),
+                      [command](const CommandName& named) { return named.command == command; })
+      ->name;
+}
+
+constexpr std::string_view kToolDescription =
+    "Simulates reactions of the inhibition model without the window, on the same model and "
+    "series code: the same parameter check, messages and reactions.";
+
+constexpr std::string_view kParametersNote =
+    "The parameter options take the text of that parameter's edit in the window. Each text goes "
+    "through the window's conversion and check, from the values the window starts with (a1 = 1, "
+    "the others 0): a text that is not a number keeps that value. The window's messages are "
+    "printed to standard error, one a line, in the window's order and words; control bytes and "
+    "bytes that are not UTF-8 as \\xNN.\n\n";
+
+constexpr std::string_view kOptionsNote =
+    "Options follow their command and take their value as the next argument or after \"=\" "
+    "(--A=5), each option once.";
+constexpr std::string_view kOutputNote = " --output - is standard output.";
+constexpr std::string_view kStreamsNote =
+    " A file named /dev/stdout, /dev/stderr or /dev/fd/N is written to that stream, after what "
+    "it holds.\n\n";
+
+constexpr std::string_view kProgressNote =
+    "A progress bar is shown on standard error when it is a terminal and a run takes more than a "
+    "second; a reaction that runs longer than a second shows its passes on it.\n\n";
+
+constexpr std::string_view kExitStatus = R"(Exit status:
+  0  done
+  1  a reaction ended with an error (such as "Floating point division by
+     zero", "Floating point overflow" or the pass limit of --max-passes),
+     the draws ran out, a point of a sweep failed, memory ran out or threads
+     could not be started, an output could not be written, or an
+     unforeseen error ended the tool ("unexpected error: ..."); the rows
+     written before it stay whole, and series says which reaction failed
+  2  a usage error, unreadable draws or rows, a bad list or range, files
+     named twice or where they cannot be written, or parameters that fail
+     the check (nothing is written)
+  130, 143
+     stopped by SIGINT or SIGTERM: the output ends after its last whole row
+     (or line), and series and sweep print the summary lines of the rows
+     written; a second such signal ends the program at once. A signal that
+     the program was started ignoring stays ignored.)";
+
+constexpr std::string_view kWholeFilesNote =
+    "\n\nThe summary, the histograms and fit's row and plot are written whole or not at all, "
+    "through a new file beside each that is renamed into its place.";
+
+// What the help of `command` ends with: the notes that concern it.
+std::string Footer(Command command) {
+  std::string footer;
+  if (command != Command::Summarize) footer += kParametersNote;
+  footer += kOptionsNote;
+  if (command != Command::Summarize) footer += kOutputNote;
+  footer += kStreamsNote;
+  if (command != Command::Replay && command != Command::Summarize) footer += kProgressNote;
+  footer += kExitStatus;
+  if (command != Command::Replay) footer += kWholeFilesNote;
+  return Wrapped(footer, kHelpWidth);
+}
+
+// A command of the command line, bound to `options`, with its help's footer.
+CLI::App& AddCommand(CLI::App& app, Options& options, Command command,
+                     std::string_view description) {
+  CLI::App& added =
+      *app.add_subcommand(std::string(NameOf(command)), CommandDescribed(description) + '\n');
+  added.callback([&options, command] { options.command = command; });
+  added.footer(Footer(command));
+  return added;
+}
+
 constexpr std::string_view kSeriesDescription =
     "Runs S independent series of N chained reactions, each series as \"Begin new "
     "RT series\" followed by N clicks of \"Start Reaction Time\": its first reaction "
@@ -270,8 +366,7 @@ constexpr std::string_view kSeriesDescription =
     "reaction (S x N x 8 bytes), besides at most 32 MiB of rows held for writing.";
 
 void AddSeriesCommand(CLI::App& app, Options& options) {
-  CLI::App& series = *app.add_subcommand("series", CommandDescribed(kSeriesDescription));
-  series.callback([&options] { options.command = Command::Series; });
+  CLI::App& series = AddCommand(app, options, Command::Series, kSeriesDescription);
   AddParameterOptions(series, options, kOneText);
   AddRunOptions(series, options,
                 "Seed of the run, from 0 to 4294967295: the same seed gives the same output "
@@ -318,8 +413,7 @@ constexpr std::string_view kSweepDescription =
     "points.";
 
 void AddSweepCommand(CLI::App& app, Options& options) {
-  CLI::App& sweep = *app.add_subcommand("sweep", CommandDescribed(kSweepDescription));
-  sweep.callback([&options] { options.command = Command::Sweep; });
+  CLI::App& sweep = AddCommand(app, options, Command::Sweep, kSweepDescription);
   AddParameterOptions(sweep, options, [](std::string_view label, std::string_view startText) {
     return "The texts of the " + std::string(label) + " edit: one, a list or a range (start text " +
            std::string(startText) + ")";
@@ -346,8 +440,7 @@ constexpr std::string_view kReplayDescription =
     "\"completion_level,Y\".";
 
 void AddReplayCommand(CLI::App& app, Options& options) {
-  CLI::App& replay = *app.add_subcommand("replay", CommandDescribed(kReplayDescription));
-  replay.callback([&options] { options.command = Command::Replay; });
+  CLI::App& replay = AddCommand(app, options, Command::Replay, kReplayDescription);
   AddParameterOptions(replay, options, kOneText);
   replay
       .add_option(
@@ -385,8 +478,7 @@ constexpr std::string_view kSummarizeDescription =
     "with its file and line number. Memory: 8 bytes a row.";
 
 void AddSummarizeCommand(CLI::App& app, Options& options) {
-  CLI::App& summarize = *app.add_subcommand("summarize", CommandDescribed(kSummarizeDescription));
-  summarize.callback([&options] { options.command = Command::Summarize; });
+  CLI::App& summarize = AddCommand(app, options, Command::Summarize, kSummarizeDescription);
   summarize
       .add_option("FILE", options.rowsPaths, Described("Files of rows, \"-\" for standard input"))
       ->required();
@@ -429,12 +521,11 @@ constexpr std::string_view kFitDescription =
     "--jobs is.";
 
 void AddFitCommand(CLI::App& app, Options& options) {
-  CLI::App& fit = *app.add_subcommand("fit", CommandDescribed(kFitDescription));
+  CLI::App& fit = AddCommand(app, options, Command::Fit, kFitDescription);
   AddParameterOptions(fit, options, [](std::string_view label, std::string_view startText) {
     return "The text of the " + std::string(label) + " edit (start text " + std::string(startText) +
            "): the fixed value, or where the search of a free one starts";
   });
-  fit.callback([&options] { options.command = Command::Fit; });
   fit.add_option("--data", options.dataPaths,
                  Described("Files of observed reaction times, \"-\" for standard input: CSV "
                            "with a header line, numbers with \".\", lines at most 1024 bytes, "
@@ -547,39 +638,9 @@ void AddFitCommand(CLI::App& app, Options& options) {
   AddOutputOption(fit, options);
 }
 
-constexpr std::string_view kFooter =
-    R"(The parameter options take the text of that parameter's edit in the window. Each text goes through the window's conversion and check, from the values the window starts with (a1 = 1, the others 0): a text that is not a number keeps that value. The window's messages are printed to standard error, one a line, in the window's order and words.
-
-Options follow their command and take their value as the next argument or after "=" (--A=5).
-
-A progress bar is shown on standard error when it is a terminal and a run takes more than a second; a reaction that runs longer than a second shows its passes on it.
-
-Exit status:
-  0  done
-  1  a reaction ended with an error (such as "Floating point division by
-     zero", "Floating point overflow" or the pass limit of --max-passes),
-     the draws ran out, a point of a sweep failed, memory ran out or threads
-     could not be started, or an output could not be written; the rows
-     written before it stay whole, and series says which reaction failed
-  2  a usage error, unreadable draws or rows, a bad list or range, files
-     named twice or where they cannot be written, or parameters that fail
-     the check (nothing is written)
-  130, 143
-     stopped by SIGINT or SIGTERM: the output ends after its last whole row
-     (or line), and series and sweep print the summary lines of the rows
-     written; a second such signal ends the program at once. A signal that
-     the program was started ignoring stays ignored.
-
-The summary and histogram files are written whole or not at all, through a new file beside each that is renamed into its place.)";
-
 // The whole command line, bound to `options`.
 std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
-  auto app = std::make_unique<CLI::App>(
-      Wrapped("Simulates reactions of the inhibition model without the window, on the same "
-              "model and series code: the same parameter check, messages and reactions.",
-              kHelpWidth),
-      "inhibition-sim");
-  app->footer(Wrapped(kFooter, kHelpWidth));
+  auto app = std::make_unique<CLI::App>(Wrapped(kToolDescription, kHelpWidth), "inhibition-sim");
   app->get_formatter()->column_width(kOptionColumn);
   app->require_subcommand(1);
   AddSeriesCommand(*app, options);
@@ -588,6 +649,22 @@ std::unique_ptr<CLI::App> DescribeCommandLine(Options& options) {
   AddSummarizeCommand(*app, options);
   AddFitCommand(*app, options);
   return app;
+}
+
+// The help of `inhibition-sim --help`: a screen, the commands a line each.
+std::string Overview() {
+  std::string text = "Usage: inhibition-sim COMMAND [OPTIONS]\n\n";
+  text += Wrapped(kToolDescription, kHelpWidth) + "\n\nCommands:\n";
+  for (const CommandName& named : kCommandNames) {
+    std::string name(named.name);
+    name.resize(kCommandColumn, ' ');
+    text += std::string(kCommandIndent, ' ') + name + std::string(named.summary) + '\n';
+  }
+  return text + Wrapped(
+                    "\n\"inhibition-sim COMMAND --help\" shows a command's options, what it "
+                    "writes and its exit status; the README's section \"Command-line tool: "
+                    "inhibition-sim\" has examples.\n",
+                    kHelpWidth);
 }
 
 // "--A=" gives the empty text, as "--A ''" does.
@@ -624,13 +701,33 @@ std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error) {
          " for " + parsed.front()->get_name();
 }
 
+// An option of one value given more than once, in the tool's words: CLI11
+// refuses it as a mismatch of counts.
+std::optional<std::string> RepeatedOption(const CLI::App& app) {
+  for (const CLI::App* command : app.get_subcommands()) {
+    for (const CLI::Option* option : command->get_options()) {
+      if (option->get_items_expected_max() == 1 && option->count() > 1) {
+        return option->get_name() + " is given " + std::to_string(option->count()) +
+               " times; it takes one value";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Options ParseOptions(std::span<const std::string> arguments) {
   Options options;
   if (std::any_of(arguments.begin(), arguments.end(),
                   [](const std::string& a) { return a == "--help" || a == "-h"; })) {
-    options.help = true;
+    options.help = Options::Help::Overview;
+    for (const CommandName& named : kCommandNames) {
+      if (arguments.front() == named.name) {
+        options.help = Options::Help::OfCommand;
+        options.command = named.command;
+      }
+    }
     return options;
   }
   const std::unique_ptr<CLI::App> app = DescribeCommandLine(options);
@@ -641,16 +738,21 @@ Options ParseOptions(std::span<const std::string> arguments) {
     throw UsageError(UsageMessage(*app, error));
   } catch (const CLI::RequiredError& error) {
     throw UsageError(app->get_subcommands().empty() ? UsageMessage(*app, error) : error.what());
+  } catch (const CLI::ArgumentMismatch& error) {
+    throw UsageError(RepeatedOption(*app).value_or(error.what()));
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }
+  if (options.outputPath == "-") options.outputPath.reset();
   RefuseDoubleWhereExtendedOnly(options);
   return options;
 }
 
-std::string HelpText() {
+std::string HelpText(const Options& options) {
+  if (options.help != Options::Help::OfCommand) return Overview();
   Options unused;
-  return DescribeCommandLine(unused)->help("", CLI::AppFormatMode::All);
+  const std::unique_ptr<CLI::App> app = DescribeCommandLine(unused);
+  return app->get_subcommand(std::string(NameOf(options.command)))->help("inhibition-sim");
 }
 
 }  // namespace inhibition::cli

@@ -27,13 +27,16 @@ using study::kDefaultMaxPasses;
 
 struct Options {
   Command command = Command::Series;
-  bool help = false;
+  // --help: the overview of the commands, or the help of the one named first.
+  enum class Help { None, Overview, OfCommand };
+  Help help = Help::None;
   study::ParameterTexts parameterTexts;
   std::optional<std::string> decimalSeparator;  // none: the locale's
-  std::optional<std::string> outputPath;        // none: standard output
+  std::optional<std::string> outputPath;        // none: standard output, also for "-"
   std::int64_t maxPasses = kDefaultMaxPasses;
-  std::optional<double> maxSeconds = std::nullopt;          // none: no wall-clock limit
-  study::Precision precision = study::Precision::Extended;  // series, sweep; replay: extended only
+  std::optional<double> maxSeconds = std::nullopt;  // none: no wall-clock limit
+  study::Precision precision =
+      study::Precision::Extended;  // series, sweep, fit; replay: extended only
   // series
   std::uint32_t seriesCount = 1;
   std::int32_t reactionsPerSeries = 100;
@@ -73,10 +76,12 @@ class UsageError : public study::StudyErrorOf<study::StudyError::Cause::Input> {
 };
 
 // Reads the arguments after the program's name. "--help" anywhere asks for
-// the help alone.
+// the help alone: that of the command when the arguments start with one, else
+// the overview.
 Options ParseOptions(std::span<const std::string> arguments);
 
-// The help of every command, generated from the options' descriptions.
-std::string HelpText();
+// The help that `options` ask for: the overview of the commands, a line each,
+// or one command's help, generated from its options' descriptions.
+std::string HelpText(const Options& options);
 
 }  // namespace inhibition::cli

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <system_error>
 
 #include "cli/options.h"
+#include "study/data_text.h"
 #include "study/series_runner.h"
 
 namespace inhibition::cli {
@@ -22,16 +24,19 @@ namespace {
 // Links followed before a path is taken as it stands: the system's own limit.
 constexpr int kMostLinks = 40;
 
+// Whether `status` is that of the character device at `devicePath`.
+bool IsDevice(const struct stat& status, const char* devicePath) {
+  struct stat device {};
+  return S_ISCHR(status.st_mode) && stat(devicePath, &device) == 0 && S_ISCHR(device.st_mode) &&
+         status.st_rdev == device.st_rdev;
+}
+
 // A file as the system knows it, or the path it would be made at.
 struct FileIdentity {
   std::optional<struct stat> status;  // none: not there (yet)
   fs::path path;
 
-  bool IsNullDevice() const {
-    struct stat null {};
-    return status && S_ISCHR(status->st_mode) && stat("/dev/null", &null) == 0 &&
-           status->st_rdev == null.st_rdev;
-  }
+  bool IsNullDevice() const { return status && IsDevice(*status, "/dev/null"); }
   bool SameAs(const FileIdentity& other) const {
     if (status && other.status) {
       return status->st_dev == other.status->st_dev && status->st_ino == other.status->st_ino;
@@ -59,6 +64,9 @@ FileIdentity Identity(const NamedFile& file) {
 }
 
 [[noreturn]] void RefuseShared(const NamedFile& first, const NamedFile& second) {
+  if (first.option == second.option) {
+    throw UsageError(first.option + " names one file twice: '" + second.path + "'");
+  }
   if (first.use == NamedFile::Use::StandardOutput) {
     throw UsageError(second.option + " names standard output, where " + first.option + " goes: '" +
                      second.path + "'");
@@ -69,11 +77,13 @@ FileIdentity Identity(const NamedFile& file) {
 
 bool Written(const NamedFile& file) { return file.use != NamedFile::Use::Read; }
 
-// Whether two uses of one file would spoil it: two writes, but for the null
-// device, or a write over a file (not there yet, or regular) being read. A
+// Whether two uses of one file would spoil it or the run: two writes, but
+// for the null device, a write over a file (not there yet, or regular) being
+// read, or two reads, which would count its rows twice or find them gone. A
 // terminal may be read and written at once.
 bool Spoils(const NamedFile& one, const NamedFile& other, const FileIdentity& file) {
   if (Written(one) && Written(other)) return !file.IsNullDevice();
+  if (!Written(one) && !Written(other)) return true;
   return (Written(one) || Written(other)) && (!file.status || S_ISREG(file.status->st_mode));
 }
 
@@ -84,35 +94,6 @@ fs::path NearestThere(fs::path path) {
   std::error_code error;
   while (!fs::exists(path, error) && path.has_relative_path()) path = path.parent_path();
   return path;
-}
-
-void CheckWritable(const NamedFile& file) {
-  const fs::path resolved = ResolvedPath(file.path);
-  std::error_code error;
-  const fs::file_status status = fs::status(resolved, error);
-  if (file.use == NamedFile::Use::Folder) {
-    const fs::path there = NearestThere(resolved);
-    if (!fs::is_directory(there, error) || access(there.c_str(), W_OK | X_OK) != 0) {
-      throw UsageError("cannot make the folder '" + file.path +
-                       "': " + (fs::is_directory(there, error) ? Because(errno) : "not a folder"));
-    }
-    return;
-  }
-  if (fs::is_directory(status))
-    throw UsageError("cannot write '" + file.path + "': " + Because(EISDIR));
-  if (fs::exists(status)) {
-    if (access(resolved.c_str(), W_OK) != 0) {
-      throw UsageError("cannot write '" + file.path + "': " + Because(errno));
-    }
-    return;
-  }
-  const fs::path folder = resolved.parent_path();
-  const fs::file_status folderStatus = fs::status(folder, error);
-  if (!fs::is_directory(folderStatus) || access(folder.c_str(), W_OK | X_OK) != 0) {
-    const int why =
-        fs::exists(folderStatus) ? (fs::is_directory(folderStatus) ? errno : ENOTDIR) : ENOENT;
-    throw UsageError("cannot write '" + file.path + "': " + Because(why));
-  }
 }
 
 void WriteAll(int descriptor, std::string_view text) {
@@ -140,6 +121,76 @@ std::pair<fs::path, int> NewFileBeside(const fs::path& target) {
     if (descriptor >= 0) return {part, descriptor};
     if (errno != EEXIST || attempt == 100) throw std::system_error(errno, std::generic_category());
   }
+}
+
+[[noreturn]] void RefuseWriting(const NamedFile& file, int error) {
+  throw UsageError("cannot write '" + file.path + "': " + Because(error));
+}
+
+// A file written whole is written once the run is over: on the full device
+// it would fail only then. A stream fails there at its first line.
+void RefuseFullDevice(const NamedFile& file, const struct stat& status) {
+  if (file.use == NamedFile::Use::WriteWhole && IsDevice(status, "/dev/full")) {
+    RefuseWriting(file, ENOSPC);
+  }
+}
+
+// A descriptor named by a path to write: open for writing.
+void CheckDescriptorWritable(const NamedFile& file, int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) RefuseWriting(file, EBADF);
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0) RefuseFullDevice(file, status);
+}
+
+// The new file that WriteWholeFile would write `file` through, made and
+// removed again: a folder that takes no new file (/proc, a read-only
+// system) is found before the run rather than after it.
+void CheckNewFileBeside(const NamedFile& file, const fs::path& target) {
+  try {
+    const auto [part, descriptor] = NewFileBeside(target);
+    close(descriptor);
+    unlink(part.c_str());
+  } catch (const std::system_error& error) {
+    throw UsageError("cannot write '" + file.path +
+                     "' through a new file beside it: " + Because(error.code().value()));
+  }
+}
+
+void CheckWritable(const NamedFile& file) {
+  const fs::path resolved = ResolvedPath(file.path);
+  std::error_code error;
+  if (file.use == NamedFile::Use::Folder) {
+    const fs::path there = NearestThere(resolved);
+    if (!fs::is_directory(there, error) || access(there.c_str(), W_OK | X_OK) != 0) {
+      throw UsageError("cannot make the folder '" + file.path +
+                       "': " + (fs::is_directory(there, error) ? Because(errno) : "not a folder"));
+    }
+    return;
+  }
+  if (const std::optional<int> descriptor = NamedDescriptor(file.path)) {
+    CheckDescriptorWritable(file, *descriptor);
+    return;
+  }
+  const fs::file_status status = fs::status(resolved, error);
+  if (fs::is_directory(status)) RefuseWriting(file, EISDIR);
+  if (fs::exists(status)) {
+    struct stat there {};
+    if (stat(resolved.c_str(), &there) == 0) RefuseFullDevice(file, there);
+    if (access(resolved.c_str(), W_OK) != 0) RefuseWriting(file, errno);
+    if (file.use == NamedFile::Use::WriteWhole && fs::is_regular_file(status)) {
+      CheckNewFileBeside(file, resolved);
+    }
+    return;
+  }
+  const fs::path folder = resolved.parent_path();
+  const fs::file_status folderStatus = fs::status(folder, error);
+  if (!fs::is_directory(folderStatus) || access(folder.c_str(), W_OK | X_OK) != 0) {
+    RefuseWriting(file, fs::exists(folderStatus)
+                            ? (fs::is_directory(folderStatus) ? errno : ENOTDIR)
+                            : ENOENT);
+  }
+  if (file.use == NamedFile::Use::WriteWhole) CheckNewFileBeside(file, resolved);
 }
 
 // The length of a file's text up to its last line break; 0 when it has none.
@@ -172,9 +223,44 @@ fs::path ResolvedPath(const fs::path& path) {
   return error ? resolved.lexically_normal() : canonical;
 }
 
+std::optional<int> NamedDescriptor(const fs::path& path) {
+  const fs::path process = fs::path("/proc") / std::to_string(getpid());
+  // The folders of the process's descriptors, its threads' among them.
+  const auto isDescriptorFolder = [&process](const fs::path& folder) {
+    return folder.filename() == "fd" && (folder.parent_path() == process ||
+                                         folder.parent_path().parent_path() == process / "task");
+  };
+  std::error_code error;
+  fs::path at = fs::absolute(path, error);
+  for (int link = 0; link <= kMostLinks && !error; ++link) {
+    const fs::path folder = fs::weakly_canonical(at.parent_path(), error);
+    if (!error && isDescriptorFolder(folder)) {
+      const std::optional<std::uint64_t> number =
+          ParseWhole(at.filename().string(), 0, std::numeric_limits<int>::max());
+      if (number) return static_cast<int>(*number);
+      return std::nullopt;
+    }
+    // The descriptors' own links lead to the files they write, not seen here.
+    if (!fs::is_symlink(fs::symlink_status(at, error))) return std::nullopt;
+    const fs::path target = fs::read_symlink(at, error);
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return std::nullopt;
+}
+
+std::ofstream OpenForWriting(const std::string& path) {
+  const std::ios::openmode mode =
+      NamedDescriptor(path) ? std::ios::binary | std::ios::app : std::ios::binary;
+  std::ofstream file(path, mode);
+  if (!file) {
+    throw UsageError("cannot write '" + path + "': " + std::strerror(errno));
+  }
+  return file;
+}
+
 void CheckFiles(std::span<const NamedFile> files) {
   for (const NamedFile& file : files) {
-    if (file.use == NamedFile::Use::Write || file.use == NamedFile::Use::Folder) {
+    if (file.use != NamedFile::Use::Read && file.use != NamedFile::Use::StandardOutput) {
       CheckWritable(file);
     }
   }
@@ -195,6 +281,14 @@ void WriteWholeFile(const std::string& path, std::string_view text, const char* 
     return OutputError(std::string("could not write the ") + what + " '" + path +
                        "': " + Because(error.code().value()));
   };
+  if (const std::optional<int> descriptor = NamedDescriptor(path)) {
+    try {
+      WriteAll(*descriptor, text);
+    } catch (const std::system_error& error) {
+      throw failed(error);
+    }
+    return;
+  }
   const fs::path target = ResolvedPath(path);
   struct stat status {};
   const bool there = stat(target.c_str(), &status) == 0;

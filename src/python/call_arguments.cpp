@@ -18,23 +18,72 @@ namespace {
 // As many as the command line's --jobs takes.
 constexpr std::int64_t kMostJobs = 1024;
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) {
-    if (!joined.empty()) joined += '\n';
-    joined += line;
+// A message with its control characters as \xNN.
+std::string Escaped(std::string_view message) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string escaped;
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    } else {
+      escaped += c;
+    }
   }
-  return joined;
+  return escaped;
+}
+
+py::str Decoded(std::string_view text) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "backslashreplace"));
+}
+
+[[noreturn]] void RaiseEscaped(PyObject* type, std::string_view escaped) {
+  PyErr_SetObject(type, Decoded(escaped).ptr());
+  throw py::error_already_set();
 }
 
 }  // namespace
 
+py::str MessageText(std::string_view message) { return Decoded(Escaped(message)); }
+
+void Raise(PyObject* type, std::string_view message) { RaiseEscaped(type, Escaped(message)); }
+
+Draws RealNumbers(const char* name, const py::handle& values, std::string_view takes) {
+  const py::array given = py::array::ensure(values);
+  if (given && given.dtype().kind() == 'c') {
+    throw py::type_error(std::string(name) +
+                         " takes real numbers, not complex ones: their imaginary parts would be "
+                         "lost");
+  }
+  Draws numbers = Draws::ensure(values);
+  if (values.is_none() || !numbers) {
+    throw py::type_error(std::string(name) + " takes " + std::string(takes) + ", not " +
+                         py::repr(values).cast<std::string>());
+  }
+  return numbers;
+}
+
+void RefuseNul(std::string_view name, std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) {
+    Raise(PyExc_ValueError,
+          std::string(name) +
+              " holds a NUL character, which no text of the tool takes: " + study::Quoted(text));
+  }
+}
+
+std::string ToolText(const char* name, const py::handle& text) {
+  std::string tool = text.cast<std::string>();
+  RefuseNul(name, tool);
+  return tool;
+}
+
 std::string SeparatorOf(const std::optional<std::string>& given) {
   if (!given) return ".";
   if (!study::IsDecimalSeparator(*given)) {
-    throw py::value_error(
-        "decimal_separator needs one character other than a digit, a sign, E or a blank, not " +
-        study::Quoted(*given));
+    Raise(PyExc_ValueError,
+          "decimal_separator needs one character other than a digit, a sign, E or a blank, not " +
+              study::Quoted(*given));
   }
   return *given;
 }
@@ -47,7 +96,12 @@ std::string ParameterText(const py::handle& value, const std::string& separator)
   if (PyIndex_Check(value.ptr()) != 0)
     return py::str(py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr())))
         .cast<std::string>();
-  if (PyFloat_Check(value.ptr()) == 0 && !py::hasattr(value, "__float__")) {
+  // A complex number, whose imaginary part a float would drop, is refused as
+  // float() refuses it.
+  const py::module_ numbers = py::module_::import("numbers");
+  const bool complex = py::isinstance(value, numbers.attr("Complex")) &&
+                       !py::isinstance(value, numbers.attr("Real"));
+  if (complex || (PyFloat_Check(value.ptr()) == 0 && !py::hasattr(value, "__float__"))) {
     throw py::type_error("a parameter takes a number or a text, not " +
                          py::repr(value).cast<std::string>());
   }
@@ -66,32 +120,46 @@ study::ParameterTexts ParameterTextsOf(
     const auto id = std::find_if(kParameterOrder.begin(), kParameterOrder.end(),
                                  [&](ParameterId id) { return ParameterLabel(id) == label; });
     if (id == kParameterOrder.end()) {
-      throw py::type_error("unexpected keyword argument " + study::Quoted(label) +
-                           ": the parameters are A, a1, a0, c1, c0, M and y0");
+      Raise(PyExc_TypeError, "unexpected keyword argument " + study::Quoted(label) +
+                                 ": the parameters are A, a1, a0, c1, c0, M and y0");
     }
     texts.Set(*id, textOf(value));
   }
   return texts;
 }
 
-void CheckWhole(const char* name, std::int64_t value, std::int64_t least, std::int64_t most) {
-  if (value < least || value > most) {
+std::int64_t WholeIn(const char* name, const WholeNumber& value, std::int64_t least,
+                     std::int64_t most) {
+  int overflow = 0;
+  const long long whole = PyLong_AsLongLongAndOverflow(value.value.ptr(), &overflow);
+  if (whole == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+  if (overflow != 0 || whole < least || whole > most) {
     throw py::value_error(std::string(name) + " needs a whole number from " +
                           std::to_string(least) + " to " + std::to_string(most) + ", not " +
-                          std::to_string(value));
+                          py::str(value.value).cast<std::string>());
   }
+  return whole;
+}
+
+std::uint32_t SeedOf(const std::optional<SeedArgument>& seed) {
+  constexpr std::int64_t kMostSeed = std::numeric_limits<std::uint32_t>::max();
+  if (!seed) return ClockSeed();
+  py::object whole = seed->value;
+  if (!py::isinstance<py::int_>(whole)) whole = whole.attr("integers")(0, kMostSeed + 1);
+  return static_cast<std::uint32_t>(WholeIn("seed", {py::int_(whole)}, 0, kMostSeed));
 }
 
 study::Precision PrecisionOf(const std::string& precision) {
   if (precision == "extended") return study::Precision::Extended;
   if (precision == "double") return study::Precision::Double;
-  throw py::value_error("precision needs \"extended\" or \"double\", not " +
-                        study::Quoted(precision));
+  Raise(PyExc_ValueError,
+        "precision needs \"extended\" or \"double\", not " + study::Quoted(precision));
 }
 
-void CheckReactionLimits(std::int64_t maxPasses, std::optional<double> maxSeconds,
+std::int64_t PassLimitOf(const WholeNumber& maxPasses, std::optional<double> maxSeconds,
                          study::Precision precision) {
-  CheckWhole("max_passes", maxPasses, 1, std::numeric_limits<std::int64_t>::max());
+  const std::int64_t passes =
+      WholeIn("max_passes", maxPasses, 1, std::numeric_limits<std::int64_t>::max());
   if (maxSeconds && precision == study::Precision::Double) {
     throw py::value_error(
         "max_seconds times the window's reactions, in extended precision only: with "
@@ -101,26 +169,33 @@ void CheckReactionLimits(std::int64_t maxPasses, std::optional<double> maxSecond
     throw py::value_error("max_seconds needs a number of seconds above 0 such as 90, not " +
                           RoundTrip(*maxSeconds));
   }
+  return passes;
 }
 
-RunShape RunShapeOf(std::int64_t series, std::int64_t reactions, std::optional<std::int64_t> seed,
-                    std::optional<std::int64_t> jobs, const std::string& precision) {
-  constexpr std::int64_t kMostSeeds = std::numeric_limits<std::uint32_t>::max();
-  CheckWhole("series", series, 1, kMostSeeds);
-  CheckWhole("reactions", reactions, 1, std::numeric_limits<std::int32_t>::max());
-  if (seed) CheckWhole("seed", *seed, 0, kMostSeeds);
-  if (jobs) CheckWhole("jobs", *jobs, 1, kMostJobs);
-  return RunShape{.series = static_cast<std::uint32_t>(series),
-                  .reactions = reactions,
-                  .seed = seed ? static_cast<std::uint32_t>(*seed) : ClockSeed(),
-                  .jobs = jobs ? static_cast<unsigned>(*jobs)
-                               : std::max(1u, std::thread::hardware_concurrency()),
-                  .precision = PrecisionOf(precision)};
+RunShape RunShapeOf(const WholeNumber& series, const WholeNumber& reactions,
+                    const std::optional<WholeNumber>& jobs, const std::string& precision) {
+  return RunShape{
+      .series = static_cast<std::uint32_t>(
+          WholeIn("series", series, 1, std::numeric_limits<std::uint32_t>::max())),
+      .reactions = WholeIn("reactions", reactions, 1, std::numeric_limits<std::int32_t>::max()),
+      .jobs = JobsOf(jobs),
+      .precision = PrecisionOf(precision)};
+}
+
+unsigned JobsOf(const std::optional<WholeNumber>& jobs) {
+  return jobs ? static_cast<unsigned>(WholeIn("jobs", *jobs, 1, kMostJobs))
+              : std::max(1u, std::thread::hardware_concurrency());
 }
 
 void RefuseReportedTexts(const study::ParameterTexts& texts, const std::string& separator) {
   const study::CheckedTexts checked = study::CheckTexts(texts, separator);
-  if (!checked.messages.empty()) throw py::value_error(Joined(checked.messages));
+  // One message a line, each escaped on its own.
+  std::string lines;
+  for (const std::string& message : checked.messages) {
+    if (!lines.empty()) lines += '\n';
+    lines += Escaped(message);
+  }
+  if (!lines.empty()) RaiseEscaped(PyExc_ValueError, lines);
   if (!checked.passed) throw py::value_error("the parameters failed their check");
 }
 

@@ -3,12 +3,14 @@
 // What a call of the module gives, read as the command line reads its
 // options: parameter texts, the decimal separator and the shape of a run.
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "study/parameter_texts.h"
 #include "study/series_runner.h"
@@ -16,6 +18,41 @@
 namespace inhibition::python {
 
 namespace py = pybind11;
+
+// A whole number as Python gives it, of any size: the call checks its range,
+// so that one too large for 64 bits is refused as any other out of range.
+struct WholeNumber {
+  py::object value;
+};
+
+// A seed as given: a whole number, or a numpy.random.Generator to draw one
+// from.
+struct SeedArgument {
+  py::object value;
+};
+
+// A message whole, as Python shows a text in its repr: control characters
+// (a NUL among them) as \xNN, bytes that are not UTF-8 likewise. A terminal
+// shows it as it is, and nothing is cut at a NUL.
+py::str MessageText(std::string_view message);
+// Raises `type` with MessageText(message).
+[[noreturn]] void Raise(PyObject* type, std::string_view message);
+
+// A text argument `name` as the tool takes it (RefuseNul).
+std::string ToolText(const char* name, const py::handle& text);
+
+// Numbers as the study takes them.
+using Draws = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The numbers of the argument `name` as doubles. Refuses, with TypeError,
+// complex numbers, whose imaginary parts a conversion would drop, and what
+// is not numbers, saying what `name` takes.
+Draws RealNumbers(const char* name, const py::handle& values,
+                  std::string_view takes = "an array of numbers");
+
+// Refuses, with ValueError, a text of the argument `name` holding a NUL
+// character, which no text of the command line can hold.
+void RefuseNul(std::string_view name, std::string_view text);
 
 // The decimal separator of the parameter texts: "." when none is given.
 // Throws ValueError for one that the tool refuses.
@@ -33,28 +70,38 @@ std::string ParameterText(const py::handle& value, const std::string& separator)
 study::ParameterTexts ParameterTextsOf(const py::kwargs& parameters,
                                        const std::function<std::string(const py::handle&)>& textOf);
 
-// Refuses, with ValueError, a whole number of the option `name` outside
+// The whole number of the option `name`; ValueError for one outside
 // [least, most].
-void CheckWhole(const char* name, std::int64_t value, std::int64_t least, std::int64_t most);
+std::int64_t WholeIn(const char* name, const WholeNumber& value, std::int64_t least,
+                     std::int64_t most);
 
-// Refuses, with ValueError, limits of a reaction that the command line
-// refuses: passes from 1, seconds above 0 and only in extended precision.
-void CheckReactionLimits(std::int64_t maxPasses, std::optional<double> maxSeconds,
+// The seed given, or the time of day in milliseconds for none; a generator
+// gives the next whole number it draws below 2^32. Drawn last, once the call's
+// other arguments are accepted, so that a refused call leaves the generator
+// as it was.
+std::uint32_t SeedOf(const std::optional<SeedArgument>& seed);
+
+// The pass limit of a reaction; refuses, with ValueError, limits that the
+// command line refuses: passes from 1, seconds above 0 and only in extended
+// precision.
+std::int64_t PassLimitOf(const WholeNumber& maxPasses, std::optional<double> maxSeconds,
                          study::Precision precision);
 
 // The shape of a run of series, as the options of series and sweep give it.
 struct RunShape {
   std::uint32_t series = 1;
   std::int64_t reactions = 100;
-  std::uint32_t seed = 0;
   unsigned jobs = 1;
   study::Precision precision = study::Precision::Extended;
 };
 
-// Reads and checks the run's options; the clock's seed and a job for each
-// core when none is given. Throws ValueError as the command line refuses.
-RunShape RunShapeOf(std::int64_t series, std::int64_t reactions, std::optional<std::int64_t> seed,
-                    std::optional<std::int64_t> jobs, const std::string& precision);
+// Reads and checks the run's options; a job for each core when none is
+// given. Throws ValueError as the command line refuses.
+RunShape RunShapeOf(const WholeNumber& series, const WholeNumber& reactions,
+                    const std::optional<WholeNumber>& jobs, const std::string& precision);
+
+// The jobs given, or one for each core.
+unsigned JobsOf(const std::optional<WholeNumber>& jobs);
 
 // The precision named "extended" or "double"; ValueError for any other name.
 study::Precision PrecisionOf(const std::string& precision);
@@ -64,3 +111,42 @@ study::Precision PrecisionOf(const std::string& precision);
 void RefuseReportedTexts(const study::ParameterTexts& texts, const std::string& separator);
 
 }  // namespace inhibition::python
+
+namespace pybind11::detail {
+
+// Any object with __index__ (int, numpy's integers), kept as Python's int.
+template <>
+struct type_caster<inhibition::python::WholeNumber> {
+  PYBIND11_TYPE_CASTER(inhibition::python::WholeNumber, const_name("int"));
+  bool load(handle source, bool) {
+    if (PyFloat_Check(source.ptr()) != 0 || PyIndex_Check(source.ptr()) == 0) return false;
+    value.value = reinterpret_steal<object>(PyNumber_Index(source.ptr()));
+    if (!value.value) throw error_already_set();
+    return true;
+  }
+  static handle cast(const inhibition::python::WholeNumber& number, return_value_policy, handle) {
+    return number.value.inc_ref();
+  }
+};
+
+template <>
+struct type_caster<inhibition::python::SeedArgument> {
+  PYBIND11_TYPE_CASTER(inhibition::python::SeedArgument,
+                       const_name("int | numpy.random.Generator"));
+  bool load(handle source, bool convert) {
+    make_caster<inhibition::python::WholeNumber> whole;
+    if (whole.load(source, convert)) {
+      value.value = cast_op<inhibition::python::WholeNumber&>(whole).value;
+      return true;
+    }
+    const object generator = module_::import("numpy.random").attr("Generator");
+    if (!isinstance(source, generator)) return false;
+    value.value = reinterpret_borrow<object>(source);
+    return true;
+  }
+  static handle cast(const inhibition::python::SeedArgument& seed, return_value_policy, handle) {
+    return seed.value.inc_ref();
+  }
+};
+
+}  // namespace pybind11::detail

@@ -74,22 +74,24 @@ void AddReactionError(py::module_& module) {
   module.add_object("ReactionError", reactionErrorType);
 }
 
-py::object RunSeriesCall(const RunOptions& options, const py::kwargs& parameters) {
+SeriesResultObject RunSeriesCall(const RunOptions& options, const py::kwargs& parameters) {
   const std::string separator = SeparatorOf(options.decimalSeparator);
   const study::ParameterTexts texts = ParameterTextsOf(
       parameters, [&](const py::handle& value) { return ParameterText(value, separator); });
   const RunShape shape =
-      RunShapeOf(options.series, options.reactions, options.seed, options.jobs, options.precision);
-  CheckReactionLimits(options.maxPasses, options.maxSeconds, shape.precision);
+      RunShapeOf(options.series, options.reactions, options.jobs, options.precision);
+  const std::int64_t maxPasses =
+      PassLimitOf(options.maxPasses, options.maxSeconds, shape.precision);
   RefuseReportedTexts(texts, separator);
+  RowColumns columns(study::ReactionTimesCount(shape.series, shape.reactions));
+  const std::uint32_t seed = SeedOf(options.seed);
   const study::SeriesRunSettings settings{.seriesCount = shape.series,
                                           .reactionsPerSeries = shape.reactions,
                                           .jobs = shape.jobs,
-                                          .draws = study::SeededDraws(shape.seed),
-                                          .maxPasses = options.maxPasses,
+                                          .draws = study::SeededDraws(seed),
+                                          .maxPasses = maxPasses,
                                           .maxSeconds = options.maxSeconds,
                                           .precision = shape.precision};
-  RowColumns columns(study::ReactionTimesCount(shape.series, shape.reactions));
   SignalWatch signals;
   DiscardedText noText;
   study::SeriesRunResult run;
@@ -105,25 +107,26 @@ py::object RunSeriesCall(const RunOptions& options, const py::kwargs& parameters
     if (!run.stopped) summary = study::WithQuantiles(run.summary, run.reactionTimes);
   }
   signals.RaiseIfRaised();
-  const py::object result =
-      py::cast(SeriesResult{columns.TakeArrays(), SummaryOf(summary, shape.seed)});
+  SeriesResultObject result = SeriesResultOf(columns.TakeArrays(), SummaryOf(summary, seed));
   if (run.failure) RaiseReactionError(FailureText(*run.failure), result);
   return result;
 }
 
-py::dict RunSweepCall(const RunOptions& options, const py::kwargs& grids) {
+SweepRows RunSweepCall(const RunOptions& options, const py::kwargs& grids) {
   const std::string separator = SeparatorOf(options.decimalSeparator);
   const study::ParameterTexts texts =
       ParameterTextsOf(grids, [&](const py::handle& value) { return AxisText(value, separator); });
+  for (const ParameterId id : kParameterOrder) RefuseNul(ParameterLabel(id), texts.Text(id));
   const RunShape shape =
-      RunShapeOf(options.series, options.reactions, options.seed, options.jobs, options.precision);
-  CheckReactionLimits(options.maxPasses, options.maxSeconds, shape.precision);
+      RunShapeOf(options.series, options.reactions, options.jobs, options.precision);
+  const std::int64_t maxPasses =
+      PassLimitOf(options.maxPasses, options.maxSeconds, shape.precision);
   const study::ParameterGrid grid(texts, separator);
   const study::SweepSettings settings{.seriesPerPoint = shape.series,
                                       .reactionsPerSeries = shape.reactions,
                                       .jobs = shape.jobs,
-                                      .seed = shape.seed,
-                                      .maxPasses = options.maxPasses,
+                                      .seed = SeedOf(options.seed),
+                                      .maxPasses = maxPasses,
                                       .maxSeconds = options.maxSeconds,
                                       .points = {0, grid.PointCount()},
                                       .precision = shape.precision};
@@ -140,21 +143,24 @@ py::dict RunSweepCall(const RunOptions& options, const py::kwargs& grids) {
          .stopRequested = [&signals] { return signals.Raised(); }});
   }
   signals.RaiseIfRaised();
-  return columns.TakeArrays();
+  return SweepRows(columns.TakeArrays());
 }
 
-py::object RunReplayCall(const Draws& draws, std::optional<double> start, std::int64_t maxPasses,
-                         std::optional<double> maxSeconds, const std::string& precision,
-                         const std::optional<std::string>& decimalSeparator,
-                         const py::kwargs& parameters) {
+ReplayResultObject RunReplayCall(const TimesLike& givenDraws, std::optional<double> start,
+                                 const WholeNumber& givenMaxPasses,
+                                 std::optional<double> maxSeconds, const std::string& precision,
+                                 const std::optional<std::string>& decimalSeparator,
+                                 const py::kwargs& parameters) {
   const std::string separator = SeparatorOf(decimalSeparator);
   const study::ParameterTexts texts = ParameterTextsOf(
       parameters, [&](const py::handle& value) { return ParameterText(value, separator); });
   if (PrecisionOf(precision) != study::Precision::Extended) {
     throw py::value_error("replay runs the window's reactions in extended precision only");
   }
-  CheckReactionLimits(maxPasses, maxSeconds, study::Precision::Extended);
+  const std::int64_t maxPasses =
+      PassLimitOf(givenMaxPasses, maxSeconds, study::Precision::Extended);
   if (start && !std::isfinite(*start)) throw py::value_error("start needs a finite number");
+  const Draws draws = RealNumbers("draws", givenDraws);
   if (draws.ndim() != 1) throw py::value_error("draws needs one dimension");
   const std::span<const double> given(draws.data(), static_cast<std::size_t>(draws.size()));
   CheckDraws(given);
@@ -175,12 +181,13 @@ py::object RunReplayCall(const Draws& draws, std::optional<double> start, std::i
   } catch (const study::ReactionAbandoned&) {
     signals.RaiseIfRaised();
   }
-  const py::object result = py::cast(ReadReplay(out.str(), outcome.unusedDraws));
+  ReplayResultObject result = ReplayResultOf(ReadReplay(out.str(), outcome.unusedDraws));
   if (outcome.failure) RaiseReactionError(*outcome.failure, result);
   return result;
 }
 
-Summary RunSummarizeCall(const Draws& times, double stationaryMean) {
+SummaryObject RunSummarizeCall(const TimesLike& givenTimes, double stationaryMean) {
+  const Draws times = RealNumbers("times", givenTimes);
   if (times.ndim() != 1) throw py::value_error("times needs one dimension");
   std::vector<double> values(times.data(), times.data() + times.size());
   for (const double value : values) {
@@ -193,7 +200,7 @@ Summary RunSummarizeCall(const Draws& times, double stationaryMean) {
     const py::gil_scoped_release withoutGil;
     summary = study::Summarize(values, stationaryMean);
   }
-  return SummaryOf(summary, std::nullopt);
+  return SummaryObjectOf(SummaryOf(summary, std::nullopt));
 }
 
 }  // namespace inhibition::python

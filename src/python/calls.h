@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "call_arguments.h"
 #include "results.h"
 
 namespace inhibition::python {
@@ -19,25 +20,24 @@ namespace py = pybind11;
 
 // The options that series and sweep share.
 struct RunOptions {
-  std::int64_t series = 1;
-  std::int64_t reactions = 100;
-  std::optional<std::int64_t> seed;
-  std::optional<std::int64_t> jobs;
+  WholeNumber series;
+  WholeNumber reactions;
+  std::optional<SeedArgument> seed;
+  std::optional<WholeNumber> jobs;
   std::string precision;
-  std::int64_t maxPasses = 0;
+  WholeNumber maxPasses;
   std::optional<double> maxSeconds;
   std::optional<std::string> decimalSeparator;
 };
 
-using Draws = py::array_t<double, py::array::c_style | py::array::forcecast>;
-
-py::object RunSeriesCall(const RunOptions& options, const py::kwargs& parameters);
-py::dict RunSweepCall(const RunOptions& options, const py::kwargs& grids);
-py::object RunReplayCall(const Draws& draws, std::optional<double> start, std::int64_t maxPasses,
-                         std::optional<double> maxSeconds, const std::string& precision,
-                         const std::optional<std::string>& decimalSeparator,
-                         const py::kwargs& parameters);
-Summary RunSummarizeCall(const Draws& times, double stationaryMean);
+SeriesResultObject RunSeriesCall(const RunOptions& options, const py::kwargs& parameters);
+SweepRows RunSweepCall(const RunOptions& options, const py::kwargs& grids);
+ReplayResultObject RunReplayCall(const TimesLike& draws, std::optional<double> start,
+                                 const WholeNumber& maxPasses, std::optional<double> maxSeconds,
+                                 const std::string& precision,
+                                 const std::optional<std::string>& decimalSeparator,
+                                 const py::kwargs& parameters);
+SummaryObject RunSummarizeCall(const TimesLike& times, double stationaryMean);
 
 // Makes ReactionError, the error that ended a reaction, in `module`.
 void AddReactionError(py::module_& module);

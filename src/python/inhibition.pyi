@@ -1,7 +1,8 @@
 """Type stubs of the compiled module inhibition: its functions, results and errors."""
 
 import os
-from typing import Iterable, Mapping, Optional, Sequence, SupportsFloat, Union
+from dataclasses import dataclass
+from typing import Any, Iterable, Literal, Mapping, Optional, Sequence, SupportsFloat, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -13,99 +14,94 @@ Parameter = Union[str, int, SupportsFloat]
 # A sweep's value of one parameter: one value, a list or range text, or a
 # sequence of values.
 GridValue = Union[Parameter, Iterable[Parameter]]
+# The arithmetic of the simulated reactions.
+Precision = Literal["extended", "double"]
+# A seed, or a generator to draw one from.
+Seed = Union[int, np.random.Generator]
 
 class ReactionError(RuntimeError):
     """A reaction ended with an error; `result` holds what was made before it."""
 
     result: Union["SeriesResult", "ReplayResult", "FitResult"]
 
-class Summary:
-    """The summary of reaction times; NaN for every figure of none."""
+# The results' to_frame() returns a pandas.DataFrame (Any here: pandas is
+# needed for to_frame alone).
 
-    @property
-    def count(self) -> int: ...
-    @property
-    def mean(self) -> float: ...
+@dataclass(frozen=True)
+class Summary:
+    """The summary of reaction times, named as the columns of the tool's summary CSV."""
+
+    count: int
+    mean: float
+    standard_deviation: float
+    minimum: float
+    q10: float
+    q30: float
+    q50: float
+    q70: float
+    q90: float
+    maximum: float
+    stationary_mean: float
+    seed: Optional[int] = None
     @property
     def sd(self) -> float: ...
     @property
     def min(self) -> float: ...
     @property
-    def quantiles(self) -> dict[float, float]: ...
-    @property
     def max(self) -> float: ...
     @property
-    def stationary_mean(self) -> float: ...
-    @property
-    def seed(self) -> Optional[int]: ...
+    def quantiles(self) -> dict[str, float]: ...
+    def to_frame(self) -> Any: ...
 
+@dataclass(frozen=True, eq=False)
 class SeriesResult:
     """The rows of a run of series, as numpy arrays by column, and their summary."""
 
-    @property
-    def rows(self) -> dict[str, npt.NDArray[Union[np.int64, np.float64]]]: ...
-    @property
-    def summary(self) -> Summary: ...
+    rows: dict[str, npt.NDArray[Union[np.int64, np.float64]]]
+    summary: Summary
+    def to_frame(self) -> Any: ...
 
+@dataclass(frozen=True, eq=False)
 class ReplayResult:
     """One reaction replayed from given draws."""
 
-    @property
-    def trace(self) -> list[str]: ...
-    @property
-    def x(self) -> npt.NDArray[np.float64]: ...
-    @property
-    def y(self) -> npt.NDArray[np.float64]: ...
-    @property
-    def reaction_time(self) -> float: ...
-    @property
-    def completion_level(self) -> float: ...
-    @property
-    def unused_draws(self) -> int: ...
+    trace: list[str]
+    x: npt.NDArray[np.float64]
+    y: npt.NDArray[np.float64]
+    reaction_time: float
+    completion_level: float
+    unused_draws: int
+    def to_frame(self) -> Any: ...
 
+@dataclass(frozen=True, eq=False)
 class FitResult:
     """The estimate of a fit, as the fit command's row."""
 
-    @property
-    def estimates(self) -> dict[str, float]: ...
-    @property
-    def texts(self) -> dict[str, str]: ...
-    @property
-    def objective(self) -> float: ...
-    @property
-    def g2(self) -> float: ...
-    @property
-    def dependence_term(self) -> float: ...
-    @property
-    def lag1_data(self) -> float: ...
-    @property
-    def lag1_model(self) -> float: ...
-    @property
-    def reactions(self) -> int: ...
-    @property
-    def simulated_reactions(self) -> int: ...
-    @property
-    def evaluations(self) -> int: ...
-    @property
-    def seed(self) -> int: ...
-    @property
-    def status(self) -> str: ...
-    @property
-    def standard_errors(self) -> Optional[dict[str, float]]: ...
-    @property
-    def intervals(self) -> Optional[dict[str, tuple[float, float]]]: ...
-    @property
-    def bootstrap_replicates(self) -> int: ...
-    @property
-    def fitted_times(self) -> npt.NDArray[np.float64]: ...
+    estimates: dict[str, float]
+    texts: dict[str, str]
+    objective: float
+    g2: float
+    dependence_term: float
+    lag1_data: float
+    lag1_model: float
+    reactions: int
+    simulated_reactions: int
+    evaluations: int
+    seed: int
+    status: str
+    standard_errors: Optional[dict[str, float]]
+    intervals: Optional[dict[str, tuple[float, float]]]
+    bootstrap_replicates: int
+    fitted_times: npt.NDArray[np.float64]
+    def to_frame(self) -> Any: ...
 
 def series(
     *,
     series: int = 1,
     reactions: int = 100,
-    seed: Optional[int] = None,
+    seed: Optional[Seed] = None,
     jobs: Optional[int] = None,
-    precision: str = "extended",
+    precision: Precision = "extended",
     max_passes: int = 500000000,
     max_seconds: Optional[float] = None,
     decimal_separator: Optional[str] = None,
@@ -123,9 +119,9 @@ def sweep(
     *,
     series: int = 1,
     reactions: int = 100,
-    seed: Optional[int] = None,
+    seed: Optional[Seed] = None,
     jobs: Optional[int] = None,
-    precision: str = "extended",
+    precision: Precision = "extended",
     max_passes: int = 500000000,
     max_seconds: Optional[float] = None,
     decimal_separator: Optional[str] = None,
@@ -145,7 +141,7 @@ def replay(
     start: Optional[float] = None,
     max_passes: int = 500000000,
     max_seconds: Optional[float] = None,
-    precision: str = "extended",
+    precision: Literal["extended"] = "extended",
     decimal_separator: Optional[str] = None,
     A: Parameter = ...,
     a1: Parameter = ...,
@@ -161,18 +157,19 @@ def summarize(times: npt.ArrayLike, stationary_mean: float = ...) -> Summary:
     """Summarises reaction times as the tool's summary does."""
 
 def fit(
+    # A pandas.DataFrame is array-like (it has __array__); its columns are named by column and group.
     data: Union[npt.ArrayLike, str, os.PathLike[str], Sequence[Union[str, os.PathLike[str]]]],
     *,
     sessions: Optional[npt.ArrayLike] = None,
-    column: str = "reaction_time",
+    column: Optional[str] = None,
     group: Optional[str] = None,
     free: Union[str, Iterable[str]] = "A,a0,c1,c0",
     bounds: Union[None, str, Mapping[str, tuple[float, float]]] = None,
     simulations: int = 20000,
     evaluations: int = 1000,
-    seed: Optional[int] = None,
+    seed: Optional[Seed] = None,
     jobs: Optional[int] = None,
-    precision: str = "extended",
+    precision: Precision = "extended",
     max_passes: int = 1000,
     bootstrap: int = 0,
     decimal_separator: Optional[str] = None,

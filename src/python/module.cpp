@@ -6,7 +6,9 @@
 
 #include <exception>
 #include <limits>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "calls.h"
 #include "fit_call.h"
@@ -24,14 +26,24 @@ using namespace py::literals;
 namespace inhibition::python {
 namespace {
 
+// A default whole number, as the arguments take it.
+WholeNumber Whole(std::uint64_t value) { return {py::int_(value)}; }
+
 constexpr const char* kModuleDoc =
     R"(Simulates reactions of the inhibition model, as the window and inhibition-sim do.
 
-series     runs series of chained reactions; rows as numpy arrays, and their summary
-sweep      runs series at every point of a grid of parameters; one row per point
-replay     runs one reaction from given draws; its trace lines and path
-summarize  summarises reaction times
-fit        estimates free parameters from observed reaction times
+Routine listings
+----------------
+series
+    Runs series of chained reactions: rows as numpy arrays, and their summary.
+sweep
+    Runs series at every point of a grid of parameters: one row per point.
+replay
+    Runs one reaction from given draws: its trace lines and path.
+summarize
+    Summarises reaction times.
+fit
+    Estimates free parameters from observed reaction times.
 
 The model parameters are keyword arguments named by their labels: A, a1, a0, c1, c0, M
 and y0. Each takes a number or the text of its edit in the window ("5", "0,5" with
@@ -39,174 +51,268 @@ decimal_separator=","); a number is passed on as the shortest text that reads ba
 it, so a call gives exactly the tool's numbers for the same seed. A parameter not given
 keeps the window's start text.
 
+Results are small classes (Summary, SeriesResult, ReplayResult, FitResult) that print
+their fields, pickle, give them to vars(), and turn into pandas DataFrames with
+to_frame() where pandas is installed.
+
 Parameter messages raise ValueError with the tool's words; an error that ends a
 reaction raises ReactionError, which keeps what was made before it. Nothing is printed.
 Long calls run without the GIL, on as many threads as `jobs`, and Ctrl+C stops them
 within a second (KeyboardInterrupt).)";
 
+// The arguments that series, sweep, replay and fit share, as numpydoc writes them.
+#define INHIBITION_SEED_DOC                                                                \
+  "seed : int or numpy.random.Generator, optional\n"                                       \
+  "    0 to 4294967295. A Generator gives the seed it draws next,\n"                       \
+  "    ``seed.integers(0, 2**32)``, once the call's other arguments are accepted. None:\n" \
+  "    the time of day in milliseconds. The result tells the seed used.\n"
+#define INHIBITION_PRECISION_DOC                                                          \
+  "precision : {\"extended\", \"double\"}, default \"extended\"\n"                        \
+  "    \"extended\": the model's 80-bit arithmetic, bit for bit the window's numbers;\n"  \
+  "    \"double\": the same model, formulas and draws in double precision, many series\n" \
+  "    at once on the vector unit (reaction times agree with extended to about 1e-15\n"   \
+  "    relative).\n"
+#define INHIBITION_PARAMETERS_DOC                                                           \
+  "decimal_separator : str, optional\n"                                                     \
+  "    Of the parameter texts; None: \".\".\n"                                              \
+  "**parameters : float or str\n"                                                           \
+  "    A, a1, a0, c1, c0, M and y0 by their labels: numbers or the texts of the window's\n" \
+  "    edits. Those not given keep the window's start texts.\n"
+
 constexpr const char* kSeriesDoc =
-    R"(Runs `series` independent series of `reactions` chained reactions.
-
-Each series is "Begin new RT series" followed by `reactions` clicks of "Start Reaction
-Time": its first reaction starts at y0, each later one where the one before completed.
-The same seed gives the same rows as `inhibition-sim series --seed`, whatever `jobs` is.
-
-series, reactions  the run's shape (reactions from 1 to 2147483647)
-seed               0 to 4294967295; None: the time of day in milliseconds (summary.seed)
-jobs               series run at once, each on its own thread; None: one per core
-precision          "extended": the model's 80-bit arithmetic, bit for bit the window's
-                   numbers; "double": the same model, formulas and draws in double
-                   precision, many series at once on the vector unit (reaction times
-                   agree with extended to about 1e-15 relative)
-max_passes         a reaction that has begun this many passes without completing ends
-                   with an error
-max_seconds        also ends, with an error, a reaction that has run this long (wall
-                   clock, checked every 65536 passes; None: no such limit); unlike
-                   max_passes, where it ends a run depends on the machine and its load
-decimal_separator  of the parameter texts; None: "."
-**parameters       A, a1, a0, c1, c0, M, y0: numbers or texts
-
-Returns a SeriesResult: `rows`, a dict of numpy arrays (series, reaction, passes as
-int64; reaction_time, start_level, completion_level, stationary_mean as float64) that
-pandas.DataFrame takes as it is, and `summary`.
-
-Raises ValueError when the parameters draw a message or an option is out of range, and
-ReactionError when a reaction ends with an error: its `result` holds the rows before it
-and their summary.)";
+    "Runs `series` independent series of `reactions` chained reactions.\n"
+    "\n"
+    "Each series is \"Begin new RT series\" followed by `reactions` clicks of \"Start\n"
+    "Reaction Time\": its first reaction starts at y0, each later one where the one before\n"
+    "completed. The same seed gives the same rows as ``inhibition-sim series --seed``,\n"
+    "whatever `jobs` is.\n"
+    "\n"
+    "Parameters\n"
+    "----------\n"
+    "series : int, default 1\n"
+    "    Independent series, 1 to 4294967295.\n"
+    "reactions : int, default 100\n"
+    "    Reactions in each series, 1 to 2147483647.\n" INHIBITION_SEED_DOC
+    "jobs : int, optional\n"
+    "    Series run at once, each on its own thread, 1 to 1024; None: one per "
+    "core.\n" INHIBITION_PRECISION_DOC
+    "max_passes : int, default 500000000\n"
+    "    A reaction that has begun this many passes without completing ends with an\n"
+    "    error.\n"
+    "max_seconds : float, optional\n"
+    "    Also ends, with an error, a reaction that has run this long (wall clock, checked\n"
+    "    every 65536 passes; extended precision only). Unlike max_passes, where it ends a\n"
+    "    run depends on the machine and its load.\n" INHIBITION_PARAMETERS_DOC
+    "\n"
+    "Returns\n"
+    "-------\n"
+    "SeriesResult\n"
+    "    `rows`, a dict of numpy arrays (series, reaction, passes as int64; reaction_time,\n"
+    "    start_level, completion_level, stationary_mean as float64) that\n"
+    "    ``pandas.DataFrame`` takes as it is (or ``to_frame()``), and their `summary`.\n"
+    "\n"
+    "Raises\n"
+    "------\n"
+    "ValueError\n"
+    "    When the parameters draw the window's messages (its words, one a line) or an\n"
+    "    option is out of range.\n"
+    "ReactionError\n"
+    "    When a reaction ends with an error: its `result` holds the rows before it and\n"
+    "    their summary.\n"
+    "MemoryError\n"
+    "    When the rows cannot be held (8 bytes a reaction and more).\n"
+    "\n"
+    "Examples\n"
+    "--------\n"
+    ">>> run = inhibition.series(series=2, reactions=500, seed=1, c1=0.25)\n"
+    ">>> run.summary.count\n"
+    "1000\n"
+    ">>> run.to_frame().groupby(\"series\").reaction_time.mean()  # doctest: +SKIP\n";
 
 constexpr const char* kSweepDoc =
-    R"(Runs a grid of parameters: at every point, `series` series of `reactions` reactions.
-
-Each parameter takes one value, a list of values ([0.1, 0.25, 0.5] or the text
-"0.1,0.25,0.5"; ";" separates texts when the decimal separator is ","), or a range
-"start:stop:step", stop included, whose values are computed exactly from their decimal
-digits. The grid is every combination, y0 changing fastest. Every point runs as series
-runs it with that point's texts and seed, exactly as `inhibition-sim sweep`.
-
-Returns a dict of numpy arrays, one entry per point, named as the columns of the tool's
-sweep: point, the seven texts (A ... y0, str), their values (A_value ... y0_value), series,
-reactions, seed, count, mean, standard_deviation, minimum, q10, q30, q50, q70, q90,
-maximum, stationary_mean (NaN for a point without reactions) and status ("ok" or the
-point's messages). A point that fails keeps its messages in its status; the sweep goes
-on. Raises ValueError for a bad list or range or an option out of range.)";
+    "Runs a grid of parameters: at every point, `series` series of `reactions` reactions.\n"
+    "\n"
+    "The grid is every combination of the parameters' values, y0 changing fastest. Every\n"
+    "point runs as `series` runs it with that point's texts and seed, exactly as\n"
+    "``inhibition-sim sweep``. A point that fails keeps its messages in its status; the\n"
+    "sweep goes on.\n"
+    "\n"
+    "Parameters\n"
+    "----------\n"
+    "series, reactions, seed, jobs, precision, max_passes, max_seconds\n"
+    "    As for `series`; `seed` is the sweep's, from which each point's is made.\n"
+    "decimal_separator : str, optional\n"
+    "    Of the parameter texts; None: \".\".\n"
+    "**parameters : float, str or sequence of them\n"
+    "    A, a1, a0, c1, c0, M and y0: one value, a list of values ([0.1, 0.25, 0.5] or the\n"
+    "    text \"0.1,0.25,0.5\"; \";\" separates texts when the decimal separator is \",\"), or\n"
+    "    a range \"start:stop:step\", stop included, whose values are computed exactly from\n"
+    "    their decimal digits.\n"
+    "\n"
+    "Returns\n"
+    "-------\n"
+    "dict of str to numpy.ndarray\n"
+    "    One entry per point, named as the columns of the tool's sweep: point, the seven\n"
+    "    texts (A ... y0, str), their values (A_value ... y0_value), series, reactions,\n"
+    "    seed, count, mean, standard_deviation, minimum, q10, q30, q50, q70, q90, maximum,\n"
+    "    stationary_mean (NaN for a point without reactions) and status (\"ok\" or the\n"
+    "    point's messages). ``pandas.DataFrame`` takes it as it is.\n"
+    "\n"
+    "Raises\n"
+    "------\n"
+    "ValueError\n"
+    "    For a bad list or range or an option out of range.\n";
 
 constexpr const char* kReplayDoc =
-    R"(Runs one reaction from the given uniform draws, as `inhibition-sim replay`.
+    "Runs one reaction from the given uniform draws, as ``inhibition-sim replay``.\n"
+    "\n"
+    "Parameters\n"
+    "----------\n"
+    "draws : array_like of float\n"
+    "    Numbers in [0, 1); a pass takes two: the W draw, then the D draw.\n"
+    "start : float, optional\n"
+    "    Starts the reaction at this level, as a later reaction of a series whose\n"
+    "    previous one completed there; None: at y0.\n"
+    "max_passes, max_seconds\n"
+    "    As for `series`.\n"
+    "precision : {\"extended\"}\n"
+    "    A replay runs the window's reactions, in extended precision "
+    "only.\n" INHIBITION_PARAMETERS_DOC
+    "\n"
+    "Returns\n"
+    "-------\n"
+    "ReplayResult\n"
+    "    The trace lines as the window shows them, the inhibition path as arrays x and\n"
+    "    y, the reaction time, the completion level and the draws left unused.\n"
+    "\n"
+    "Raises\n"
+    "------\n"
+    "ValueError\n"
+    "    For parameters that draw a message or draws outside [0, 1).\n"
+    "TypeError\n"
+    "    For draws that are not real numbers.\n"
+    "ReactionError\n"
+    "    When the reaction ends with an error, the draws running out included: its\n"
+    "    `result` holds the trace lines and path up to the error.\n";
 
-draws              numbers in [0, 1); a pass takes two: the W draw, then the D draw
-start              starts the reaction at this level, as a later reaction of a series
-                   whose previous one completed there; None: at y0
-max_passes, max_seconds, decimal_separator, precision, **parameters: as for series
-
-Returns a ReplayResult: the trace lines as the window shows them, the inhibition path as
-arrays x and y, the reaction time, the completion level and the draws left unused.
-Raises ValueError for parameters that draw a message or draws outside [0, 1), and
-ReactionError when the reaction ends with an error, the draws running out included: its
-`result` holds the trace lines and path up to the error.)";
-
-constexpr const char* kSummarizeDoc = R"(Summarises reaction times as the tool's summary does.
-
-times              reaction times, finite, in row order
-stationary_mean    reported as it is; NaN when not given
-
-Returns a Summary: count, mean, sd, min, quantiles 0.1, 0.3, 0.5, 0.7 and 0.9 (linear
-between order statistics, as numpy's and R's default), max and stationary_mean; NaN for
-every figure of no times.)";
+constexpr const char* kSummarizeDoc =
+    "Summarises reaction times as the tool's summary does.\n"
+    "\n"
+    "Parameters\n"
+    "----------\n"
+    "times : array_like of float\n"
+    "    Reaction times, finite, in row order.\n"
+    "stationary_mean : float, optional\n"
+    "    Reported as it is; NaN when not given.\n"
+    "\n"
+    "Returns\n"
+    "-------\n"
+    "Summary\n"
+    "    count, mean, standard_deviation, minimum, the quantiles q10, q30, q50, q70 and\n"
+    "    q90 (linear between order statistics, as numpy's and R's default), maximum and\n"
+    "    stationary_mean, named as the columns of the tool's summary CSV; NaN for every\n"
+    "    figure of no times.\n"
+    "\n"
+    "Raises\n"
+    "------\n"
+    "ValueError\n"
+    "    For times that are not finite.\n"
+    "TypeError\n"
+    "    For times that are not real numbers.\n";
 
 constexpr const char* kFitDoc =
-    R"(Fits the free parameters to observed reaction times, as `inhibition-sim fit`.
+    "Fits the free parameters to observed reaction times, as ``inhibition-sim fit``.\n"
+    "\n"
+    "Minimises the quantile-bin G² (bins cut at the data's 0.1, 0.3, 0.5, 0.7 and 0.9\n"
+    "quantiles) plus a chi-square term of the autocorrelations at lags 1 to 10 within\n"
+    "sessions, then polishes the estimate by a local search on four times the simulations,\n"
+    "comparing the autocorrelations at lags 1 to 20 and also the correlations of times\n"
+    "with squared deviations at lags 1 to 10. The same data, options and seed give the\n"
+    "same result whatever `jobs` is.\n"
+    "\n"
+    "Parameters\n"
+    "----------\n"
+    "data : array_like, pandas.DataFrame, str, os.PathLike or list of paths\n"
+    "    The reaction times: an array (numpy, a pandas column, a list); a DataFrame, whose\n"
+    "    columns `column` and `group` name; or the path of a CSV file (or a list of paths)\n"
+    "    read as the command's --data.\n"
+    "sessions : array_like, optional\n"
+    "    With an array only: a label for each time (such as ``df.series``); times with\n"
+    "    the same label form one session of chained reactions from y0, in the order of\n"
+    "    their first times. None: one session.\n"
+    "column : str, optional\n"
+    "    With a file or a DataFrame only: the column of the times; None: reaction_time.\n"
+    "group : str, optional\n"
+    "    With a file or a DataFrame only: the column grouping rows into sessions; None:\n"
+    "    series, where present.\n"
+    "free : str or list of str, default \"A,a0,c1,c0\"\n"
+    "    The parameters estimated, by label. a1, a0, M and y0 scale together, so at most\n"
+    "    three of them may be free.\n"
+    "bounds : str or dict of str to (float, float), optional\n"
+    "    The ranges searched: \"c1=0.01:100,A=1:5\" or {\"c1\": (0.01, 100)}; None: the\n"
+    "    command's defaults.\n"
+    "simulations : int, default 20000\n"
+    "    Reactions simulated at each evaluation, at least, in sessions designed like the\n"
+    "    data's, with the same seed at every evaluation; the polishing search simulates\n"
+    "    four times as many.\n"
+    "evaluations : int, default 1000\n"
+    "    Evaluations of the search at most: 60 % global (CRS2), the rest local (Subplex);\n"
+    "    then up to a fifth as many again polishing the estimate.\n" INHIBITION_SEED_DOC
+    "jobs : int, optional\n"
+    "    Threads, 1 to 1024; None: one per core.\n" INHIBITION_PRECISION_DOC
+    "max_passes : int, default 1000\n"
+    "    Passes of a simulated reaction at most; a parameter set whose reactions need more\n"
+    "    scores as not fitting.\n"
+    "bootstrap : int, default 0\n"
+    "    B > 0: B data sets simulated at the estimate, each refitted: standard errors and\n"
+    "    95 % intervals.\n" INHIBITION_PARAMETERS_DOC
+    "    The fixed parameters' values, and where the search of the free ones starts; texts\n"
+    "    that draw the window's messages are refused as by `series`.\n"
+    "\n"
+    "Returns\n"
+    "-------\n"
+    "FitResult\n"
+    "    `estimates` by label, every parameter's `texts`, the objective and its parts,\n"
+    "    counts, seed, status, with a bootstrap `standard_errors` and `intervals`, and\n"
+    "    `fitted_times` simulated at the estimate.\n"
+    "\n"
+    "Raises\n"
+    "------\n"
+    "TypeError\n"
+    "    For data that are neither real numbers, a DataFrame nor paths.\n"
+    "ValueError\n"
+    "    For bad data, parameters or options.\n"
+    "OSError\n"
+    "    For a file that cannot be read.\n"
+    "ReactionError\n"
+    "    When no parameter set in the bounds gave reactions for every session.\n"
+    "\n"
+    "Examples\n"
+    "--------\n"
+    ">>> data = inhibition.series(series=2, reactions=1000, seed=7, a0=1.25).to_frame()\n"
+    ">>> fit = inhibition.fit(data, seed=1)  # doctest: +SKIP\n"
+    ">>> fit.to_frame()  # doctest: +SKIP\n";
 
-data               the reaction times: an array (numpy, pandas column, list), or the path of
-                   a CSV file (or a list of paths) read as the command's --data
-sessions           with an array: a label for each time (a pandas column such as
-                   df.series); times with the same label form one session of chained
-                   reactions from y0, in the order of their first times. None: one session
-column, group      with files: the column of the times (default reaction_time) and the
-                   column grouping rows into sessions (default series, where present)
-free               the parameters estimated: "A,a0,c1,c0" or a list of labels; a1, a0, M
-                   and y0 scale together, so at most three of them may be free
-bounds             the ranges searched: "c1=0.01:100,A=1:5" or {"c1": (0.01, 100)}; None:
-                   the command's defaults
-simulations        reactions simulated at each evaluation, at least, in sessions designed
-                   like the data's, with the same seed at every evaluation; the polishing
-                   search simulates four times as many
-evaluations        evaluations of the search at most: 60 % global (CRS2), the rest local
-                   (Subplex); then up to a fifth as many again polishing the estimate
-seed, jobs, precision, max_passes, decimal_separator: as for series (max_passes counts
-                   the passes of a simulated reaction; a parameter set whose reactions need
-                   more scores as not fitting)
-bootstrap          B > 0: B data sets simulated at the estimate, each refitted: standard
-                   errors and 95 % intervals
-**parameters       A, a1, a0, c1, c0, M, y0: the fixed parameters' values, and where the
-                   search of the free ones starts
-
-Minimises the quantile-bin G² (bins cut at the data's 0.1, 0.3, 0.5, 0.7 and 0.9
-quantiles) plus a chi-square term of the autocorrelations at lags 1 to 10 within
-sessions, then polishes the estimate by a local search on four times the simulations,
-comparing the autocorrelations at lags 1 to 20 and also the correlations of times with
-squared deviations at lags 1 to 10.
-The same data, options and seed give the same result whatever `jobs` is.
-
-Returns a FitResult: `estimates` by label, every parameter's `texts`, the objective and
-its parts, counts, seed, status, with a bootstrap `standard_errors` and `intervals`, and
-`fitted_times` simulated at the estimate. Raises TypeError for data that are neither
-times nor paths, ValueError for bad data or options, OSError for a file that cannot be
-read, and ReactionError when no parameter set in the bounds gave reactions for every
-session.)";
+#undef INHIBITION_SEED_DOC
+#undef INHIBITION_PRECISION_DOC
+#undef INHIBITION_PARAMETERS_DOC
 
 // A study's refusal of what it was given becomes ValueError; a run that
-// could not go on, RuntimeError.
-void TranslateStudyErrors() {
+// could not go on, RuntimeError; memory that cannot hold a run, MemoryError
+// in the command's words.
+void TranslateErrors() {
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {
       if (thrown) std::rethrow_exception(thrown);
     } catch (const study::StudyError& error) {
       const bool refused = error.cause() == study::StudyError::Cause::Input;
-      PyErr_SetString(refused ? PyExc_ValueError : PyExc_RuntimeError, error.what());
+      PyErr_SetObject(refused ? PyExc_ValueError : PyExc_RuntimeError,
+                      MessageText(error.what()).ptr());
+    } catch (const std::bad_alloc&) {
+      PyErr_SetString(PyExc_MemoryError,
+                      "not enough memory (the reaction times alone take 8 bytes a reaction)");
     }
   });
-}
-
-py::dict QuantilesOf(const Summary& summary) {
-  py::dict quantiles;
-  for (std::size_t i = 0; i < study::kQuantileLevels.size(); ++i) {
-    quantiles[py::float_(study::kQuantileLevels[i])] = summary.quantiles[i];
-  }
-  return quantiles;
-}
-
-void AddResultClasses(py::module_& module) {
-  py::class_<Summary>(module, "Summary", "The summary of reaction times.")
-      .def_readonly("count", &Summary::count, "Number of reaction times")
-      .def_readonly("mean", &Summary::mean, "Their mean")
-      .def_readonly("sd", &Summary::standardDeviation, "Their sample standard deviation")
-      .def_readonly("min", &Summary::minimum, "The shortest")
-      .def_property_readonly("quantiles", &QuantilesOf,
-                             "The quantiles by level: {0.1: q10, 0.3: q30, 0.5: q50, 0.7: q70, "
-                             "0.9: q90}")
-      .def_readonly("max", &Summary::maximum, "The longest")
-      .def_readonly("stationary_mean", &Summary::stationaryMean,
-                    "The stationary mean of the parameters")
-      .def_readonly("seed", &Summary::seed, "The seed of the run; None for summarize")
-      .def("__repr__", [](const Summary& summary) {
-        return "Summary(count=" + std::to_string(summary.count) +
-               ", mean=" + py::repr(py::float_(summary.mean)).cast<std::string>() +
-               ", sd=" + py::repr(py::float_(summary.standardDeviation)).cast<std::string>() +
-               ", ...)";
-      });
-  py::class_<SeriesResult>(module, "SeriesResult", "The rows of a run of series and their summary.")
-      .def_readonly("rows", &SeriesResult::rows,
-                    "A dict of numpy arrays, one per column of the tool's rows")
-      .def_readonly("summary", &SeriesResult::summary, "The summary of the rows' reaction times");
-  py::class_<ReplayResult>(module, "ReplayResult", "One reaction replayed from given draws.")
-      .def_readonly("trace", &ReplayResult::trace, "The trace lines, as the window shows them")
-      .def_readonly("x", &ReplayResult::x, "The inhibition path's x, in the chart's order")
-      .def_readonly("y", &ReplayResult::y, "The inhibition path's y")
-      .def_readonly("reaction_time", &ReplayResult::reactionTime,
-                    "NaN when the reaction did not complete")
-      .def_readonly("completion_level", &ReplayResult::completionLevel,
-                    "NaN when the reaction did not complete")
-      .def_readonly("unused_draws", &ReplayResult::unusedDraws, "Draws the reaction left");
 }
 
 // Adds a function that takes the options of a run of series, as series and
@@ -216,53 +322,56 @@ void AddRunFunction(py::module_& module, const char* name, const char* doc,
                     Result (*call)(const RunOptions&, const py::kwargs&)) {
   module.def(
       name,
-      [call](std::int64_t series, std::int64_t reactions, std::optional<std::int64_t> seed,
-             std::optional<std::int64_t> jobs, std::string precision, std::int64_t maxPasses,
+      [call](WholeNumber series, WholeNumber reactions, std::optional<SeedArgument> seed,
+             std::optional<WholeNumber> jobs, std::string precision, WholeNumber maxPasses,
              std::optional<double> maxSeconds, std::optional<std::string> decimalSeparator,
              const py::kwargs& parameters) {
-        return call({series, reactions, seed, jobs, std::move(precision), maxPasses, maxSeconds,
-                     std::move(decimalSeparator)},
-                    parameters);
+        return call(
+            {std::move(series), std::move(reactions), std::move(seed), std::move(jobs),
+             std::move(precision), std::move(maxPasses), maxSeconds, std::move(decimalSeparator)},
+            parameters);
       },
-      doc, py::kw_only(), "series"_a = 1, "reactions"_a = 100, "seed"_a = py::none(),
-      "jobs"_a = py::none(), "precision"_a = "extended", "max_passes"_a = study::kDefaultMaxPasses,
-      "max_seconds"_a = py::none(), "decimal_separator"_a = py::none());
+      doc, py::kw_only(), "series"_a = Whole(1), "reactions"_a = Whole(100), "seed"_a = py::none(),
+      "jobs"_a = py::none(), "precision"_a = "extended",
+      "max_passes"_a = Whole(study::kDefaultMaxPasses), "max_seconds"_a = py::none(),
+      "decimal_separator"_a = py::none());
 }
 
 void AddFunctions(py::module_& module) {
   AddRunFunction(module, "series", kSeriesDoc, &RunSeriesCall);
   AddRunFunction(module, "sweep", kSweepDoc, &RunSweepCall);
   module.def("replay", &RunReplayCall, kReplayDoc, "draws"_a, py::kw_only(), "start"_a = py::none(),
-             "max_passes"_a = study::kDefaultMaxPasses, "max_seconds"_a = py::none(),
+             "max_passes"_a = Whole(study::kDefaultMaxPasses), "max_seconds"_a = py::none(),
              "precision"_a = "extended", "decimal_separator"_a = py::none());
   module.def(
       "fit",
-      [](const py::object& data, const py::object& sessions, std::string column,
-         std::optional<std::string> group, const py::object& free, py::object bounds,
-         std::uint64_t simulations, std::int64_t evaluations, std::optional<std::int64_t> seed,
-         std::optional<std::int64_t> jobs, std::string precision, std::int64_t maxPasses,
-         std::int64_t bootstrap, std::optional<std::string> decimalSeparator,
+      [](const FitData& data, const py::object& sessions, std::optional<std::string> column,
+         std::optional<std::string> group, py::object free, py::object bounds,
+         WholeNumber simulations, WholeNumber evaluations, std::optional<SeedArgument> seed,
+         std::optional<WholeNumber> jobs, std::string precision, WholeNumber maxPasses,
+         WholeNumber bootstrap, std::optional<std::string> decimalSeparator,
          const py::kwargs& parameters) {
         return RunFitCall(data, sessions,
                           {.column = std::move(column),
                            .group = std::move(group),
-                           .free = FreeText(free),
+                           .free = std::move(free),
                            .bounds = std::move(bounds),
-                           .simulations = simulations,
-                           .evaluations = evaluations,
-                           .seed = seed,
-                           .jobs = jobs,
+                           .simulations = std::move(simulations),
+                           .evaluations = std::move(evaluations),
+                           .seed = std::move(seed),
+                           .jobs = std::move(jobs),
                            .precision = std::move(precision),
-                           .maxPasses = maxPasses,
-                           .bootstrap = bootstrap,
+                           .maxPasses = std::move(maxPasses),
+                           .bootstrap = std::move(bootstrap),
                            .decimalSeparator = std::move(decimalSeparator)},
                           parameters);
       },
-      kFitDoc, "data"_a, py::kw_only(), "sessions"_a = py::none(), "column"_a = "reaction_time",
+      kFitDoc, "data"_a, py::kw_only(), "sessions"_a = py::none(), "column"_a = py::none(),
       "group"_a = py::none(), "free"_a = std::string(study::kDefaultFreeParameters),
-      "bounds"_a = py::none(), "simulations"_a = study::kDefaultFitSimulations,
-      "evaluations"_a = study::kDefaultFitEvaluations, "seed"_a = py::none(), "jobs"_a = py::none(),
-      "precision"_a = "extended", "max_passes"_a = study::kDefaultFitMaxPasses, "bootstrap"_a = 0,
+      "bounds"_a = py::none(), "simulations"_a = Whole(study::kDefaultFitSimulations),
+      "evaluations"_a = Whole(study::kDefaultFitEvaluations), "seed"_a = py::none(),
+      "jobs"_a = py::none(), "precision"_a = "extended",
+      "max_passes"_a = Whole(study::kDefaultFitMaxPasses), "bootstrap"_a = Whole(0),
       "decimal_separator"_a = py::none());
   module.def("summarize", &RunSummarizeCall, kSummarizeDoc, "times"_a,
              "stationary_mean"_a = std::numeric_limits<double>::quiet_NaN());
@@ -275,9 +384,8 @@ PYBIND11_MODULE(inhibition, module) {
   using namespace inhibition::python;
   module.doc() = kModuleDoc;
   module.attr("__version__") = INHIBITION_VERSION;
-  TranslateStudyErrors();
+  TranslateErrors();
   AddReactionError(module);
   AddResultClasses(module);
-  AddFitResultClass(module);
   AddFunctions(module);
 }

@@ -1,15 +1,22 @@
 #include "results.h"
 
+#include <pybind11/eval.h>
+#include <pybind11/stl.h>
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 
+#include "results_source.h"
 #include "study/data_text.h"
 
 namespace inhibition::python {
 namespace {
+
+using namespace py::literals;
+
+py::handle resultSpace;  // results.py's namespace, held for as long as the module lives
 
 constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
 
@@ -70,6 +77,19 @@ class Lines {
 
 }  // namespace
 
+void AddResultClasses(py::module_& module) {
+  py::dict space("__name__"_a = module.attr("__name__"));
+  py::exec(kResultsSource, space);
+  for (const char* name : {"Summary", "SeriesResult", "ReplayResult", "FitResult"}) {
+    module.add_object(name, space[name]);
+  }
+  resultSpace = space.release();
+}
+
+py::object MakeResult(const char* name, const py::dict& fields) {
+  return py::reinterpret_borrow<py::dict>(resultSpace)[name](**fields);
+}
+
 std::vector<std::string> ColumnNames(std::string_view header) {
   std::vector<std::string> names;
   if (header.ends_with('\n')) header.remove_suffix(1);
@@ -101,6 +121,24 @@ Summary SummaryOf(const study::DistributionSummary& summary, std::optional<std::
                  .maximum = moments.maximum,
                  .stationaryMean = moments.stationaryMean,
                  .seed = seed};
+}
+
+SummaryObject SummaryObjectOf(const Summary& summary) {
+  std::vector<py::object> figures{py::int_(summary.count), py::float_(summary.mean),
+                                  py::float_(summary.standardDeviation),
+                                  py::float_(summary.minimum)};
+  for (const double quantile : summary.quantiles) figures.push_back(py::float_(quantile));
+  figures.push_back(py::float_(summary.maximum));
+  figures.push_back(py::float_(summary.stationaryMean));
+  py::dict fields = Named(study::kSummaryCsvHeader, std::move(figures));
+  fields["seed"] = summary.seed ? py::object(py::int_(*summary.seed)) : py::none();
+  return SummaryObject(MakeResult("Summary", fields));
+}
+
+SeriesResultObject SeriesResultOf(py::dict rows, const Summary& summary) {
+  return SeriesResultObject(
+      MakeResult("SeriesResult",
+                 py::dict("rows"_a = std::move(rows), "summary"_a = SummaryObjectOf(summary))));
 }
 
 RowColumns::RowColumns(std::size_t expectedRows) {
@@ -200,6 +238,14 @@ ReplayResult ReadReplay(std::string_view text, std::size_t unusedDraws) {
     }
   }
   return replay;
+}
+
+ReplayResultObject ReplayResultOf(const ReplayResult& replay) {
+  return ReplayResultObject(
+      MakeResult("ReplayResult", py::dict("trace"_a = replay.trace, "x"_a = replay.x,
+                                          "y"_a = replay.y, "reaction_time"_a = replay.reactionTime,
+                                          "completion_level"_a = replay.completionLevel,
+                                          "unused_draws"_a = replay.unusedDraws)));
 }
 
 }  // namespace inhibition::python

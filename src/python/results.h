@@ -1,11 +1,12 @@
 #pragma once
 
 // What the module's calls return: numpy arrays that own the numbers made
-// without the GIL, and the small result objects.
+// without the GIL, and the result classes of results.py.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "study/csv_rows.h"
@@ -24,6 +26,39 @@
 namespace inhibition::python {
 
 namespace py = pybind11;
+
+// A name known at compile time, as a template's argument.
+template <std::size_t kSize>
+struct TypeName {
+  // Implicit: the argument is written as a string literal.
+  constexpr TypeName(const char (&name)[kSize]) { std::copy_n(name, kSize, text); }
+  char text[kSize];
+};
+
+// A Python object of a kind that signatures name `kName`, as help() shows
+// them.
+template <TypeName kName>
+class NamedObject : public py::object {
+ public:
+  using py::object::object;
+  explicit NamedObject(py::object object) : py::object(std::move(object)) {}
+  static bool check_(py::handle handle) { return handle.ptr() != nullptr; }
+};
+
+using SummaryObject = NamedObject<"inhibition.Summary">;
+using SeriesResultObject = NamedObject<"inhibition.SeriesResult">;
+using ReplayResultObject = NamedObject<"inhibition.ReplayResult">;
+using FitResultObject = NamedObject<"inhibition.FitResult">;
+using SweepRows = NamedObject<"dict[str, numpy.ndarray]">;
+using TimesLike = NamedObject<"numpy.typing.ArrayLike">;
+using FitData = NamedObject<"numpy.typing.ArrayLike | pandas.DataFrame | str | os.PathLike">;
+
+// Runs results.py in a namespace of its own named as `module`, and adds its
+// result classes to `module`.
+void AddResultClasses(py::module_& module);
+
+// An instance of the result class `name`, given its fields.
+py::object MakeResult(const char* name, const py::dict& fields);
 
 // A numpy array that takes over `values`, without copying them.
 template <typename Number>
@@ -65,6 +100,7 @@ struct Summary {
   std::optional<std::uint32_t> seed;  // of the run summarised, when it ran here
 };
 Summary SummaryOf(const study::DistributionSummary& summary, std::optional<std::uint32_t> seed);
+SummaryObject SummaryObjectOf(const Summary& summary);
 
 // The rows of a run of series, column by column.
 class RowColumns {
@@ -89,10 +125,7 @@ class RowColumns {
   std::vector<double> stationaryMean_;
 };
 
-struct SeriesResult {
-  py::dict rows;
-  Summary summary;
-};
+SeriesResultObject SeriesResultOf(py::dict rows, const Summary& summary);
 
 // The rows of a sweep, column by column, one row a point.
 class SweepColumns {
@@ -129,5 +162,11 @@ struct ReplayResult {
 
 // Reads what study::Replay writes.
 ReplayResult ReadReplay(std::string_view text, std::size_t unusedDraws);
+ReplayResultObject ReplayResultOf(const ReplayResult& replay);
 
 }  // namespace inhibition::python
+
+template <inhibition::python::TypeName kName>
+struct pybind11::detail::handle_type_name<inhibition::python::NamedObject<kName>> {
+  static constexpr auto name = const_name(kName.text);
+};

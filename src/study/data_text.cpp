@@ -1,5 +1,6 @@
 #include "study/data_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -8,6 +9,14 @@
 
 namespace inhibition::study {
 namespace {
+
+// Whether `sequence`, one valid UTF-8 sequence, encodes a control character:
+// U+0000 to U+001F, U+007F, or U+0080 to U+009F (C2 80 to C2 9F).
+bool IsControlCharacter(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence.front());
+  if (sequence.size() == 1) return lead < 0x20 || lead == 0x7F;
+  return sequence.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0;
+}
 
 std::optional<double> ParseUnsigned(std::string_view text) {
   auto format = std::chars_format::general;
@@ -126,16 +135,31 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+std::string PrintableText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string printable;
+  while (!text.empty()) {
+    const std::size_t length = Utf8SequenceLength(text);
+    const std::string_view sequence = text.substr(0, std::max<std::size_t>(length, 1));
+    if (length == 0 || IsControlCharacter(sequence)) {
+      for (const char c : sequence) {
+        const auto byte = static_cast<unsigned char>(c);
+        printable += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+      }
+    } else {
+      printable += sequence;
+    }
+    text.remove_prefix(sequence.size());
+  }
+  return printable;
+}
+
 bool IsDecimalSeparator(std::string_view text) {
-  if (text.empty()) {
+  if (text.empty() || Utf8SequenceLength(text) != text.size() || IsControlCharacter(text)) {
     return false;
   }
-  const auto lead = static_cast<unsigned char>(text.front());
-  if (lead < 0x80) {
-    return text.size() == 1 &&
-           std::string_view("0123456789+-eE ").find(text.front()) == std::string_view::npos;
-  }
-  return Utf8SequenceLength(text) == text.size();
+  return text.size() > 1 ||
+         std::string_view("0123456789+-eE ").find(text.front()) == std::string_view::npos;
 }
 
 }  // namespace inhibition::study

@@ -60,9 +60,15 @@ std::string EscapedExcerpt(std::string_view text);
 // sequence cut short).
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// A text as a terminal may show it: valid UTF-8 stays as it is, but for
+// control characters (C0, DEL and C1), which become \xNN as every byte
+// that is not valid UTF-8 does. Nothing is cut.
+std::string PrintableText(std::string_view text);
+
 // Whether a text may be the decimal separator of parameter texts: one
 // character, one byte or one valid UTF-8 sequence, that is no part of a
-// number otherwise: not a digit, a sign, an exponent letter or a blank.
+// number otherwise: not a digit, a sign, an exponent letter, a blank or a
+// control character (a line break would split the texts it is in).
 bool IsDecimalSeparator(std::string_view text);
 
 }  // namespace inhibition::study

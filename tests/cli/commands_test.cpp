@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadTexts{"CommaSeparatorWithStartTexts",
                  {"--decimal-separator", ","},
                  {"Ongeldige waarde: 0.5", "C1 less then or equal to 0", "Ongeldige waarde: 0.5",
-                  "C0 less then or equal to 0"}},
+                  "C0 less then or equal to 0",
+                  "inhibition-sim: c1 and c0 have texts with '.' while the decimal separator is "
+                  "',': --decimal-separator . reads them"}},
+        BadTexts{"CommaSeparatorWithOneStartText",
+                 {"--decimal-separator", ",", "--c1", "0,5", "--M", "0"},
+                 {"Ongeldige waarde: 0.5", "C0 less then or equal to 0",
+                  "M less then or equal to 0", "Y0 larger then M",
+                  "inhibition-sim: c0 has a text with '.' while the decimal separator is ',': "
+                  "--decimal-separator . reads them"}},
+        BadTexts{"ControlBytesAndInvalidUtf8Escaped",
+                 {"--A", "\x1b]0;title\x07\xff\xc3\xa9", "--a1", "\xc2\x9b"},
+                 {"Ongeldige waarde: \\x1b]0;title\\x07\\xff\xc3\xa9", "A less then or equal to 0",
+                  "Ongeldige waarde: \\xc2\\x9b"}},
         BadTexts{"LettersEverywhere",
                  {"--A", "x", "--a1", "x", "--a0", "x", "--c1", "x", "--c0", "x", "--M", "x",
                   "--y0", "x"},
@@ -88,6 +102,25 @@ TEST(ParameterCheck, CommaTextsPassWithACommaSeparator) {
   EXPECT_THAT(run.out, StartsWith("N=     1 K=     1 Y-Begin=5,000 Y-End=7,500 "));
 }
 
+TEST(ParameterCheck, StartTextsUnderTheLocalesCommaNameTheSeparatorOption) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  const Console console{in, out, err, false, ","};
+  EXPECT_EQ(RunCommandLine(std::vector<std::string>{"series", "--seed", "1"}, console), kExitUsage);
+  EXPECT_THAT(err.str(), ::testing::EndsWith("inhibition-sim: c1 and c0 have texts with '.' while "
+                                             "the decimal separator is ',', the locale's: "
+                                             "--decimal-separator . reads them\n"));
+}
+
+TEST(ParameterCheck, SweepPointsFailedUnderACommaNameTheSeparatorOption) {
+  const testing::Run run =
+      RunTool({"sweep", "--seed", "1", "--reactions", "2", "--decimal-separator", ","});
+  EXPECT_EQ(run.status, kExitFailed);
+  EXPECT_THAT(run.err, ::testing::EndsWith("points that failed: 1\nseed: 1\ninhibition-sim: c1 "
+                                           "and c0 have texts with '.' while the decimal "
+                                           "separator is ',': --decimal-separator . reads them\n"));
+}
+
 TEST(ParameterCheck, NonFullStopSeparatorComesFromTheLocaleUnlessOverridden) {
   std::istringstream in(kWorkedDraws);
   std::ostringstream out, err;
@@ -100,6 +133,10 @@ TEST(ParameterCheck, NonFullStopSeparatorComesFromTheLocaleUnlessOverridden) {
 }
 
 // Command lines that cannot run: one line on standard error, status 2.
+const std::string kSeparatorRefusal =
+    "--decimal-separator: needs one character other than a digit, a sign, E, a blank or a "
+    "control character, not ";
+
 struct Refusal {
   std::string name;
   std::vector<std::string> arguments;
@@ -181,20 +218,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown option '--draws' for series (see inhibition-sim --help)"},
         Refusal{"SeparatorOfTwoCharacters",
                 {"series", "--decimal-separator", ".."},
-                "--decimal-separator: needs one character other than a digit, a sign, E or a "
-                "blank, not '..' (see inhibition-sim --help)"},
+                kSeparatorRefusal + "'..' (see inhibition-sim --help)"},
         Refusal{"EmptySeparator",
                 {"series", "--decimal-separator="},
-                "--decimal-separator: needs one character other than a digit, a sign, E or a "
-                "blank, not '' (see inhibition-sim --help)"},
+                kSeparatorRefusal + "'' (see inhibition-sim --help)"},
         Refusal{"DigitAsSeparator",
                 {"series", "--decimal-separator", "1"},
-                "--decimal-separator: needs one character other than a digit, a sign, E or a "
-                "blank, not '1' (see inhibition-sim --help)"},
+                kSeparatorRefusal + "'1' (see inhibition-sim --help)"},
         Refusal{"ExponentAsSeparator",
                 {"series", "--decimal-separator", "e"},
-                "--decimal-separator: needs one character other than a digit, a sign, E or a "
-                "blank, not 'e' (see inhibition-sim --help)"},
+                kSeparatorRefusal + "'e' (see inhibition-sim --help)"},
         Refusal{
             "ReplayWithoutDraws", {"replay"}, "--draws is required (see inhibition-sim --help)"},
         Refusal{"SeedForReplay",
@@ -278,24 +311,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "'9223372036854775808' (see inhibition-sim --help)"},
         Refusal{"SeparatorCutShort",
                 {"series", "--decimal-separator", "\xc3("},
-                "--decimal-separator: needs one character other than a digit, a sign, E or a "
-                "blank, not '\\xc3(' (see inhibition-sim --help)"},
+                kSeparatorRefusal + "'\\xc3(' (see inhibition-sim --help)"},
         Refusal{"SeparatorOfALoneLeadByte",
                 {"series", "--decimal-separator", "\xc3"},
-                "--decimal-separator: needs one character other than a digit, a sign, E or a "
-                "blank, not '\\xc3' (see inhibition-sim --help)"},
+                kSeparatorRefusal + "'\\xc3' (see inhibition-sim --help)"},
         Refusal{"SeparatorOfAnInvalidByte",
                 {"series", "--decimal-separator", "\xff"},
-                "--decimal-separator: needs one character other than a digit, a sign, E or a "
-                "blank, not '\\xff' (see inhibition-sim --help)"},
+                kSeparatorRefusal + "'\\xff' (see inhibition-sim --help)"},
         Refusal{"SeparatorOfAnOverlongForm",
                 {"series", "--decimal-separator", "\xc0\xae"},
-                "--decimal-separator: needs one character other than a digit, a sign, E or a "
-                "blank, not '\\xc0\\xae' (see inhibition-sim --help)"},
+                kSeparatorRefusal + "'\\xc0\\xae' (see inhibition-sim --help)"},
+        Refusal{"LineBreakAsSeparator",
+                {"series", "--decimal-separator", "\n"},
+                kSeparatorRefusal + "'\\x0a' (see inhibition-sim --help)"},
+        Refusal{"TabAsSeparator",
+                {"series", "--decimal-separator", "\t"},
+                kSeparatorRefusal + "'\\x09' (see inhibition-sim --help)"},
+        Refusal{"NextLineAsSeparator",
+                {"series", "--decimal-separator", "\xc2\x85"},
+                kSeparatorRefusal + "'\\xc2\\x85' (see inhibition-sim --help)"},
         Refusal{"SeparatorOfASurrogate",
                 {"series", "--decimal-separator", "\xed\xa0\x80"},
-                "--decimal-separator: needs one character other than a digit, a sign, E or a "
-                "blank, not '\\xed\\xa0\\x80' (see inhibition-sim --help)"},
+                kSeparatorRefusal + "'\\xed\\xa0\\x80' (see inhibition-sim --help)"},
         Refusal{"NoSeconds",
                 {"series", "--max-seconds", "0"},
                 "--max-seconds: needs a number of seconds above 0 such as 90, not '0' (see "
@@ -316,6 +353,16 @@ INSTANTIATE_TEST_SUITE_P(
             {"--seed", "1"},
             "the command (series, sweep, replay, summarize or fit) comes first (see inhibition-sim "
             "--help)"},
+        Refusal{"SeedTwice",
+                {"series", "--seed", "1", "--seed", "2"},
+                "--seed is given 2 times; it takes one value (see inhibition-sim --help)"},
+        Refusal{"ParameterThrice",
+                {"replay", "--draws", "-", "--A", "1", "--A=2", "--A", "3"},
+                "--A is given 3 times; it takes one value (see inhibition-sim --help)"},
+        Refusal{"OptionWithControlBytes",
+                {"series", "--jobs", "\x1b[2J"},
+                "--jobs: needs a whole number from 1 to 1024, not '\\x1b[2J' (see "
+                "inhibition-sim --help)"},
         Refusal{"StrayArgumentForSweep",
                 {"sweep", "stray"},
                 "unexpected argument 'stray' for sweep (see inhibition-sim --help)"}),
@@ -324,8 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Usage, RefusedSeparatorIsQuotedEscaped) {
   const testing::Run run = RunTool({"series", "--decimal-separator", "\xc3("});
   EXPECT_EQ(run.err,
-            "inhibition-sim: --decimal-separator: needs one character other than a digit, a sign, "
-            "E or a blank, not '\\xc3(' (see inhibition-sim --help)\n");
+            "inhibition-sim: " + kSeparatorRefusal + "'\\xc3(' (see inhibition-sim --help)\n");
 }
 
 TEST(Usage, OneCharacterOfUtf8IsASeparator) {
@@ -362,18 +408,102 @@ TEST(Usage, UnreadableDrawsAreReportedAsSuch) {
   EXPECT_EQ(endless.out, "");
 }
 
-TEST(Usage, HelpDocumentsEveryOptionAndWinsOverEverythingElse) {
-  const testing::Run run = RunTool({"series", "--frobnicate", "--help"});
+// The help of one command, asked for anywhere on its command line: its own
+// options and notes, without another command's.
+struct CommandHelp {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> shown;
+  std::vector<std::string> left_out;
+};
+
+class HelpOfACommand : public ::testing::TestWithParam<CommandHelp> {};
+
+TEST_P(HelpOfACommand, DocumentsItsOptionsAloneAndWinsOverEverythingElse) {
+  const testing::Run run = RunTool(GetParam().arguments);
   EXPECT_EQ(run.status, kExitOk);
-  for (const char* option : {"--A ",         "--a1 ",     "--a0 ",   "--c1 ",
-                             "--c0 ",        "--M ",      "--y0 ",   "--series",
-                             "--reactions",  "--seed",    "--jobs",  "--trace",
-                             "--output",     "--draws",   "--start", "--decimal-separator",
-                             "--help",       "--summary", "--shard", "--histogram ",
-                             "--histograms", "summarize", "sweep",   "--max-passes"}) {
-    EXPECT_THAT(run.out, HasSubstr(option));
+  EXPECT_EQ(run.err, "");
+  EXPECT_THAT(run.out,
+              HasSubstr("Usage: inhibition-sim " + GetParam().arguments.front() + " [OPTIONS]"));
+  EXPECT_THAT(run.out, HasSubstr("Exit status:"));
+  for (const std::string& text : GetParam().shown) EXPECT_THAT(run.out, HasSubstr(text));
+  for (const std::string& text : GetParam().left_out) {
+    EXPECT_THAT(run.out, ::testing::Not(HasSubstr(text)));
   }
-  EXPECT_THAT(run.out, HasSubstr("(default " + std::to_string(kDefaultMaxPasses) + ","));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HelpOfACommand,
+    ::testing::Values(
+        CommandHelp{"Series",
+                    {"series", "--frobnicate", "--help"},
+                    {"--A ",         "--a1 ",
+                     "--a0 ",        "--c1 ",
+                     "--c0 ",        "--M ",
+                     "--y0 ",        "--series",
+                     "--reactions",  "--seed",
+                     "--jobs",       "--trace",
+                     "--output",     "--summary",
+                     "--shard",      "--histogram ",
+                     "--max-passes", "--max-seconds",
+                     "--precision",  "--decimal-separator",
+                     "--help",       "(default " + std::to_string(kDefaultMaxPasses) + ","},
+                    {"--draws", "--histograms", "--bounds", "Commands:"}},
+        CommandHelp{"Sweep",
+                    {"sweep", "-h"},
+                    {"--c1 ", "--histograms", "--shard", "--seed", "range start:stop:step"},
+                    {"--trace", "--draws", "--data"}},
+        CommandHelp{"Replay",
+                    {"replay", "--draws", "-", "--help"},
+                    {"--c1 ", "--draws", "--start", "--max-passes"},
+                    {"--series", "--seed", "--summary", "progress bar"}},
+        CommandHelp{"Summarize",
+                    {"summarize", "--help", "rows.csv"},
+                    {"FILE", "--summary", "written whole"},
+                    {"--A ", "--seed", "--output", "parameter options"}},
+        CommandHelp{"Fit",
+                    {"fit", "--help"},
+                    {"--c1 ", "--data", "--column", "--group", "--free", "--bounds",
+                     "--simulations", "--evaluations", "--bootstrap", "--plot", "--output"},
+                    {"--trace", "--draws", "--shard", "--histograms"}}),
+    [](const auto& info) { return info.param.name; });
+
+// The help without a command: a screen, the commands a line each, and where
+// to read more.
+TEST(Usage, HelpWithoutACommandListsTheCommandsOnAScreen) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--seed", "1", "--help"}}) {
+    const testing::Run run = RunTool(arguments);
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_LE(run.OutLines().size(), 24u);
+    EXPECT_THAT(run.out, StartsWith("Usage: inhibition-sim COMMAND [OPTIONS]\n"));
+    for (const char* command : {"series", "sweep", "replay", "summarize", "fit"}) {
+      EXPECT_THAT(run.out, HasSubstr("\n  " + std::string(command) + " "));
+    }
+    EXPECT_THAT(run.out, HasSubstr("\"inhibition-sim COMMAND --help\" shows"));
+    EXPECT_THAT(run.out, ::testing::Not(HasSubstr("--reactions")));
+  }
+}
+
+// A stream that refuses every write by throwing, as a stream with
+// exceptions enabled does.
+class RefusingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(LastResort, AnUnforeseenExceptionEndsTheToolInOneLine) {
+  RefusingBuffer refusing;
+  std::ostream out(&refusing);
+  out.exceptions(std::ios::badbit);
+  std::istringstream in(kWorkedDraws);
+  std::ostringstream err;
+  int status = -1;
+  EXPECT_NO_THROW(status = RunCommandLine(std::vector<std::string>{"replay", "--draws", "-"},
+                                          Console{in, out, err}));
+  EXPECT_EQ(status, kExitFailed);
+  EXPECT_THAT(err.str(), StartsWith("inhibition-sim: unexpected error: "));
+  EXPECT_EQ(testing::Run::Lines(err.str()).size(), 1u);
 }
 
 // A pass limit that the first reaction reaches exactly: it completes, and the

@@ -45,11 +45,13 @@ class Edges : public testing::ScratchFolder {
     }
     return words;
   }
-  // `before` runs in the shell first (limits, traps); returns the exit status.
-  int Start(const std::string& arguments, const std::string& before = "") {
+  // `before` runs in the shell first (limits, traps), `output` takes
+  // standard output; returns the exit status.
+  int Start(const std::string& arguments, const std::string& before = "",
+            const std::string& output = ">@/out") {
     const std::string command = "cd " + dir_.string() + " && (" + before + " LC_ALL=C exec " +
-                                INHIBITION_SIM_PATH + " " + Here(arguments) + " </dev/null >" +
-                                Path("out").string() + " 2>" + Path("err").string() + ")";
+                                INHIBITION_SIM_PATH + " " + Here(arguments) + " </dev/null 2>" +
+                                Path("err").string() + " " + Here(output) + ")";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -115,7 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "sweep --output @/new --histograms @/new",
                    "--output and --histograms name the same file '@/new'"},
         SharedFile{"ReplayOverItsDraws", "replay --draws @/kept --output @/soft",
-                   "--draws and --output name the same file '@/soft'"}),
+                   "--draws and --output name the same file '@/soft'"},
+        SharedFile{"SummarizeOneInputTwice", "summarize @/kept @/soft",
+                   "FILE names one file twice: '@/soft'"},
+        SharedFile{"SummarizeStandardInputTwice", "summarize - /dev/stdin",
+                   "FILE names one file twice: '/dev/stdin'"},
+        SharedFile{"FitOneDataFileTwice", "fit --data @/kept @/kept",
+                   "--data names one file twice: '@/kept'"},
+        SharedFile{"FitPlotOverItsRow", "fit --data @/kept --output @/new --plot @/dangling",
+                   "--output and --plot name the same file '@/dangling'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A path that cannot be written, named after others that can: the others,
@@ -150,8 +160,88 @@ INSTANTIATE_TEST_SUITE_P(
                        "series --output @/rows.csv --trace @/trace --summary @",
                        "cannot write '@': Is a directory"},
         UnwritablePath{"HistogramsUnderAFile", "sweep --output @/rows.csv --histograms @/file/dir",
-                       "cannot make the folder '@/file/dir': not a folder"}),
+                       "cannot make the folder '@/file/dir': not a folder"},
+        UnwritablePath{"SummaryOnTheFullDevice",
+                       "series --output @/rows.csv --trace @/trace --summary /dev/full",
+                       "cannot write '/dev/full': No space left on device"},
+        UnwritablePath{"FitRowOnTheFullDevice", "fit --data @/file --output /dev/full",
+                       "cannot write '/dev/full': No space left on device"},
+        UnwritablePath{"SummaryToADescriptorNotOpen",
+                       "series --output @/rows.csv --trace @/trace --summary /dev/fd/999",
+                       "cannot write '/dev/fd/999': Bad file descriptor"},
+        UnwritablePath{"HistogramToStandardInput",
+                       "series --output @/rows.csv --trace @/trace --histogram /dev/fd/0",
+                       "cannot write '/dev/fd/0': Bad file descriptor"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only the superuser may write /proc/version, and no one may make a file
+// beside it: refused before the run, which would write --output first.
+TEST_F(Edges, FileThatCannotBeReplacedIsRefusedBeforeTheRun) {
+  std::ofstream(Path("rows.csv")) << "kept\n";
+  EXPECT_EQ(Start("series --seed 1 --reactions 3 --output @/rows.csv --summary /proc/version"),
+            kExitUsage);
+  EXPECT_THAT(Err(), StartsWith("inhibition-sim: cannot write '/proc/version'"));
+  EXPECT_EQ(File("rows.csv"), "kept\n");
+}
+
+// Outputs named by the paths of the tool's own streams go to those streams,
+// after what their files hold, never in place of those files.
+struct StreamPath {
+  const char* name;
+  std::string arguments;
+  std::string output;  // the shell's redirection of standard output
+  std::string stream;  // "out" or "err"
+  std::string start;   // of what the stream's file holds at the end
+  std::string end;
+};
+
+class StreamPaths : public Edges, public ::testing::WithParamInterface<StreamPath> {};
+
+TEST_P(StreamPaths, AreWrittenToTheirStreams) {
+  std::ofstream(Path("out")) << "kept\n";
+  std::ofstream data(Path("data.csv"));
+  data << "reaction_time\n";
+  for (int time = 0; time < 60; ++time) data << 8 + time % 7 << '\n';
+  data.close();
+  EXPECT_EQ(Start(GetParam().arguments, "", GetParam().output), kExitOk) << Err();
+  const std::string held = File(GetParam().stream);
+  EXPECT_THAT(held, StartsWith(GetParam().start));
+  EXPECT_THAT(held, EndsWith(GetParam().end));
+  EXPECT_THAT(Err(), ::testing::Not(HasSubstr("inhibition-sim:")));
+}
+
+const std::string kSummaryRow =
+    "3,11.147168610909903,2.8703584629269723,9.254794034290775,9.351204102931598,"
+    "9.544024240213243,9.73684437749489,11.62205359487455,13.507262812254211,14.449867420944042,"
+    "10\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, StreamPaths,
+    ::testing::Values(
+        StreamPath{"SummaryToAppendedStandardOutput",
+                   "series --seed 1 --reactions 3 --output @/rows.csv --summary /dev/stdout",
+                   ">>@/out", "out", "kept\ncount,mean,", kSummaryRow},
+        StreamPath{"SummaryThroughAPipe",
+                   "series --seed 1 --reactions 3 --output @/rows.csv --summary /dev/fd/1",
+                   "| cat >>@/out", "out", "kept\ncount,mean,", kSummaryRow},
+        StreamPath{"HistogramToStandardError",
+                   "series --seed 1 --reactions 3 --output @/rows.csv --histogram /dev/stderr",
+                   ">@/out", "err", "reactions: 3\n", "</svg>\n"},
+        StreamPath{"RowsToAppendedStandardOutput",
+                   "series --seed 1 --reactions 3 --output /proc/self/fd/1", ">>@/out", "out",
+                   "kept\nseries,reaction,", ",10\n"},
+        StreamPath{"FitRowToAppendedStandardOutput",
+                   "fit --data @/data.csv --seed 1 --evaluations 2 --simulations 50 --output "
+                   "/dev/stdout",
+                   ">>@/out", "out", "kept\nA,a1,", "\n"},
+        StreamPath{"RowsToStandardOutputByADash", "series --seed 1 --reactions 3 --output -",
+                   ">>@/out", "out", "kept\nseries,reaction,", ",10\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Edges, HelpThatCannotBeWrittenSaysSoAndFails) {
+  EXPECT_EQ(Start("--help", "", ">/dev/full"), kExitFailed);
+  EXPECT_EQ(Err(), "inhibition-sim: could not write the help: No space left on device\n");
+}
 
 TEST_F(Edges, NullDeviceTakesEveryOutput) {
   EXPECT_EQ(Start("series --seed 1 --reactions 3 --output /dev/null --trace /dev/null --summary "

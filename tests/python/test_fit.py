@@ -89,6 +89,10 @@ REFUSALS = {
     "negative": (dict(data=[1.0] * 60 + [-1.0]), ValueError, "data item 60"),
     "labels missing": (dict(data=numpy.ones(60), sessions=[1, 2]), ValueError,
                        "sessions needs a label for each of the 60 times, not 2"),
+    "a label NaN": (dict(data=numpy.ones(60), sessions=numpy.array([1.0] * 59 + [math.nan])),
+                    ValueError, "sessions labels data item 59 with nan, which names no session"),
+    "a label None": (dict(data=numpy.ones(60), sessions=[None] + ["a"] * 59), ValueError,
+                     "sessions labels data item 0 with None, which names no session"),
     "all four scaled free": (dict(data=numpy.ones(60), free="a1,a0,M,y0"), ValueError, "M"),
     "bounds of a fixed one": (dict(data=numpy.ones(60), free="a0", bounds="c1=1:2"),
                               ValueError, "c1"),
@@ -102,6 +106,24 @@ REFUSALS = {
                           "sessions labels an array of times"),
     "bounds not a pair": (dict(data=numpy.ones(60), bounds={"c1": 2}), TypeError,
                           "bounds gives each parameter a pair of numbers (low, high), not 2"),
+    "bounds not by label": (dict(data=numpy.ones(60), bounds={1: (1, 2)}), TypeError,
+                            'bounds names parameters by their labels such as "c1", not 1'),
+    "free not by label": (dict(data=numpy.ones(60), free=["c1", 2]), TypeError,
+                          'free takes labels such as "c1", not 2'),
+    "complex times": (dict(data=numpy.ones(60) + 1j), TypeError,
+                      "data takes real numbers, not complex ones"),
+    "simulations beyond 64 bits": (dict(data=numpy.ones(60), simulations=2**64), ValueError,
+                                   "simulations needs a whole number from 1 to 4294967296, "
+                                   "not 18446744073709551616"),
+    "a NUL in free": (dict(data=numpy.ones(60), free="c1\0,a0"), ValueError,
+                      "free holds a NUL character, which no text of the tool takes: "
+                      "'c1\\x00,a0'"),
+    "a NUL in a path": (dict(data="data.csv\0.txt"), ValueError,
+                        "data holds a NUL character"),
+    "group with an array": (dict(data=numpy.ones(60), group="series"), ValueError,
+                            "group names a column of a file or DataFrame"),
+    "column with an array": (dict(data=numpy.ones(60), column="rt"), ValueError,
+                             "column names a column of a file or DataFrame"),
 }
 
 
@@ -115,3 +137,57 @@ def test_refusals_raise_with_the_tools_words(call, error, words):
 def test_a_missing_column_names_the_file_and_line(data_file):
     with pytest.raises(ValueError, match=r"data.csv:1: the header has no column 'rt'"):
         inhibition.fit(data_file, column="rt")
+
+
+# Texts of the fixed and the free parameters that draw the window's messages:
+# the command refuses them, and so does the module, as series does.
+REFUSED_TEXTS = {
+    "free not a number": ("abc", dict(c1="abc")),
+    "free negative": ("-5", dict(c1=-5)),
+    "free not a number (nan)": ("nan", dict(c1=math.nan)),
+    "free infinite": ("inf", dict(c1=math.inf)),
+    "fixed not a number": ("abc", dict(M="abc")),
+    "start above M": ("20", dict(y0=20)),
+}
+
+
+@pytest.mark.parametrize("text, parameters", REFUSED_TEXTS.values(), ids=REFUSED_TEXTS.keys())
+def test_refused_texts_raise_the_tools_messages(tool, data_file, text, parameters):
+    (label, _), = parameters.items()
+    printed = tool("fit", "--data", data_file, f"--{label}={text}")
+    assert printed.returncode == 2
+    with pytest.raises(ValueError) as refusal:
+        inhibition.fit(data_file, **SHORT, **parameters)
+    assert str(refusal.value) == printed.stderr.rstrip("\n")
+
+
+@pytest.fixture(scope="module")
+def frame(data_file):
+    pandas = pytest.importorskip("pandas")
+    # Numbers read back exactly, as the command reads them.
+    return pandas.read_csv(data_file, float_precision="round_trip")
+
+
+def test_a_data_frame_fits_as_its_file(tool, data_file, frame):
+    check_matches_row(inhibition.fit(frame, **SHORT), tool_row(tool, data_file))
+
+
+def test_a_data_frame_fits_by_the_columns_named(tool, data_file, frame):
+    # Interleaved rows under other names: each session keeps its times' order.
+    renamed = frame.rename(columns={"reaction_time": "rt", "series": "block"})
+    renamed = renamed.iloc[numpy.arange(300).reshape(2, 150).T.ravel()]
+    renamed = renamed.assign(series=0)  # not the sessions once group names another column
+    result = inhibition.fit(renamed, column="rt", group="block", **SHORT)
+    check_matches_row(result, tool_row(tool, data_file))
+
+
+def test_a_data_frame_refuses_what_it_lacks(frame):
+    with pytest.raises(ValueError, match="data has no column 'rt'; its columns are .*'series'"):
+        inhibition.fit(frame, column="rt")
+    with pytest.raises(ValueError, match="a DataFrame's rows are grouped by the column that "
+                                         "group names"):
+        inhibition.fit(frame, sessions=frame["series"])
+    missing = frame.assign(series=frame["series"].where(frame.index != 7))
+    with pytest.raises(ValueError, match="the column 'series' labels data item 7 with nan, "
+                                         "which names no session"):
+        inhibition.fit(missing)

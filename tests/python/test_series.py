@@ -2,6 +2,7 @@
 refusals for the same seed and parameters."""
 
 import os
+import re
 import signal
 import threading
 import time
@@ -54,11 +55,11 @@ def test_summary_is_the_tools(tool, call, tmp_path):
     summary_file = tmp_path / "summary.csv"
     tool_series(tool, call, "--summary", summary_file)
     summary = inhibition.series(**call).summary
-    figures = [summary.count, summary.mean, summary.sd, summary.min,
-               *summary.quantiles.values(), summary.max, summary.stationary_mean]
-    assert ",".join(map(field_text, figures)) == summary_file.read_text().splitlines()[1]
+    figures = {name: value for name, value in vars(summary).items() if name != "seed"}
+    header, row = summary_file.read_text().splitlines()
+    assert ",".join(figures) == header
+    assert ",".join(map(field_text, figures.values())) == row
     assert summary.seed == call["seed"]
-    assert list(summary.quantiles) == [0.1, 0.3, 0.5, 0.7, 0.9]
 
 
 def test_rows_have_their_types_and_lengths():
@@ -118,13 +119,42 @@ REFUSED_OPTIONS = {
     "unknown parameter": (dict(B=1), TypeError, "unexpected keyword argument 'B'"),
     "parameter of no kind": (dict(A=[5]), TypeError, "a parameter takes a number or a text"),
     "parameter true": (dict(A=True), TypeError, "not True or False"),
+    "complex parameter": (dict(A=numpy.complex128(5)), TypeError,
+                          "a parameter takes a number or a text, not (5+0j)"),
+    "series beyond 64 bits": (dict(series=2**64), ValueError,
+                              "series needs a whole number from 1 to 4294967295, "
+                              "not 18446744073709551616"),
+    "seed beyond 64 bits": (dict(seed=-2**64), ValueError,
+                            "seed needs a whole number from 0 to 4294967295, "
+                            "not -18446744073709551616"),
+    "jobs beyond 64 bits": (dict(jobs=2**100), ValueError, "jobs needs a whole number"),
+    "rows beyond memory": (dict(series=2**31, reactions=2**31 - 1), MemoryError,
+                           "not enough memory (the reaction times alone take 8 bytes a "
+                           "reaction)"),
 }
 
 
 @pytest.mark.parametrize("call,error,message", REFUSED_OPTIONS.values(), ids=REFUSED_OPTIONS.keys())
 def test_refused_options_raise(call, error, message):
-    with pytest.raises(error, match=message.replace("(", r"\(")):
+    with pytest.raises(error, match=re.escape(message)):
         inhibition.series(**call)
+
+
+# Texts with control characters: the messages show them escaped, whole.
+CONTROL_TEXTS = {
+    "NUL": ("0.5\0x", "0.5\\x00x"),
+    "escape": ("\x1b[31m", "\\x1b[31m"),
+    "line break": ("1\n2", "1\\x0a2"),
+}
+
+
+@pytest.mark.parametrize("text, shown", CONTROL_TEXTS.values(), ids=CONTROL_TEXTS.keys())
+def test_messages_show_control_characters_escaped(text, shown):
+    with pytest.raises(ValueError) as refusal:
+        inhibition.series(seed=1, c1=text)
+    messages = str(refusal.value).split("\n")
+    assert any(shown in message for message in messages)
+    assert all(character >= " " for message in messages for character in message)
 
 
 def test_a_reaction_error_keeps_the_rows_before_it(tool):

@@ -2,7 +2,7 @@
 arguments."""
 
 import ast
-import inspect
+import dataclasses
 import pathlib
 
 import inhibition
@@ -41,3 +41,20 @@ def test_the_stubs_give_each_function_the_modules_own_arguments():
 def test_every_function_has_a_docstring():
     for name in public_names():
         assert (getattr(inhibition, name).__doc__ or "").strip(), name
+
+
+def test_the_stubs_give_each_result_class_the_modules_fields():
+    for name, stub in stub_definitions().items():
+        cls = getattr(inhibition, name)
+        if not dataclasses.is_dataclass(cls):
+            continue
+        stub_fields = [node.target.id for node in stub.body if isinstance(node, ast.AnnAssign)]
+        assert stub_fields == [field.name for field in dataclasses.fields(cls)], name
+
+
+def test_the_stubs_name_the_precisions():
+    for name, stub in stub_definitions().items():
+        arguments = getattr(stub, "args", None)
+        for argument in arguments.kwonlyargs if arguments else []:
+            if argument.arg == "precision":
+                assert ast.unparse(argument.annotation).startswith(("Precision", "Literal[")), name

@@ -47,6 +47,8 @@ def test_sweep_statuses_and_types():
 @pytest.mark.parametrize("grid,message", [
     (dict(c1="0.1:0.3:0"), "--c1: the range '0.1:0.3:0' has a step of 0"),
     (dict(c1=[]), "at least one value"),
+    (dict(c1=["0.1", "0.2\0"]), r"c1 holds a NUL character, which no text of the tool takes: "
+                                r"'0.1,0.2\\x00'"),
 ])
 def test_sweep_refuses_bad_grids(grid, message):
     with pytest.raises(ValueError, match=message):
@@ -116,14 +118,24 @@ def test_summarize_is_the_tools(tool, tmp_path):
     tool("summarize", rows, "--summary", summary_file)
     run = inhibition.series(seed=6, reactions=300, series=2)
     summary = inhibition.summarize(run.rows["reaction_time"], run.rows["stationary_mean"][-1])
-    figures = [summary.count, summary.mean, summary.sd, summary.min,
-               *summary.quantiles.values(), summary.max, summary.stationary_mean]
-    assert ",".join(map(field_text, figures)) == summary_file.read_text().splitlines()[1]
+    figures = {name: value for name, value in vars(summary).items() if name != "seed"}
+    header, row = summary_file.read_text().splitlines()
+    assert ",".join(figures) == header
+    assert ",".join(map(field_text, figures.values())) == row
     assert summary.seed is None
 
 
 def test_summarize_of_nothing_and_refusals():
     empty = inhibition.summarize([])
-    assert empty.count == 0 and numpy.isnan(empty.mean) and numpy.isnan(empty.quantiles[0.5])
+    assert empty.count == 0 and numpy.isnan(empty.mean) and numpy.isnan(empty.q50)
     with pytest.raises(ValueError, match="finite"):
         inhibition.summarize([1.0, float("inf")])
+
+
+@pytest.mark.parametrize("call", [
+    lambda: inhibition.replay([0.5 + 0.1j, 0.5]),
+    lambda: inhibition.summarize(numpy.array([1, 2], dtype=complex)),
+], ids=["replay", "summarize"])
+def test_complex_numbers_are_refused(call):
+    with pytest.raises(TypeError, match="takes real numbers, not complex ones"):
+        call()

@@ -511,8 +511,10 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   bar.reset();
   const std::optional<BootstrapResult> bootstrap =
       RunBootstrap(options, data, settings, estimate, console, stopRequested);
-  for (const std::string& note : AtBoundNotes(settings, estimate)) {
-    console.err << kProgram << note << '\n';
+  if (estimate.Estimated()) {
+    for (const std::string& note : AtBoundNotes(settings, estimate)) {
+      console.err << kProgram << note << '\n';
+    }
   }
   const FitTarget target(data, settings.objective);
   const FitRun run{settings, target, estimate, bootstrap ? &*bootstrap : nullptr};

@@ -26,6 +26,7 @@
 #include "study/fit.h"
 #include "study/fit_data.h"
 #include "study/fit_plot.h"
+#include "study/fit_request.h"
 #include "study/fit_row.h"
 #include "study/fit_space.h"
 #include "study/histogram_svg.h"
@@ -382,26 +383,28 @@ ObservedTimes ReadObservedData(const Options& options, std::istream& standardInp
     names += path;
     ReadObservedTimes(file, path, options.dataColumns, times);
   }
+  if (options.minTime) times.UnscoreShorterThan(*options.minTime);
   CheckEnoughTimes(times, names);
   return times;
 }
 
 FitSettings FitSettingsFor(const Options& options, std::string_view decimalSeparator,
                            const ObservedTimes& data, std::uint32_t seed) {
-  const std::vector<ParameterId> free = ParseFreeParameters(options.freeList);
-  const std::vector<std::pair<ParameterId, ParameterRange>> bounds =
-      options.boundsList ? ParseBounds(*options.boundsList)
-                         : std::vector<std::pair<ParameterId, ParameterRange>>{};
-  const RangeDefaults defaults = RangeDefaultsFor(data, options.parameterTexts, decimalSeparator);
-  return FitSettings{.free = FreeParameters(free, bounds, defaults),
-                     .texts = options.parameterTexts,
-                     .simulation = {.decimalSeparator = std::string(decimalSeparator),
-                                    .seed = seed,
-                                    .jobs = options.jobs.value_or(DefaultJobs()),
-                                    .maxPasses = options.fitMaxPasses,
-                                    .precision = options.precision},
-                     .simulations = options.simulations,
-                     .evaluations = options.evaluations};
+  FitRequest request;
+  request.free = options.freeList;
+  request.bounds = options.boundsList;
+  request.texts = options.parameterTexts;
+  request.timeScale = options.timeScale;
+  request.simulation.decimalSeparator = decimalSeparator;
+  request.simulation.seed = seed;
+  request.simulation.jobs = options.jobs.value_or(DefaultJobs());
+  request.simulation.maxPasses = options.fitMaxPasses;
+  request.simulation.precision = options.precision;
+  request.simulations = options.simulations;
+  request.evaluations = options.evaluations;
+  request.starts = options.starts;
+  request.objective = *FitObjectiveNamed(options.objectiveName);
+  return study::FitSettingsFor(request, data);
 }
 
 std::string BestNote(double best) {
@@ -426,10 +429,7 @@ std::optional<BootstrapResult> RunBootstrap(const Options& options, const Observ
 }
 
 void WriteFitPlot(const std::string& path, const ObservedTimes& data, const FitRun& run) {
-  std::vector<double> observed;
-  for (const std::vector<double>& session : data.sessions) {
-    observed.insert(observed.end(), session.begin(), session.end());
-  }
+  const std::vector<double> observed = data.ScoredTimes();
   const std::vector<double> fitted = FittedTimes(data, run.settings, run.estimate);
   // Four significant digits: the row has the estimates in full.
   std::string subtitle;
@@ -459,6 +459,7 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   AddIfGiven(files, "--plot", options.plotPath);
   CheckFiles(files);
   const ObservedTimes data = ReadObservedData(options, console.in);
+  for (const std::string& warning : data.warnings) console.err << kProgram << warning << '\n';
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const FitSettings settings = FitSettingsFor(options, decimalSeparator, data, seed);
   const StopSignals stopSignals;
@@ -478,7 +479,10 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   bar.reset();
   const std::optional<BootstrapResult> bootstrap =
       RunBootstrap(options, data, settings, estimate, console, stopRequested);
-  const FitTarget target(data);
+  for (const std::string& note : AtBoundNotes(settings, estimate)) {
+    console.err << kProgram << note << '\n';
+  }
+  const FitTarget target(data, settings.objective);
   const FitRun run{settings, target, estimate, bootstrap ? &*bootstrap : nullptr};
   const std::string row = FitCsvHeader(run) + FitCsvRow(run);
   if (options.outputPath) {

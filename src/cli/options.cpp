@@ -52,6 +52,15 @@ std::string CommandDescribed(std::string_view text) {
 
 // Refuses a text that is not a whole number from `least` to `most`; the
 // option's typed conversion then always succeeds.
+// The finite number above 0 of an option's text.
+double PositiveNumber(const std::string& option, const std::string& text, std::string_view such) {
+  const std::optional<double> number = ParseNumber(text);
+  if (!number || !(*number > 0)) {
+    throw CLI::ValidationError(option, "needs " + std::string(such) + ", not " + Quoted(text));
+  }
+  return *number;
+}
+
 CLI::Validator WholeNumber(std::uint64_t least, std::uint64_t most) {
   return CLI::Validator(
       [least, most](const std::string& text) -> std::string {
@@ -411,8 +420,12 @@ constexpr std::string_view kFitDescription =
     "with the texts at the estimate (a free parameter's in the shortest text that "
     "reads back), and with --bootstrap, for each free parameter P, P_se, P_low, "
     "P_high, and bootstrap_replicates. The status is \"converged\", \"evaluation "
-    "limit\", \"stopped\" (SIGINT or SIGTERM: the best estimate so far) or "
-    "\"failed: ...\". The same data, options and seed give the same bytes whatever "
+    "limit\", \"starts disagree: ...\" (the best two starts ended 1 or more apart in "
+    "objective), \"stopped\" (SIGINT or SIGTERM: the best estimate so far) or "
+    "\"failed: ...\". at_bound names the free parameters whose estimate lies within 1 % of "
+    "its range (on the search's scale) from a bound; k is the number of free parameters, "
+    "g2_aic = g2 + 2 k and g2_bic = g2 + k ln(reactions), for comparing models on the same "
+    "bins. The same data, options and seed give the same bytes whatever "
     "--jobs is.";
 
 void AddFitCommand(CLI::App& app, Options& options) {
@@ -432,20 +445,64 @@ void AddFitCommand(CLI::App& app, Options& options) {
                  Described("The column of the reaction times (default reaction_time)"))
       ->type_name("NAME");
   fit.add_option("--group", options.dataColumns.group,
-                 Described("The column whose texts group rows into sessions (default series, "
-                           "where the header has it; without it each file is one session)"))
+                 Described("The column, or columns such as session,block, whose texts group "
+                           "rows into sessions (default series, where the header has it; "
+                           "without it each file is one session). A group whose rows come "
+                           "again after another group's is chained on, with a warning"))
+      ->type_name("NAMES");
+  fit.add_option("--scored", options.dataColumns.scored,
+                 Described("A column holding 1 (or TRUE) for the trials the objective scores "
+                           "and 0 (or FALSE) for those only simulated in the chain, such as "
+                           "errors, outliers and warm-ups, whose times are not read (default: "
+                           "every trial scored). Simulated sessions keep the data's pattern"))
       ->type_name("NAME");
+  fit.add_option_function<std::string>(
+         "--min-time",
+         [&options](const std::string& text) {
+           options.minTime = PositiveNumber("--min-time", text, "a time above 0 such as 0.15");
+         },
+         Described("Times shorter than T are chained but not scored: anticipations "
+                   "would otherwise cap A, whose range ends at the shortest scored "
+                   "time"))
+      ->type_name("T");
   fit.add_option("--free", options.freeList,
                  Described("The parameters estimated, by their labels (default " +
                            std::string(kDefaultFreeParameters) +
                            "). a1, a0, M and y0 scale together, so at most three of them "
                            "may be free"))
       ->type_name("LIST");
+  fit.add_option_function<std::string>(
+         "--time-scale",
+         [&options](const std::string& text) {
+           options.timeScale =
+               PositiveNumber("--time-scale", text, "a factor above 0 such as 0.03");
+         },
+         Described("The data's time unit against the start texts', s: the texts not "
+                   "given and the default ranges are rescaled by it (A, M and y0 "
+                   "times s, c1 and c0 divided by s), so that times in seconds or "
+                   "milliseconds fit alike. Default: the data's median over the start "
+                   "texts' stationary mean, 10; 1 takes the texts as they are"))
+      ->type_name("S");
+  fit.add_option("--starts", options.starts,
+                 Described("Independent starts of the search, each a global stage from a stream "
+                           "of its own and local searches, with --evaluations each; the best "
+                           "is polished, and the status is \"converged\" only when the best "
+                           "two end less than 1 apart in objective (default " +
+                           std::to_string(study::kDefaultFitStarts) + ")"))
+      ->type_name("N")
+      ->check(WholeNumber(1, 100));
+  fit.add_option("--objective", options.objectiveName,
+                 Described("What is minimised: quantiles-and-dependence (default: the G2 and "
+                           "the dependence term) or quantiles (the G2 alone; the dependence "
+                           "term is still reported)"))
+      ->type_name("NAME")
+      ->check(CLI::IsMember({"quantiles-and-dependence", "quantiles"}));
   fit.add_option("--bounds", options.boundsList,
-                 Described("The ranges searched, such as c1=0.01:100,A=1:5. Default: A from "
-                           "1/100 of the shortest time to the shortest time (no reaction is "
-                           "shorter than A), a1, a0, c1 and c0 0.01:100, M 0.1:1000, y0 from 0 "
-                           "to M (fixed) or 1000"))
+                 Described("The ranges searched, such as c1=0.01:100,A=1:5, in the data's "
+                           "time unit. Default: A from 1/100 of the shortest scored time to "
+                           "that time (no reaction is shorter than A), a1 and a0 0.01:100, c1 "
+                           "and c0 0.01/s:100/s, M 0.1s:1000s, y0 from 0 to M (fixed) or "
+                           "1000s, s the time scale"))
       ->type_name("LIST");
   fit.add_option("--simulations", options.simulations,
                  Described("Reactions simulated at each evaluation, at least (default " +

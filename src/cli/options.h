@@ -59,6 +59,10 @@ struct Options {
   std::int64_t fitMaxPasses = study::kDefaultFitMaxPasses;
   std::uint32_t bootstrapReplicates = 0;
   std::optional<std::string> plotPath;
+  std::uint32_t starts = study::kDefaultFitStarts;
+  std::optional<double> timeScale;  // none: the data's
+  std::string objectiveName{study::FitObjectiveName(study::FitObjective::QuantilesAndDependence)};
+  std::optional<double> minTime;  // times below it are chained but not scored
 };
 
 // A command line that cannot be run, or a file named in it that cannot be

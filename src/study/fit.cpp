@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlopt.hpp>
 #include <numeric>
+#include <optional>
 
 #include "model/round_trip_text.h"
 #include "study/parameter_check.h"
@@ -33,11 +35,12 @@ constexpr std::size_t kDependenceReplicates = 400;
 constexpr std::uint32_t kDependenceSeedOffset = 0x5bd1e995u;
 
 double Transformed(const FreeParameter& parameter, double value) {
-  return parameter.logarithmic ? std::log(value) : value;
+  const double scaled = value / parameter.unit;
+  return parameter.logarithmic ? std::log(scaled) : scaled;
 }
 
 double Untransformed(const FreeParameter& parameter, double x) {
-  const double value = parameter.logarithmic ? std::exp(x) : x;
+  const double value = (parameter.logarithmic ? std::exp(x) : x) * parameter.unit;
   return std::clamp(value, parameter.range.low, parameter.range.high);
 }
 
@@ -58,7 +61,7 @@ class Evaluations {
               std::uint64_t countBefore = 0)
       : settings_(settings),
         callbacks_(callbacks),
-        target_(data),
+        target_(data, settings.objective),
         design_(DesignLike(data, settings.simulations)),
         count_(countBefore) {}
 
@@ -77,6 +80,10 @@ class Evaluations {
     } else {
       const FitScore score = target_.Score(simulated.sessions);
       objective = score.objective;
+      if (objective < startBest_) {
+        startBest_ = objective;
+        startBestValues_ = values;
+      }
       if (!found_ || objective < best_.score.objective) {
         found_ = true;
         best_.values = values;
@@ -95,17 +102,16 @@ class Evaluations {
   }
 
   std::uint64_t Count() const { return count_; }
+  // A new start of the search: StartBest() forgets the earlier starts.
+  void BeginStart() { startBest_ = kFailedObjective; }
+  double StartBest() const { return startBest_; }
   FitTarget& Target() { return target_; }
   double Best() const { return found_ ? best_.score.objective : kFailedObjective; }
   bool Stopped() const { return stopped_; }
   // The best parameters so far, transformed as the search sees them.
-  std::vector<double> BestPoint() const {
-    std::vector<double> x;
-    for (std::size_t i = 0; i < best_.values.size(); ++i) {
-      x.push_back(Transformed(settings_.free[i], best_.values[i]));
-    }
-    return x;
-  }
+  std::vector<double> BestPoint() const { return Point(best_.values); }
+  // The same within the latest start.
+  std::vector<double> StartBestPoint() const { return Point(startBestValues_); }
 
   FitEstimate Result(FitStatus status) {
     FitEstimate estimate = best_;
@@ -117,6 +123,14 @@ class Evaluations {
   }
 
  private:
+  std::vector<double> Point(const std::vector<double>& values) const {
+    std::vector<double> x;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      x.push_back(Transformed(settings_.free[i], values[i]));
+    }
+    return x;
+  }
+
   const FitSettings& settings_;
   const FitCallbacks& callbacks_;
   FitTarget target_;
@@ -124,6 +138,8 @@ class Evaluations {
   std::uint64_t count_ = 0;
   bool found_ = false;
   bool stopped_ = false;
+  double startBest_ = kFailedObjective;
+  std::vector<double> startBestValues_;
   FitEstimate best_;
   std::string failure_;
 };
@@ -138,8 +154,8 @@ double StageObjective(const std::vector<double>& x, std::vector<double>&, void* 
   return stage.evaluations->Evaluate(x, stage.search);
 }
 
-// Runs one stage from x, leaving its best point in x; its result, or
-// nullopt when it ended early by an error of its own or a stop.
+// Runs one stage from x, leaving its best point in x; its result, also when
+// it ended early by a stop or by rounding.
 nlopt::result RunStage(Stage& stage, const FitSettings& settings, std::vector<double>& x) {
   std::vector<double> low;
   std::vector<double> high;
@@ -203,7 +219,7 @@ void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
                      const FitCallbacks& callbacks, const FitEstimate& searched,
                      FitTarget& target) {
   // The data's sessions repeated kDependenceReplicates times, in order.
-  const std::vector<std::int64_t> lengths = DesignLike(data, kDependenceReplicates * data.Count());
+  const std::vector<std::int64_t> lengths = DesignLike(data, kDependenceReplicates * data.Trials());
   SimulationSettings simulation = settings.simulation;
   simulation.seed += kDependenceSeedOffset;
   SimulatedTimes made =
@@ -213,7 +229,7 @@ void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
   for (std::size_t i = 0; i < made.sessions.size(); ++i) {
     replicates[i / data.sessions.size()].push_back(std::move(made.sessions[i]));
   }
-  target.WeighDependence(replicates);
+  target.WeighDependence(std::move(replicates));
 }
 
 // The search's estimate refined by a local search on more simulations. A
@@ -229,7 +245,9 @@ FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
   FitSettings fine = settings;
   fine.simulations = settings.simulations * kPolishSimulationsFactor;
   Evaluations polish(data, fine, callbacks, search.Count());
-  WeighDependence(data, settings, callbacks, searched, polish.Target());
+  if (settings.objective != FitObjective::Quantiles) {
+    WeighDependence(data, settings, callbacks, searched, polish.Target());
+  }
   const auto budget = static_cast<std::uint64_t>(settings.evaluations * kPolishEvaluationsShare);
   const bool converged =
       RunLocal(polish, fine, search.BestPoint(), std::max<std::uint64_t>(budget, 1));
@@ -240,6 +258,51 @@ FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
     return stopped;
   }
   return polish.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
+}
+
+// One start of the search: a global stage (CRS2) drawing its points from
+// a stream of its own, then local searches from its best point and, in the
+// first start, from the start values, sharing half of what is left of
+// `settings.evaluations`: the global stage may miss a narrow valley that the
+// start values lie in. Then searches afresh from the best point while they
+// improve it, since a simplex search may settle on a ridge short of its
+// minimum. Whether a local search met its tolerances; nullopt when stopped.
+std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& settings,
+                               std::uint32_t start) {
+  const std::uint64_t first = evaluations.Count();
+  std::vector<std::vector<double>> localStarts;
+  if (start == 0) localStarts.push_back(StartPoint(settings));
+  // CRS2 draws its points from NLopt's generator: seeded, the search repeats.
+  nlopt::srand(start == 0
+                   ? settings.simulation.seed
+                   : MixedWord(settings.simulation.seed + start, 0x7feb352du, 15, 0x846ca68bu));
+  if (settings.global) {
+    std::vector<double> x = StartPoint(settings);
+    Stage global{nlopt::opt(nlopt::GN_CRS2_LM, static_cast<unsigned>(settings.free.size())),
+                 &evaluations};
+    global.search.set_maxeval(static_cast<int>(settings.evaluations * kGlobalShare));
+    RunStage(global, settings, x);
+    if (evaluations.Stopped()) return std::nullopt;
+    localStarts.insert(localStarts.begin(), x);
+  }
+  const auto left = [&] {
+    const std::uint64_t used = evaluations.Count() - first;
+    return settings.evaluations - std::min<std::uint64_t>(used, settings.evaluations);
+  };
+  bool converged = false;
+  const std::uint64_t sharedByStarts = left() / 2;
+  for (std::size_t i = 0; i < localStarts.size() && left() > 0; ++i) {
+    converged |= RunLocal(evaluations, settings, localStarts[i],
+                          std::max<std::uint64_t>(sharedByStarts / localStarts.size(), 1));
+    if (evaluations.Stopped()) return std::nullopt;
+  }
+  for (double before = kFailedObjective;
+       left() > 0 && evaluations.StartBest() < before - kObjectiveTolerance;) {
+    before = evaluations.StartBest();
+    converged |= RunLocal(evaluations, settings, evaluations.StartBestPoint(), left());
+    if (evaluations.Stopped()) return std::nullopt;
+  }
+  return converged;
 }
 
 }  // namespace
@@ -262,6 +325,8 @@ std::string_view FitStatusText(FitStatus status) {
   switch (status) {
     case FitStatus::Converged:
       return "converged";
+    case FitStatus::StartsDisagree:
+      return "starts disagree";
     case FitStatus::EvaluationLimit:
       return "evaluation limit";
     case FitStatus::Stopped:
@@ -273,7 +338,33 @@ std::string_view FitStatusText(FitStatus status) {
 }
 
 std::string FitEstimate::StatusLine() const {
-  return status == FitStatus::Failed ? "failed: " + failure : std::string(FitStatusText(status));
+  switch (status) {
+    case FitStatus::Failed:
+      return "failed: " + failure;
+    case FitStatus::StartsDisagree: {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "starts disagree: the best two ended %.3g apart in objective (agreement: "
+                    "below %g); try more --evaluations or --starts",
+                    StartGap(), kStartsAgreement);
+      return text;
+    }
+    default:
+      return std::string(FitStatusText(status));
+  }
+}
+
+double FitEstimate::StartGap() const {
+  if (startObjectives.size() < 2) return 0;
+  std::vector<double> sorted = startObjectives;
+  std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end());
+  return sorted[1] - sorted[0];
+}
+
+double FitEstimate::StartSpread() const {
+  if (startObjectives.empty()) return 0;
+  const auto [least, most] = std::minmax_element(startObjectives.begin(), startObjectives.end());
+  return *most - *least;
 }
 
 std::string FitEstimate::FailureLine() const {
@@ -284,10 +375,47 @@ RangeDefaults RangeDefaultsFor(const ObservedTimes& data, const ParameterTexts& 
                                std::string_view decimalSeparator) {
   RangeDefaults defaults{.leastTime = std::numeric_limits<double>::infinity(),
                          .m = CheckTexts(texts, decimalSeparator).parameters.M};
-  for (const std::vector<double>& session : data.sessions) {
-    for (const double time : session) defaults.leastTime = std::min(defaults.leastTime, time);
+  for (const double time : data.ScoredTimes()) {
+    defaults.leastTime = std::min(defaults.leastTime, time);
   }
   return defaults;
+}
+
+std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<double>& values) {
+  std::vector<ParameterId> atBound;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const FreeParameter& parameter = settings.free[i];
+    const double low = Transformed(parameter, parameter.range.low);
+    const double high = Transformed(parameter, parameter.range.high);
+    const double x = Transformed(parameter, values[i]);
+    const double margin = kAtBoundShare * (high - low);
+    if (x <= low + margin || x >= high - margin) atBound.push_back(parameter.id);
+  }
+  return atBound;
+}
+
+std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEstimate& estimate) {
+  std::vector<std::string> notes;
+  for (const ParameterId id : AtBound(settings, estimate.values)) {
+    std::size_t i = 0;
+    while (settings.free[i].id != id) ++i;
+    const ParameterRange& range = settings.free[i].range;
+    const bool upper = estimate.values[i] - range.low > range.high - estimate.values[i];
+    const std::string label(ParameterLabel(id));
+    std::string note = label + " = " + ValueText(estimate.values[i], ".") + " is at its " +
+                       (upper ? "upper" : "lower") + " bound " +
+                       ValueText(upper ? range.high : range.low, ".") + ": ";
+    if (id == ParameterId::Acrit && upper) {
+      note +=
+          "the shortest scored time caps it (no reaction is shorter than A); if that time is an "
+          "anticipation, leave the times below a cut unscored with --min-time";
+    } else {
+      note += "the data may want it beyond; widen its range with --bounds " + label +
+              "=LOW:HIGH, or fix it";
+    }
+    notes.push_back(note);
+  }
+  return notes;
 }
 
 std::string ValueText(double value, std::string_view decimalSeparator) {
@@ -299,45 +427,27 @@ std::string ValueText(double value, std::string_view decimalSeparator) {
 
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
                 const FitCallbacks& callbacks) {
-  const auto dimensions = static_cast<unsigned>(settings.free.size());
   Evaluations evaluations(data, settings, callbacks);
-  std::vector<std::vector<double>> localStarts = {StartPoint(settings)};
-  // CRS2 draws its points from NLopt's generator: seeded, the search repeats.
-  nlopt::srand(settings.simulation.seed);
-  if (settings.global) {
-    std::vector<double> x = localStarts.front();
-    Stage global{nlopt::opt(nlopt::GN_CRS2_LM, dimensions), &evaluations};
-    global.search.set_maxeval(static_cast<int>(settings.evaluations * kGlobalShare));
-    RunStage(global, settings, x);
-    if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
-    localStarts.insert(localStarts.begin(), x);
-  }
-  // A local search from the global stage's best point, then one from the
-  // start values, sharing half of what is left: the global stage may miss a
-  // narrow valley that the start values lie in. Then searches afresh from
-  // the best point while they improve it, since a simplex search may settle
-  // on a ridge short of its minimum.
+  std::vector<double> startObjectives;
   bool converged = false;
-  const auto left = [&] {
-    return settings.evaluations -
-           std::min<std::uint64_t>(evaluations.Count(), settings.evaluations);
-  };
-  const std::uint64_t sharedByStarts = left() / 2;
-  for (std::size_t i = 0; i < localStarts.size() && left() > 0; ++i) {
-    converged |= RunLocal(evaluations, settings, localStarts[i],
-                          std::max<std::uint64_t>(sharedByStarts / localStarts.size(), 1));
-    if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
+  const std::uint32_t starts = settings.global ? std::max(settings.starts, 1u) : 1;
+  for (std::uint32_t start = 0; start < starts; ++start) {
+    evaluations.BeginStart();
+    const std::optional<bool> met = SearchOnce(evaluations, settings, start);
+    if (!met) return evaluations.Result(FitStatus::Stopped);
+    startObjectives.push_back(evaluations.StartBest());
+    // The estimate is the best start's: whether its search met its
+    // tolerances is what counts.
+    if (evaluations.StartBest() <= evaluations.Best()) converged = *met;
   }
-  for (double before = kFailedObjective;
-       left() > 0 && evaluations.Best() < before - kObjectiveTolerance;) {
-    before = evaluations.Best();
-    converged |= RunLocal(evaluations, settings, evaluations.BestPoint(), left());
-    if (evaluations.Stopped()) return evaluations.Result(FitStatus::Stopped);
-  }
-  const FitEstimate searched =
+  FitEstimate searched =
       evaluations.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
-  return searched.Estimated() ? Polished(data, settings, callbacks, evaluations, searched)
-                              : searched;
+  if (searched.Estimated()) searched = Polished(data, settings, callbacks, evaluations, searched);
+  searched.startObjectives = std::move(startObjectives);
+  if (searched.status == FitStatus::Converged && !searched.StartsAgree()) {
+    searched.status = FitStatus::StartsDisagree;
+  }
+  return searched;
 }
 
 std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
@@ -345,7 +455,7 @@ std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& se
   const SimulatedTimes simulated =
       SimulateSessions(estimate.texts, DesignLike(data, estimate.simulations), settings.simulation);
   std::vector<double> times;
-  for (const std::vector<double>& session : simulated.sessions) {
+  for (const std::vector<double>& session : data.ScoredPart(simulated.sessions)) {
     times.insert(times.end(), session.begin(), session.end());
   }
   return times;
@@ -392,7 +502,8 @@ BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings
     if (synthetic.failure) {
       refitted.status = FitStatus::Failed;
     } else {
-      refitted = Fit(ObservedTimes{std::move(synthetic.sessions)}, refit,
+      data.Unscore(synthetic.sessions);  // the data's pattern of scored trials
+      refitted = Fit(ObservedTimes{.sessions = std::move(synthetic.sessions)}, refit,
                      {.stopRequested = stopRequested});
     }
     result.stopped = refitted.status == FitStatus::Stopped;

@@ -29,6 +29,12 @@ inline constexpr std::uint32_t kDefaultFitEvaluations = 1000;
 // multiple of theirs, and its evaluations at most, as a share of theirs.
 inline constexpr std::uint64_t kPolishSimulationsFactor = 4;
 inline constexpr double kPolishEvaluationsShare = 0.2;
+// Independent starts of the search, each with its own global stage.
+inline constexpr std::uint32_t kDefaultFitStarts = 3;
+// How far, in objective units, the best two starts may end apart for the
+// search to count as converged: about the objective's own jitter between
+// neighbouring parameter sets (simulated reactions gain or lose whole steps).
+inline constexpr double kStartsAgreement = 1.0;
 
 struct FitSettings {
   std::vector<FreeParameter> free;
@@ -41,6 +47,13 @@ struct FitSettings {
   // polishing search takes up to kPolishEvaluationsShare of this beyond it.
   std::uint32_t evaluations = kDefaultFitEvaluations;
   bool global = true;  // false: the local search alone, from the start values
+  // Each start runs the whole search (global and local stages, with
+  // `evaluations`) from a stream of its own; the best is polished.
+  std::uint32_t starts = kDefaultFitStarts;
+  FitObjective objective = FitObjective::QuantilesAndDependence;
+  // The factor that rescaled the start texts and default ranges to the
+  // data's time unit (1: as given).
+  double timeScale = 1;
 };
 
 struct FitCallbacks {
@@ -51,7 +64,8 @@ struct FitCallbacks {
 };
 
 enum class FitStatus {
-  Converged,        // a local search met its tolerances
+  Converged,        // a local search met its tolerances, and the starts agree
+  StartsDisagree,   // converged, but the best two starts ended kStartsAgreement apart or more
   EvaluationLimit,  // the evaluations ran out first
   Stopped,          // on request
   Failed,           // no evaluation gave reactions for every session
@@ -68,16 +82,32 @@ struct FitEstimate {
   std::uint64_t evaluations = 0;
   FitStatus status = FitStatus::Converged;
   std::string failure;  // with Failed: why the latest evaluation failed
+  // The least objective of each start, on the search's simulations, in start order.
+  std::vector<double> startObjectives;
 
   // Whether the search ended with an estimate to report: not stopped, not failed.
-  bool Estimated() const {
-    return status == FitStatus::Converged || status == FitStatus::EvaluationLimit;
-  }
+  bool Estimated() const { return status != FitStatus::Stopped && status != FitStatus::Failed; }
+  // How far the second best start ended above the best (0 with one start).
+  double StartGap() const;
+  // How far the worst start ended above the best.
+  double StartSpread() const;
+  bool StartsAgree() const { return StartGap() < kStartsAgreement; }
   // The status as the row shows it: "failed: " and why, for a failed fit.
   std::string StatusLine() const;
   // The one line that tells why a failed fit has no estimate.
   std::string FailureLine() const;
 };
+
+// How near a bound, as a share of the range's width on the search's scale
+// (the logarithm, for all but y0), an estimate counts as at it.
+inline constexpr double kAtBoundShare = 0.01;
+
+// The free parameters whose estimate in `values` lies at a bound, in order.
+std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<double>& values);
+
+// A line for each free parameter at a bound: which bound, and what a
+// researcher can do about it.
+std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEstimate& estimate);
 
 // What the default ranges of the free parameters follow: the data's
 // shortest time, and M's value as `texts` give it.
@@ -93,8 +123,9 @@ std::string ValueText(double value, std::string_view decimalSeparator);
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
                 const FitCallbacks& callbacks = {});
 
-// The sessions that the objective compared at the estimate (as many as
-// estimate.simulations asks), all their times in one list.
+// The times that the objective compared at the estimate (as many sessions
+// as estimate.simulations asks, at the places of the data's scored trials),
+// all in one list.
 std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
                                 const FitEstimate& estimate);
 

@@ -1,6 +1,7 @@
 #include "study/fit_data.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "study/csv_rows.h"
@@ -63,17 +64,23 @@ class DataReader {
     }
   }
 
+  std::size_t Column(const std::vector<std::string>& header, std::string_view name) const {
+    const std::optional<std::size_t> column = ColumnOf(header, name);
+    if (!column) Refuse("the header has no column " + QuotedExcerpt(name));
+    return *column;
+  }
+
   void ReadHeader(const std::vector<std::string>& header) {
     fieldCount_ = header.size();
-    const std::optional<std::size_t> time = ColumnOf(header, columns_.time);
-    if (!time) Refuse("the header has no column " + QuotedExcerpt(columns_.time));
-    timeColumn_ = *time;
+    timeColumn_ = Column(header, columns_.time);
     if (columns_.group) {
-      groupColumn_ = ColumnOf(header, *columns_.group);
-      if (!groupColumn_) Refuse("the header has no column " + QuotedExcerpt(*columns_.group));
-    } else {
-      groupColumn_ = ColumnOf(header, kDefaultGroupColumn);
+      for (const std::string& name : GroupColumnNames(*columns_.group)) {
+        groupColumns_.push_back(Column(header, name));
+      }
+    } else if (const std::optional<std::size_t> series = ColumnOf(header, kDefaultGroupColumn)) {
+      groupColumns_.push_back(*series);
     }
+    if (columns_.scored) scoredColumn_ = Column(header, *columns_.scored);
   }
 
   void ReadRow(const std::vector<std::string>& fields) {
@@ -81,19 +88,51 @@ class DataReader {
       Refuse("a row has " + std::to_string(fields.size()) + " fields where the header has " +
              std::to_string(fieldCount_));
     }
+    std::vector<double>& session = Session(fields);
+    if (scoredColumn_ && !Scored(fields[*scoredColumn_])) {
+      session.push_back(kUnscored);  // its time is not read: an error may have none
+      return;
+    }
     const std::string& text = fields[timeColumn_];
     const std::optional<double> time = ParseNumber(text);
     if (!time) Refuse(columns_.time + " is not a finite number: " + QuotedExcerpt(text));
-    if (*time < 0) {
-      Refuse(columns_.time + " is negative: " + QuotedExcerpt(text));
+    if (*time <= 0) {
+      Refuse(columns_.time + " is not above 0 (no reaction is shorter than A, which is above 0): " +
+             QuotedExcerpt(text));
     }
-    Session(groupColumn_ ? fields[*groupColumn_] : std::string()).push_back(*time);
+    session.push_back(*time);
   }
 
-  std::vector<double>& Session(const std::string& group) {
+  bool Scored(std::string_view text) const {
+    if (text == "1" || text == "TRUE" || text == "true" || text == "True") return true;
+    if (text == "0" || text == "FALSE" || text == "false" || text == "False") return false;
+    Refuse(*columns_.scored +
+           " is neither 1 (scored) nor 0 (chained, not scored): " + QuotedExcerpt(text));
+  }
+
+  // The session of the row's group: the group columns' texts together.
+  std::vector<double>& Session(const std::vector<std::string>& fields) {
+    std::vector<std::string> group;
+    for (const std::size_t column : groupColumns_) group.push_back(fields[column]);
     const auto [found, added] = sessionOfGroup_.try_emplace(group, times_.sessions.size());
     if (added) times_.sessions.emplace_back();
+    if (!added && found->second != latestSession_ && !recurrenceWarned_) {
+      recurrenceWarned_ = true;
+      times_.warnings.push_back(
+          std::string(name_) + ":" + std::to_string(number_) + ": rows of the group " +
+          QuotedExcerpt(JoinedGroup(group)) +
+          " come again after other groups' rows; they are chained into one session with its "
+          "earlier rows (name more columns in the group, such as session,block, if they are "
+          "not one session)");
+    }
+    latestSession_ = found->second;
     return times_.sessions[found->second];
+  }
+
+  static std::string JoinedGroup(const std::vector<std::string>& group) {
+    std::string joined;
+    for (const std::string& text : group) joined += (joined.empty() ? "" : ",") + text;
+    return joined;
   }
 
   [[noreturn]] void Refuse(const std::string& why) const {
@@ -108,16 +147,80 @@ class DataReader {
   std::string headerText_;
   std::size_t fieldCount_ = 0;
   std::size_t timeColumn_ = 0;
-  std::optional<std::size_t> groupColumn_;
-  std::map<std::string, std::size_t> sessionOfGroup_;
+  std::vector<std::size_t> groupColumns_;
+  std::optional<std::size_t> scoredColumn_;
+  std::map<std::vector<std::string>, std::size_t> sessionOfGroup_;
+  std::size_t latestSession_ = 0;
+  bool recurrenceWarned_ = false;
 };
 
 }  // namespace
 
+std::vector<std::string> GroupColumnNames(std::string_view list) {
+  std::vector<std::string> names;
+  try {
+    names = ReadCsvFields(list);
+  } catch (const CsvRowError& error) {
+    throw DataError("--group: " + std::string(error.what()));
+  }
+  for (const std::string& name : names) {
+    if (name.empty()) throw DataError("--group: an empty column name in " + QuotedExcerpt(list));
+  }
+  return names;
+}
+
 std::uint64_t ObservedTimes::Count() const {
+  std::uint64_t count = 0;
+  for (const std::vector<double>& session : sessions) {
+    count += static_cast<std::uint64_t>(
+        std::count_if(session.begin(), session.end(), [](double time) { return IsScored(time); }));
+  }
+  return count;
+}
+
+std::uint64_t ObservedTimes::Trials() const {
   std::uint64_t count = 0;
   for (const std::vector<double>& session : sessions) count += session.size();
   return count;
+}
+
+bool ObservedTimes::AllScored() const { return Count() == Trials(); }
+
+std::vector<double> ObservedTimes::ScoredTimes() const {
+  std::vector<double> times;
+  for (const std::vector<double>& session : sessions) {
+    std::copy_if(session.begin(), session.end(), std::back_inserter(times), IsScored);
+  }
+  return times;
+}
+
+std::vector<std::vector<double>> ObservedTimes::ScoredPart(
+    const std::vector<std::vector<double>>& simulated) const {
+  std::vector<std::vector<double>> scored(simulated.size());
+  for (std::size_t i = 0; i < simulated.size(); ++i) {
+    const std::vector<double>& pattern = sessions[i % sessions.size()];
+    for (std::size_t trial = 0; trial < simulated[i].size(); ++trial) {
+      if (IsScored(pattern[trial])) scored[i].push_back(simulated[i][trial]);
+    }
+  }
+  return scored;
+}
+
+void ObservedTimes::Unscore(std::vector<std::vector<double>>& simulated) const {
+  for (std::size_t i = 0; i < simulated.size(); ++i) {
+    const std::vector<double>& pattern = sessions[i % sessions.size()];
+    for (std::size_t trial = 0; trial < simulated[i].size(); ++trial) {
+      if (!IsScored(pattern[trial])) simulated[i][trial] = kUnscored;
+    }
+  }
+}
+
+void ObservedTimes::UnscoreShorterThan(double minTime) {
+  for (std::vector<double>& session : sessions) {
+    for (double& time : session) {
+      if (time < minTime) time = kUnscored;
+    }
+  }
 }
 
 void ReadObservedTimes(std::istream& in, std::string_view name, const DataColumns& columns,

@@ -4,9 +4,11 @@
 // column of times and, optionally, one that groups the rows into sessions of
 // chained reactions.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,15 +25,43 @@ inline constexpr std::string_view kDefaultGroupColumn = "series";
 
 struct DataColumns {
   std::string time = "reaction_time";
-  std::optional<std::string> group;  // none: kDefaultGroupColumn where present
+  // One column or several ("session,block"): rows with the same texts in
+  // all of them form a session. None: kDefaultGroupColumn where present.
+  std::optional<std::string> group = {};
+  // A column of 1 for the trials that the fit scores and 0 for those that
+  // are only chained (errors, outliers, warm-ups). None: every trial scored.
+  std::optional<std::string> scored = {};
 };
 
-// Sessions of chained reactions: each a series started at y0, its reactions
-// in file order.
+// The names of a group list such as "session,block".
+std::vector<std::string> GroupColumnNames(std::string_view list);
+
+// An unscored trial's place in a session: it is simulated in the chain,
+// but its time is not compared.
+inline constexpr double kUnscored = std::numeric_limits<double>::quiet_NaN();
+inline bool IsScored(double time) { return !std::isnan(time); }
+
+// Sessions of chained reactions: each a series started at y0, its trials
+// in file order, the unscored ones kUnscored.
 struct ObservedTimes {
   std::vector<std::vector<double>> sessions;
+  // What the reading noticed but did not refuse, a line each.
+  std::vector<std::string> warnings = {};
 
-  std::uint64_t Count() const;
+  std::uint64_t Count() const;   // the scored trials
+  std::uint64_t Trials() const;  // every trial, scored or not
+  bool AllScored() const;
+  // The scored times, session after session.
+  std::vector<double> ScoredTimes() const;
+  // Of sessions simulated in the data's design (session i has the length of
+  // the data's session i modulo their number), the times at the places of
+  // the data's scored trials.
+  std::vector<std::vector<double>> ScoredPart(
+      const std::vector<std::vector<double>>& simulated) const;
+  // The same sessions with their unscored places set to kUnscored.
+  void Unscore(std::vector<std::vector<double>>& simulated) const;
+  // Times shorter than `minTime` become unscored: kept in the chain.
+  void UnscoreShorterThan(double minTime);
 };
 
 // Data that a fit cannot take; what() names the file and, where one is to
@@ -44,8 +74,9 @@ class DataError : public StudyErrorOf<StudyError::Cause::Input> {
 // Adds the sessions of `in`, called `name` in messages. Lines may be
 // kLongestLine bytes long; the first is the header; blank lines, and lines equal to the header, are
 // passed over. Rows with the same group text form one session, in the order of their first rows;
-// without a group column the whole input is one session. Every time must be a finite number, not
-// negative.
+// without a group column the whole input is one session. Every scored time must be a finite number
+// above 0; an unscored row's time is not read. A group whose rows come again after another
+// group's adds a warning.
 void ReadObservedTimes(std::istream& in, std::string_view name, const DataColumns& columns,
                        ObservedTimes& times);
 

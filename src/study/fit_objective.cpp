@@ -116,7 +116,7 @@ std::uint64_t DesignReactions(std::uint64_t observed, std::uint64_t leastReactio
 }
 
 std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t leastReactions) {
-  const std::uint64_t copies = DesignCopies(data.Count(), leastReactions);
+  const std::uint64_t copies = DesignCopies(data.Trials(), leastReactions);
   std::vector<std::int64_t> lengths;
   lengths.reserve(copies * data.sessions.size());
   for (std::uint64_t copy = 0; copy < copies; ++copy) {
@@ -148,22 +148,42 @@ BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const Bi
   return counts;
 }
 
-FitTarget::FitTarget(const ObservedTimes& data)
-    : count_(data.Count()), autocorrelations_(data.sessions), data_(data.sessions) {
-  std::vector<double> times;
-  times.reserve(count_);
-  for (const std::vector<double>& session : data.sessions) {
-    times.insert(times.end(), session.begin(), session.end());
+std::string_view FitObjectiveName(FitObjective objective) {
+  return objective == FitObjective::Quantiles ? "quantiles" : "quantiles-and-dependence";
+}
+
+std::optional<FitObjective> FitObjectiveNamed(std::string_view name) {
+  for (const FitObjective objective :
+       {FitObjective::QuantilesAndDependence, FitObjective::Quantiles}) {
+    if (FitObjectiveName(objective) == name) return objective;
   }
-  cuts_ = CutsOf(times);
-  observed_ = CountInBins(data.sessions, cuts_);
+  return std::nullopt;
 }
 
-void FitTarget::WeighDependence(const std::vector<std::vector<std::vector<double>>>& replicates) {
-  dependence_.emplace(data_, replicates);
+FitTarget::FitTarget(const ObservedTimes& data, FitObjective objective)
+    : objective_(objective),
+      count_(data.Count()),
+      data_(data),
+      scored_(data.ScoredPart(data.sessions)),
+      autocorrelations_(scored_) {
+  cuts_ = CutsOf(data.ScoredTimes());
+  observed_ = CountInBins(scored_, cuts_);
 }
 
-FitScore FitTarget::Score(const std::vector<std::vector<double>>& simulated) const {
+void FitTarget::WeighDependence(std::vector<std::vector<std::vector<double>>> replicates) {
+  if (objective_ == FitObjective::Quantiles) return;
+  if (!data_.AllScored()) {
+    for (auto& replicate : replicates) replicate = data_.ScoredPart(replicate);
+  }
+  dependence_.emplace(scored_, replicates);
+}
+
+FitScore FitTarget::Score(const std::vector<std::vector<double>>& sessions) const {
+  if (data_.AllScored()) return ScoreScored(sessions);
+  return ScoreScored(data_.ScoredPart(sessions));
+}
+
+FitScore FitTarget::ScoreScored(const std::vector<std::vector<double>>& simulated) const {
   const BinCounts counts = CountInBins(simulated, cuts_);
   std::uint64_t total = 0;
   for (const std::uint64_t count : counts) total += count;
@@ -183,7 +203,7 @@ FitScore FitTarget::Score(const std::vector<std::vector<double>>& simulated) con
   score.dependenceTerm = dependence_
                              ? dependence_->Term(simulated, static_cast<double>(count_) / total)
                              : autocorrelations_.Term(model);
-  score.objective = score.g2 + score.dependenceTerm;
+  score.objective = score.g2 + (objective_ == FitObjective::Quantiles ? 0 : score.dependenceTerm);
   return score;
 }
 

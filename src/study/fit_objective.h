@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/reaction.h"
@@ -59,12 +60,13 @@ SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std
                                 const SimulationSettings& settings,
                                 const std::function<bool()>& stopRequested = {});
 
-// How often a design repeats `observed` reactions to simulate at least
+// How often a design repeats `observed` trials to simulate at least
 // `leastReactions`: once when they are as many.
 std::uint64_t DesignCopies(std::uint64_t observed, std::uint64_t leastReactions);
 // The reactions simulated at each evaluation: `observed` times DesignCopies.
 std::uint64_t DesignReactions(std::uint64_t observed, std::uint64_t leastReactions);
-// The lengths of the data's sessions, repeated DesignCopies times.
+// The lengths of the data's sessions (every trial, scored or not),
+// repeated DesignCopies times.
 std::vector<std::int64_t> DesignLike(const ObservedTimes& data, std::uint64_t leastReactions);
 
 // How near a cut, relative to it, a time counts as on it. A reaction that
@@ -84,6 +86,17 @@ BinCuts CutsOf(std::span<const double> times);
 // A time on a cut, or within kCutRounding of it, falls in the bin below it.
 BinCounts CountInBins(const std::vector<std::vector<double>>& sessions, const BinCuts& cuts);
 
+// What a fit minimises.
+enum class FitObjective {
+  QuantilesAndDependence,  // the G² and the dependence term
+  Quantiles,               // the G² alone; the dependence term is only reported
+};
+
+// The objective's name in options and rows: "quantiles-and-dependence" or
+// "quantiles"; and the objective of a name, or nullopt.
+std::string_view FitObjectiveName(FitObjective objective);
+std::optional<FitObjective> FitObjectiveNamed(std::string_view name);
+
 // How far simulated times are from the observed.
 struct FitScore {
   double g2 = 0;    // the quantile-bin G²
@@ -92,7 +105,7 @@ struct FitScore {
   // autocorrelations, or of all the dependence statistics once
   // WeighDependence has weighed them.
   double dependenceTerm = 0;
-  double objective = 0;  // g2 + dependenceTerm, what the search minimises
+  double objective = 0;  // g2, plus dependenceTerm unless the G² alone is fitted
 };
 
 // The observed side of the objective, computed once.
@@ -109,27 +122,43 @@ struct FitScore {
 // those are compared too (AutocorrelationTarget), and in the polishing
 // search the cross moments of times and squared deviations as well
 // (DependenceTarget).
+//
+// Only the data's scored trials are compared: the simulated sessions, of the
+// data's design, are cut down to the places of those trials, and the
+// autocorrelations are those of the scored trials taken in turn, in the data
+// and in the model alike.
 class FitTarget {
  public:
-  explicit FitTarget(const ObservedTimes& data);
+  explicit FitTarget(const ObservedTimes& data,
+                     FitObjective objective = FitObjective::QuantilesAndDependence);
 
-  FitScore Score(const std::vector<std::vector<double>>& simulated) const;
+  // Scores sessions simulated in the data's design (DesignLike).
+  FitScore Score(const std::vector<std::vector<double>>& sessions) const;
 
   // From now on compares all the dependence statistics, weighed by their
-  // covariance over `replicates` (data sets designed like the data; see
-  // DependenceTarget), instead of the autocorrelations alone.
-  void WeighDependence(const std::vector<std::vector<std::vector<double>>>& replicates);
+  // covariance over `replicates` (data sets in the data's design; see
+  // DependenceTarget), instead of the autocorrelations alone. With the G²
+  // alone fitted, the dependence term stays that of the autocorrelations.
+  void WeighDependence(std::vector<std::vector<std::vector<double>>> replicates);
 
   const BinCuts& Cuts() const { return cuts_; }
   double ObservedLag1() const { return autocorrelations_.Observed().correlations.front(); }
-  std::uint64_t Count() const { return count_; }
+  // The data's autocorrelations at lags 1 to kComparedLags.
+  const Autocorrelations& Observed() const { return autocorrelations_.Observed(); }
+  std::uint64_t Count() const { return count_; }  // the scored trials
+  std::uint64_t Trials() const { return data_.Trials(); }
+  FitObjective Objective() const { return objective_; }
 
  private:
+  FitScore ScoreScored(const std::vector<std::vector<double>>& simulated) const;
+
+  FitObjective objective_;
   BinCuts cuts_{};
   BinCounts observed_{};
   std::uint64_t count_ = 0;
+  ObservedTimes data_;
+  std::vector<std::vector<double>> scored_;  // the data's scored times, session by session
   AutocorrelationTarget autocorrelations_;
-  std::vector<std::vector<double>> data_;
   std::optional<DependenceTarget> dependence_;
 };
 

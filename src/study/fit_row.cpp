@@ -1,5 +1,7 @@
 #include "study/fit_row.h"
 
+#include <cmath>
+
 #include "model/round_trip_text.h"
 #include "study/csv_rows.h"
 
@@ -22,12 +24,32 @@ void AppendCount(std::string& row, std::uint64_t value) {
   AppendWhole(row, static_cast<std::int64_t>(value));
 }
 
+// The free parameters at a bound, the information criteria of the G² with
+// k free parameters and n scored times, how far the starts ended apart, the
+// time scale and what was fitted.
+void AppendCriteria(std::string& row, const FitRun& run) {
+  const FitEstimate& estimate = run.estimate;
+  row += ',';
+  AppendCsvField(row, ParameterNames(AtBound(run.settings, estimate.values), " "));
+  const auto k = static_cast<double>(run.settings.free.size());
+  AppendCount(row, run.settings.free.size());
+  AppendNumber(row, estimate.score.g2 + 2 * k);
+  AppendNumber(row, estimate.score.g2 + k * std::log(static_cast<double>(run.target.Count())));
+  AppendCount(row, estimate.startObjectives.size());
+  AppendNumber(row, estimate.StartGap());
+  AppendNumber(row, estimate.StartSpread());
+  AppendNumber(row, run.settings.timeScale);
+  row += ',';
+  row += FitObjectiveName(run.settings.objective);
+}
+
 }  // namespace
 
 std::string FitCsvHeader(const FitRun& run) {
   std::string header =
       "A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,lag1_model,reactions,"
-      "simulated_reactions,evaluations,seed,status";
+      "simulated_reactions,evaluations,seed,status,at_bound,k,g2_aic,g2_bic,starts,start_gap,"
+      "start_spread,time_scale,fitted";
   if (run.bootstrap) {
     for (const ParameterId id : FreeIds(run.settings)) {
       const std::string label(ParameterLabel(id));
@@ -54,11 +76,12 @@ std::string FitCsvRow(const FitRun& run) {
   AppendNumber(row, run.target.ObservedLag1());
   AppendNumber(row, score.lag1);
   AppendCount(row, run.target.Count());
-  AppendCount(row, DesignReactions(run.target.Count(), estimate.simulations));
+  AppendCount(row, DesignReactions(run.target.Trials(), estimate.simulations));
   AppendCount(row, estimate.evaluations);
   AppendCount(row, run.settings.simulation.seed);
   row += ',';
   AppendCsvField(row, estimate.StatusLine());
+  AppendCriteria(row, run);
   if (run.bootstrap) {
     for (const ParameterSpread& spread : run.bootstrap->spreads) {
       for (const double value : {spread.standardError, spread.low, spread.high}) {

@@ -58,6 +58,7 @@ ParameterRange BoundsRange(std::string_view item, std::string_view range, Parame
 }
 
 ParameterRange DefaultRange(ParameterId id, const RangeDefaults& defaults, bool mFree) {
+  const double unit = TimeUnit(id, defaults.timeScale);
   switch (id) {
     // No reaction is shorter than A, and one that completes in its first
     // pass lasts A: a model with A above the shortest time would put those
@@ -66,15 +67,29 @@ ParameterRange DefaultRange(ParameterId id, const RangeDefaults& defaults, bool 
       if (defaults.leastTime > 0) return {defaults.leastTime / 100, defaults.leastTime};
       return {0.01, 100};
     case ParameterId::M:
-      return {0.1, 1000};
+      return {0.1 * unit, 1000 * unit};
     case ParameterId::Y0:
-      return {0, mFree ? 1000 : defaults.m};
+      return {0, mFree ? 1000 * unit : defaults.m};
     default:
-      return {0.01, 100};
+      return {0.01 * unit, 100 * unit};
   }
 }
 
 }  // namespace
+
+double TimeUnit(ParameterId id, double timeScale) {
+  switch (id) {
+    case ParameterId::Acrit:
+    case ParameterId::M:
+    case ParameterId::Y0:
+      return timeScale;
+    case ParameterId::C1:
+    case ParameterId::C0:
+      return 1 / timeScale;
+    default:
+      return 1;
+  }
+}
 
 std::vector<ParameterId> ParseFreeParameters(std::string_view list) {
   std::vector<ParameterId> free;
@@ -128,7 +143,7 @@ std::vector<FreeParameter> FreeParameters(
   std::vector<FreeParameter> parameters;
   for (const ParameterId id : free) {
     FreeParameter parameter{id, DefaultRange(id, defaults, Contains(free, ParameterId::M)),
-                            id != ParameterId::Y0};
+                            id != ParameterId::Y0, TimeUnit(id, defaults.timeScale)};
     for (const auto& [boundId, range] : bounds) {
       if (boundId == id) parameter.range = range;
     }

@@ -33,7 +33,16 @@ struct FreeParameter {
   // Searched on the logarithm of its value: every parameter but y0, which
   // may be 0 or negative.
   bool logarithmic = true;
+  // What the search divides the value by before it takes the logarithm: the
+  // parameter's share of the time scale (TimeUnit), so that the search sees
+  // the same coordinates whatever unit the data's times come in.
+  double unit = 1;
 };
+
+// Multiplying every reaction time by s is the same as multiplying A, M and
+// y0 by s and dividing c1 and c0 by s; a1 and a0 stay. The factor by which a
+// parameter changes with the time scale s: s, 1 / s or 1.
+double TimeUnit(ParameterId id, double timeScale);
 
 // The parameters named by a list such as "A,a0,c1,c0", in parameter order.
 // Refuses unknown or repeated names, an empty list, and sets that reaction
@@ -54,15 +63,16 @@ std::vector<std::pair<ParameterId, ParameterRange>> ParseBounds(std::string_view
 
 // What the default ranges follow.
 struct RangeDefaults {
-  double leastTime = 0;  // the shortest observed reaction time
+  double leastTime = 0;  // the shortest scored reaction time
   double m = 10;         // M's value, when M is fixed
+  double timeScale = 1;  // the data's time unit against the model's start texts
 };
 
 // The free parameters with their ranges: the given bounds, else defaults
-// inside the check ranges: A from leastTime / 100 to leastTime (a reaction
-// takes at least A), a1, a0, c1 and c0 from
-// 0.01 to 100, M from 0.1 to 1000, y0 from 0 to M (fixed) or to 1000. Refuses bounds of a parameter
-// that is not free.
+// around the start texts' time scale s: A from leastTime / 100 to leastTime
+// (a reaction takes at least A), a1 and a0 from 0.01 to 100, c1 and c0 from
+// 0.01 / s to 100 / s, M from 0.1 s to 1000 s, y0 from 0 to M (fixed) or to
+// 1000 s. Refuses bounds of a parameter that is not free.
 std::vector<FreeParameter> FreeParameters(
     const std::vector<ParameterId>& free,
     const std::vector<std::pair<ParameterId, ParameterRange>>& bounds,

@@ -26,6 +26,8 @@ class ParameterTexts : public ParameterInput {
     revision_ = NewTextsRevision();
   }
   std::string Text(ParameterId id) const override;
+  // Whether the text was set, not the start text.
+  bool Given(ParameterId id) const { return given_[static_cast<int>(id)].has_value(); }
   std::uint64_t Revision() const override { return revision_; }
 
  private:

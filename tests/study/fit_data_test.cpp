@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -81,8 +82,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "reaction_time\n1e999\n",
                     {},
                     "d.csv:2: reaction_time is not a finite number: '1e999'"},
-        RefusedData{
-            "Negative", "reaction_time\n-0.5\n", {}, "d.csv:2: reaction_time is negative: '-0.5'"},
+        RefusedData{"Negative",
+                    "reaction_time\n-0.5\n",
+                    {},
+                    "d.csv:2: reaction_time is not above 0 (no reaction is shorter than A, "
+                    "which is above 0): '-0.5'"},
+        RefusedData{"Zero",
+                    "reaction_time\n0\n",
+                    {},
+                    "d.csv:2: reaction_time is not above 0 (no reaction is shorter than A, "
+                    "which is above 0): '0'"},
+        RefusedData{"ScoredNeitherOneNorZero",
+                    "reaction_time,ok\n1,yes\n",
+                    {.scored = "ok"},
+                    "d.csv:2: ok is neither 1 (scored) nor 0 (chained, not scored): 'yes'"},
+        RefusedData{"MissingScored",
+                    "reaction_time\n1\n",
+                    {.scored = "ok"},
+                    "d.csv:1: the header has no column 'ok'"},
+        RefusedData{"MissingOneOfTheGroups",
+                    "reaction_time,session\n1,1\n",
+                    {.group = "session,block"},
+                    "d.csv:1: the header has no column 'block'"},
         RefusedData{"FieldsMissing",
                     "a,reaction_time\n1,2\n3\n",
                     {},
@@ -100,6 +121,50 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "d.csv:2: a line longer than 1024 bytes: '" + std::string(40, '1') + "...'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Block numbers that start again in every session: the group needs both.
+TEST(FitData, SeveralColumnsGroupTogether) {
+  const ObservedTimes times =
+      Read("session,block,reaction_time\n1,1,1\n1,2,2\n2,1,3\n2,1,4\n1,2,5\n",
+           {.group = "session,block"});
+  ASSERT_EQ(times.sessions.size(), 3u);
+  EXPECT_EQ(times.sessions[1], (std::vector<double>{2, 5}));
+  ASSERT_EQ(times.warnings.size(), 1u);
+  EXPECT_EQ(times.warnings[0],
+            "d.csv:6: rows of the group '1,2' come again after other groups' rows; they are "
+            "chained into one session with its earlier rows (name more columns in the group, "
+            "such as session,block, if they are not one session)");
+}
+
+TEST(FitData, GroupsInOneRunOfRowsEachWarnNothing) {
+  EXPECT_TRUE(Read("block,reaction_time\n1,1\n1,2\n2,3\n", {.group = "block"}).warnings.empty());
+}
+
+// Unscored trials keep their place in the chain; their times are not read.
+TEST(FitData, UnscoredTrialsStayInTheChain) {
+  ObservedTimes times =
+      Read("reaction_time,ok\n1,1\nNA,0\n3,TRUE\n4,FALSE\n0.5,1\n", {.scored = "ok"});
+  ASSERT_EQ(times.sessions.size(), 1u);
+  ASSERT_EQ(times.sessions[0].size(), 5u);
+  EXPECT_EQ(times.Count(), 3u);
+  EXPECT_EQ(times.Trials(), 5u);
+  EXPECT_EQ(times.ScoredTimes(), (std::vector<double>{1, 3, 0.5}));
+  times.UnscoreShorterThan(0.75);
+  EXPECT_EQ(times.ScoredTimes(), (std::vector<double>{1, 3}));
+}
+
+// Simulated sessions of the data's design, twice over: the scored places of
+// the data's session of the same position.
+TEST(FitData, SimulatedSessionsKeepTheDataPatternOfScoredTrials) {
+  const ObservedTimes data{.sessions = {{1, kUnscored, 3}, {kUnscored, 5}}};
+  std::vector<std::vector<double>> simulated = {{10, 11, 12}, {13, 14}, {15, 16, 17}, {18, 19}};
+  EXPECT_EQ(data.ScoredPart(simulated),
+            (std::vector<std::vector<double>>{{10, 12}, {14}, {15, 17}, {19}}));
+  data.Unscore(simulated);
+  EXPECT_TRUE(std::isnan(simulated[2][1]));
+  EXPECT_EQ(simulated[3][1], 19);
+  EXPECT_EQ(ObservedTimes{.sessions = simulated}.Count(), 6u);
+}
 
 TEST(FitData, FewerThanFiftyTimesAreRefused) {
   std::string text = "reaction_time\n";

@@ -35,6 +35,35 @@ TEST(FitObjective, TheDataThemselvesScoreNothing) {
   }
 }
 
+// Simulated sessions are compared at the places of the data's scored trials
+// alone, whatever the times in between.
+TEST(FitObjective, UnscoredTrialsAreChainedButNotCompared) {
+  std::vector<double> pattern = Count(100);
+  for (std::size_t i = 0; i < pattern.size(); i += 3) pattern[i] = kUnscored;
+  const FitTarget target(Sessions({pattern, Count(57)}));
+  std::vector<std::vector<double>> simulated = {Count(100), Count(57)};
+  for (std::size_t i = 0; i < pattern.size(); i += 3) simulated[0][i] = 1e6 + i;
+  const FitScore score = target.Score(simulated);
+  EXPECT_EQ(score.g2, 0);
+  EXPECT_EQ(score.dependenceTerm, 0);
+  EXPECT_EQ(target.Count(), 57u + 66u);
+  EXPECT_EQ(target.Trials(), 157u);
+}
+
+// The G² alone: the dependence term is reported but not minimised.
+TEST(FitObjective, TheQuantilesAloneLeaveTheDependenceOut) {
+  const ObservedTimes data = Sessions({Count(100)});
+  std::vector<double> shuffled = data.sessions[0];
+  for (std::size_t i = 0; i + 1 < shuffled.size(); i += 2) std::swap(shuffled[i], shuffled[i + 1]);
+  const FitScore score = FitTarget(data, FitObjective::Quantiles).Score({shuffled});
+  EXPECT_EQ(score.g2, 0);
+  EXPECT_GT(score.dependenceTerm, 0);
+  EXPECT_EQ(score.objective, 0);
+  EXPECT_EQ(FitObjectiveNamed("quantiles"), FitObjective::Quantiles);
+  EXPECT_EQ(FitObjectiveNamed("quantiles-and-dependence"), FitObjective::QuantilesAndDependence);
+  EXPECT_EQ(FitObjectiveNamed("g2"), std::nullopt);
+}
+
 TEST(FitObjective, GSquaredComparesBinShares) {
   // Times 1..10: cuts just below 1, then at 1.9, 3.7, 5.5, 7.3 and 9.1.
   const FitTarget target(Sessions({Count(10)}));

@@ -44,7 +44,8 @@ TEST(Fit, RecoversParametersOfALargeSample) {
   ASSERT_EQ(estimate.values.size(), 2u);
   EXPECT_NEAR(estimate.values[0], 1.25, 0.08 * 1.25);
   EXPECT_NEAR(estimate.values[1], 0.4, 0.08 * 0.4);
-  EXPECT_LE(estimate.evaluations, 120u + static_cast<std::uint64_t>(120 * kPolishEvaluationsShare));
+  EXPECT_LE(estimate.evaluations,
+            kDefaultFitStarts * 120u + static_cast<std::uint64_t>(120 * kPolishEvaluationsShare));
   // G² over 5 degrees of freedom and the dependence term over 40: a
   // chi-square of 45 degrees of freedom stays below 70 in 99 % of draws.
   EXPECT_LT(estimate.score.objective, 70);
@@ -153,6 +154,85 @@ TEST(Fit, RefitSpreadsGiveTIntervalsInsideTheRange) {
     EXPECT_NEAR(spread.low, c.expected.low, 1e-6);
     EXPECT_NEAR(spread.high, c.expected.high, 1e-6);
   }
+}
+
+struct BoundCase {
+  const char* name;
+  double a0;  // searched on its logarithm, 0.1 to 10
+  double y0;  // searched as it is, 0 to 10
+  std::string atBound;
+};
+
+class AtBounds : public ::testing::TestWithParam<BoundCase> {};
+
+// Within 1 % of the range on the search's scale: 0.1 to 0.1047 and 9.55 to
+// 10 for a0, 0 to 0.1 and 9.9 to 10 for y0.
+TEST_P(AtBounds, NamesTheParametersNearAnEnd) {
+  FitSettings settings;
+  settings.free =
+      FreeParameters(ParseFreeParameters("a0,y0"), ParseBounds("a0=0.1:10,y0=0:10"), {});
+  FitEstimate estimate;
+  estimate.values = {GetParam().a0, GetParam().y0};
+  EXPECT_EQ(ParameterNames(AtBound(settings, estimate.values), " "), GetParam().atBound);
+  EXPECT_EQ(AtBoundNotes(settings, estimate).size(), AtBound(settings, estimate.values).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fit, AtBounds,
+                         ::testing::Values(BoundCase{"Inside", 1, 5, ""},
+                                           BoundCase{"LowLogarithm", 0.104, 5, "a0"},
+                                           BoundCase{"NotYetLow", 0.106, 5, ""},
+                                           BoundCase{"HighLogarithm", 9.6, 5, "a0"},
+                                           BoundCase{"LinearEnds", 1, 9.95, "y0"},
+                                           BoundCase{"Both", 10, 0, "a0 y0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Fit, TheNoteOfAnAAtTheShortestTimeNamesTheCut) {
+  FitSettings settings;
+  settings.free = FreeParameters({ParameterId::Acrit}, {}, {.leastTime = 0.2});
+  FitEstimate estimate;
+  estimate.values = {0.2};
+  const std::vector<std::string> notes = AtBoundNotes(settings, estimate);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0],
+            "A = 0.2 is at its upper bound 0.2: the shortest scored time caps it (no reaction is "
+            "shorter than A); if that time is an anticipation, leave the times below a cut "
+            "unscored with --min-time");
+}
+
+struct StartsCase {
+  const char* name;
+  std::vector<double> objectives;
+  double gap;
+  double spread;
+  bool agree;
+};
+
+class Starts : public ::testing::TestWithParam<StartsCase> {};
+
+TEST_P(Starts, AgreeWhenTheBestTwoEndClose) {
+  FitEstimate estimate;
+  estimate.startObjectives = GetParam().objectives;
+  EXPECT_EQ(estimate.StartGap(), GetParam().gap);
+  EXPECT_EQ(estimate.StartSpread(), GetParam().spread);
+  EXPECT_EQ(estimate.StartsAgree(), GetParam().agree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fit, Starts,
+                         ::testing::Values(StartsCase{"One", {7}, 0, 0, true},
+                                           StartsCase{"Close", {10.5, 10, 40}, 0.5, 30, true},
+                                           StartsCase{
+                                               "Apart", {733.75, 159.75, 161}, 1.25, 574, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every start searches; the estimate is the best start's, polished.
+TEST(Fit, EachStartReportsItsBest) {
+  const ObservedTimes data = SyntheticData("1", "0.5", 2, 100);
+  FitSettings settings = TwoFree(60, 1000);
+  settings.starts = 3;
+  const FitEstimate estimate = Fit(data, settings);
+  ASSERT_EQ(estimate.startObjectives.size(), 3u);
+  EXPECT_TRUE(estimate.Estimated()) << estimate.StatusLine();
+  EXPECT_EQ(estimate.status == FitStatus::StartsDisagree, !estimate.StartsAgree());
 }
 
 TEST(Fit, StudentQuantiles) {

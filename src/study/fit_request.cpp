@@ -1,0 +1,52 @@
+#include "study/fit_request.h"
+
+#include <cmath>
+
+#include "study/distribution.h"
+#include "study/parameter_check.h"
+
+namespace inhibition::study {
+
+double DataTimeScale(const ObservedTimes& data) {
+  const ModelParameters start = CheckTexts(ParameterTexts{}, ".").parameters;
+  const double stationaryMean = start.Acrit * (1 + start.A1 / start.A0);
+  const std::vector<double> times = data.ScoredTimes();
+  return QuantilesOf(times)[2] / stationaryMean;
+}
+
+ParameterTexts RescaledTexts(const ParameterTexts& texts, double timeScale,
+                             std::string_view decimalSeparator) {
+  ParameterTexts rescaled = texts;
+  ModelParameters start = CheckTexts(ParameterTexts{}, ".").parameters;
+  for (const ParameterId id : kParameterOrder) {
+    const double unit = TimeUnit(id, timeScale);
+    if (texts.Given(id) || unit == 1) continue;
+    rescaled.Set(id, ValueText(start.Value(id) * unit, decimalSeparator));
+  }
+  return rescaled;
+}
+
+FitSettings FitSettingsFor(const FitRequest& request, const ObservedTimes& data) {
+  const double timeScale = request.timeScale.value_or(DataTimeScale(data));
+  if (!std::isfinite(timeScale) || timeScale <= 0) {
+    throw FitRequestError("the time scale must be a finite number above 0, not " +
+                          ValueText(timeScale, "."));
+  }
+  const std::string_view separator = request.simulation.decimalSeparator;
+  const ParameterTexts texts = RescaledTexts(request.texts, timeScale, separator);
+  RangeDefaults defaults = RangeDefaultsFor(data, texts, separator);
+  defaults.timeScale = timeScale;
+  const std::vector<std::pair<ParameterId, ParameterRange>> bounds =
+      request.bounds ? ParseBounds(*request.bounds)
+                     : std::vector<std::pair<ParameterId, ParameterRange>>{};
+  return FitSettings{.free = FreeParameters(ParseFreeParameters(request.free), bounds, defaults),
+                     .texts = texts,
+                     .simulation = request.simulation,
+                     .simulations = request.simulations,
+                     .evaluations = request.evaluations,
+                     .starts = request.starts,
+                     .objective = request.objective,
+                     .timeScale = timeScale};
+}
+
+}  // namespace inhibition::study

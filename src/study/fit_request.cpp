@@ -11,7 +11,7 @@ double DataTimeScale(const ObservedTimes& data) {
   const ModelParameters start = CheckTexts(ParameterTexts{}, ".").parameters;
   const double stationaryMean = start.Acrit * (1 + start.A1 / start.A0);
   const std::vector<double> times = data.ScoredTimes();
-  return QuantilesOf(times)[2] / stationaryMean;
+  return std::pow(10.0, std::round(std::log10(QuantilesOf(times)[2] / stationaryMean)));
 }
 
 ParameterTexts RescaledTexts(const ParameterTexts& texts, double timeScale,

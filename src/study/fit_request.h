@@ -30,9 +30,11 @@ struct FitRequest {
   FitObjective objective = FitObjective::QuantilesAndDependence;
 };
 
-// The data's time unit against the start texts': the median of the scored
-// times over the stationary mean A (1 + a1 / a0) at the start texts. Times
-// in milliseconds give a thousand times the scale of the same in seconds.
+// The data's time unit against the start texts': the power of ten nearest
+// to the median of the scored times over the stationary mean A (1 + a1 /
+// a0) = 10 at the start texts. Times in milliseconds give a thousand times
+// the scale of the same in seconds, and the model's own times (medians from
+// about 3 to 30) a scale of 1, which leaves the texts as they are.
 double DataTimeScale(const ObservedTimes& data);
 
 // `texts` with every text that was not given rescaled by `timeScale`: A, M

@@ -8,8 +8,8 @@
 namespace inhibition::study {
 namespace {
 
-// Two sessions at the start texts with c0 = 0.4, in the model's time unit
-// (a median of about 8), with a seed that no fit below simulates with.
+// Two sessions at the start texts with c0 = 0.4, in the model's time unit,
+// with a seed that no fit below simulates with.
 ObservedTimes ModelTimes() {
   ParameterTexts texts;
   texts.Set(ParameterId::C0, "0.4");
@@ -46,12 +46,11 @@ struct UnitCase {
 class TimeUnits : public ::testing::TestWithParam<UnitCase> {};
 
 // The same times in another unit give the same fit, its estimates mapped by
-// the scaling (A times the factor, c1 and c0 divided by it, a0 as it is): a
-// power of two bit for bit, a thousand (milliseconds for seconds) to the
-// rounding of the simulated times.
+// the scaling (A times the factor, c1 and c0 divided by it, a0 as it is), to
+// the rounding of the simulated times.
 TEST_P(TimeUnits, FitAlike) {
   const double factor = GetParam().factor;
-  const ObservedTimes seconds = Scaled(ModelTimes(), 1.0 / 32);
+  const ObservedTimes seconds = Scaled(ModelTimes(), 0.04);
   const ObservedTimes other = Scaled(seconds, factor);
   const FitSettings settings = FitSettingsFor(ShortRequest(), seconds);
   const FitSettings otherSettings = FitSettingsFor(ShortRequest(), other);
@@ -71,8 +70,8 @@ TEST_P(TimeUnits, FitAlike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FitRequest, TimeUnits,
-                         ::testing::Values(UnitCase{"PowerOfTwo", 1024, 0},
-                                           UnitCase{"Milliseconds", 1000, 1e-6}),
+                         ::testing::Values(UnitCase{"Milliseconds", 1000, 1e-6},
+                                           UnitCase{"Minutes", 0.001, 1e-6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Texts not given follow the data's time scale; given ones stay as given,
@@ -94,9 +93,17 @@ TEST(FitRequest, GivenTextsAndBoundsStayAsGiven) {
   EXPECT_EQ(settings.free[3].unit, 2);
 }
 
-TEST(FitRequest, TheDataTimeScaleIsTheMedianOverTheStationaryMean) {
-  const ObservedTimes data{.sessions = {{1, 2, 3}, {40, 5}}};
-  EXPECT_EQ(DataTimeScale(data), 0.3);
+// The power of ten nearest to the median over 10.
+TEST(FitRequest, TheDataTimeScaleIsAPowerOfTen) {
+  const auto scale = [](double median) {
+    return DataTimeScale({.sessions = {{median / 2, median, 3 * median}}});
+  };
+  EXPECT_EQ(scale(8), 1);
+  EXPECT_EQ(scale(30), 1);
+  EXPECT_EQ(scale(0.2), 0.01);
+  EXPECT_EQ(scale(0.32), 0.1);
+  EXPECT_EQ(scale(0.5), 0.1);
+  EXPECT_EQ(scale(320), 100);
 }
 
 TEST(FitRequest, RefusesATimeScaleThatIsNotAPositiveNumber) {

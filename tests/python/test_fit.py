@@ -136,9 +136,9 @@ def trials_frame(path):
 
 
 # The trials' options, as keywords and as the command's.
-CHAINED = dict(min_time=5.3, objective="quantiles")
+CHAINED = dict(min_time=5.3, objective="quantiles", time_scale=2)
 CHAINED_OPTIONS = ("--group", "a,b", "--scored", "correct", "--min-time", 5.3,
-                   "--objective", "quantiles")
+                   "--objective", "quantiles", "--time-scale", 2)
 
 CHAINED_FORMS = {
     "file": lambda path: dict(data=path, group=["a", "b"], scored="correct"),
@@ -159,6 +159,7 @@ def test_scored_trials_in_sessions_of_several_columns_fit_as_the_command(tool, t
     check_matches_row(result, row)
     assert [str(warning.message) for warning in caught] == told
     assert result.fitted == "quantiles" and result.objective == result.g2
+    assert result.time_scale == 2 and result.texts["M"] == "20"  # the start text rescaled
     # All 300 trials simulated; the correct ones from 5.3 on compared.
     times = numpy.array(trials_arrays(trials_file)["data"])
     assert result.reactions == numpy.count_nonzero(times >= 5.3) < 300 - 33

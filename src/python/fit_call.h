@@ -9,6 +9,7 @@
 #include <string>
 
 #include "call_arguments.h"
+#include "observed_data.h"
 #include "results.h"
 
 namespace inhibition::python {
@@ -17,12 +18,14 @@ namespace py = pybind11;
 
 // The options of the fit command, as given.
 struct FitOptions {
-  std::optional<std::string> column;  // none: reaction_time
-  std::optional<std::string> group;
+  DataArguments data;
   py::object free;
   py::object bounds;
+  std::optional<double> timeScale;  // none: the data's
   WholeNumber simulations;
   WholeNumber evaluations;
+  WholeNumber starts;
+  std::string objective;
   std::optional<SeedArgument> seed;
   std::optional<WholeNumber> jobs;
   std::string precision;
@@ -31,7 +34,8 @@ struct FitOptions {
   std::optional<std::string> decimalSeparator;
 };
 
-FitResultObject RunFitCall(const FitData& data, const py::object& sessions,
-                           const FitOptions& options, const py::kwargs& parameters);
+// Raises FitWarning for the data's warnings and for estimates at a bound.
+FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
+                           const py::kwargs& parameters);
 
 }  // namespace inhibition::python

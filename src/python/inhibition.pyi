@@ -24,6 +24,9 @@ class ReactionError(RuntimeError):
 
     result: Union["SeriesResult", "ReplayResult", "FitResult"]
 
+class FitWarning(UserWarning):
+    """What a fit noticed but did not refuse: recurring groups, estimates at a bound."""
+
 # The results' to_frame() returns a pandas.DataFrame (Any here: pandas is
 # needed for to_frame alone).
 
@@ -89,6 +92,15 @@ class FitResult:
     evaluations: int
     seed: int
     status: str
+    at_bound: tuple[str, ...]
+    k: int
+    g2_aic: float
+    g2_bic: float
+    starts: int
+    start_gap: float
+    start_spread: float
+    time_scale: float
+    fitted: Literal["quantiles-and-dependence", "quantiles"]
     standard_errors: Optional[dict[str, float]]
     intervals: Optional[dict[str, tuple[float, float]]]
     bootstrap_replicates: int
@@ -157,16 +169,23 @@ def summarize(times: npt.ArrayLike, stationary_mean: float = ...) -> Summary:
     """Summarises reaction times as the tool's summary does."""
 
 def fit(
-    # A pandas.DataFrame is array-like (it has __array__); its columns are named by column and group.
+    # A pandas.DataFrame is array-like (it has __array__); its columns are named by column,
+    # group and scored.
     data: Union[npt.ArrayLike, str, os.PathLike[str], Sequence[Union[str, os.PathLike[str]]]],
     *,
     sessions: Optional[npt.ArrayLike] = None,
     column: Optional[str] = None,
-    group: Optional[str] = None,
+    group: Union[None, str, Sequence[str]] = None,
+    # A column's name with a file or DataFrame; a flag for each time with an array.
+    scored: Union[None, str, npt.ArrayLike] = None,
+    min_time: Optional[float] = None,
     free: Union[str, Iterable[str]] = "A,a0,c1,c0",
     bounds: Union[None, str, Mapping[str, tuple[float, float]]] = None,
+    time_scale: Optional[float] = None,
     simulations: int = 20000,
     evaluations: int = 1000,
+    starts: int = 3,
+    objective: Literal["quantiles-and-dependence", "quantiles"] = "quantiles-and-dependence",
     seed: Optional[Seed] = None,
     jobs: Optional[int] = None,
     precision: Precision = "extended",

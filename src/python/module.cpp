@@ -56,7 +56,8 @@ their fields, pickle, give them to vars(), and turn into pandas DataFrames with
 to_frame() where pandas is installed.
 
 Parameter messages raise ValueError with the tool's words; an error that ends a
-reaction raises ReactionError, which keeps what was made before it. Nothing is printed.
+reaction raises ReactionError, which keeps what was made before it. Nothing is printed:
+what a fit notices but does not refuse is a FitWarning.
 Long calls run without the GIL, on as many threads as `jobs`, and Ctrl+C stops them
 within a second (KeyboardInterrupt).)";
 
@@ -223,41 +224,72 @@ constexpr const char* kSummarizeDoc =
 constexpr const char* kFitDoc =
     "Fits the free parameters to observed reaction times, as ``inhibition-sim fit``.\n"
     "\n"
-    "Minimises the quantile-bin G² (bins cut at the data's 0.1, 0.3, 0.5, 0.7 and 0.9\n"
-    "quantiles) plus a chi-square term of the autocorrelations at lags 1 to 10 within\n"
-    "sessions, then polishes the estimate by a local search on four times the simulations,\n"
+    "Minimises the quantile-bin G² (bins cut at the scored times' 0.1, 0.3, 0.5, 0.7 and\n"
+    "0.9 quantiles) plus a chi-square term of the autocorrelations at lags 1 to 10 within\n"
+    "sessions (or the G² alone, with objective=\"quantiles\"), from `starts` independent\n"
+    "starts, then polishes the best by a local search on four times the simulations,\n"
     "comparing the autocorrelations at lags 1 to 20 and also the correlations of times\n"
-    "with squared deviations at lags 1 to 10. The same data, options and seed give the\n"
-    "same result whatever `jobs` is.\n"
+    "with squared deviations at lags 1 to 10. The start texts and default ranges are\n"
+    "rescaled to the data's time unit, so that times in seconds or milliseconds fit\n"
+    "alike. The same data, options and seed give the same result whatever `jobs` is.\n"
+    "\n"
+    "What the command tells on standard error is a FitWarning: rows of a group that\n"
+    "come again after other groups' rows, and free parameters at a bound of their\n"
+    "ranges, with what to do about them.\n"
     "\n"
     "Parameters\n"
     "----------\n"
     "data : array_like, pandas.DataFrame, str, os.PathLike or list of paths\n"
-    "    The reaction times: an array (numpy, a pandas column, a list); a DataFrame, whose\n"
-    "    columns `column` and `group` name; or the path of a CSV file (or a list of paths)\n"
-    "    read as the command's --data.\n"
+    "    The reaction times, trial by trial: an array (numpy, a pandas column, a list); a\n"
+    "    DataFrame, whose columns `column`, `group` and `scored` name; or the path of a CSV\n"
+    "    file (or a list of paths) read as the command's --data. A scored trial's time is a\n"
+    "    finite number above 0; an unscored one's is not read (it may be NaN).\n"
     "sessions : array_like, optional\n"
     "    With an array only: a label for each time (such as ``df.series``); times with\n"
     "    the same label form one session of chained reactions from y0, in the order of\n"
     "    their first times. None: one session.\n"
     "column : str, optional\n"
     "    With a file or a DataFrame only: the column of the times; None: reaction_time.\n"
-    "group : str, optional\n"
-    "    With a file or a DataFrame only: the column grouping rows into sessions; None:\n"
-    "    series, where present.\n"
+    "group : str or list of str, optional\n"
+    "    With a file or a DataFrame only: the column grouping rows into sessions, or\n"
+    "    several, as ``[\"session\", \"block\"]`` or the command's ``\"session,block\"``\n"
+    "    (rows with the same values in all of them form a session); None: series, where\n"
+    "    present.\n"
+    "scored : str or array_like of bool, optional\n"
+    "    Which trials the objective scores: with a file or a DataFrame, the name of a\n"
+    "    column holding 1 (or True) for them and 0 (or False) for trials that are only\n"
+    "    simulated in the chain, such as errors, outliers and warm-ups; with an array, a\n"
+    "    flag for each time. Simulated sessions keep the data's pattern. None: every\n"
+    "    trial scored.\n"
+    "min_time : float, optional\n"
+    "    Times shorter than this are chained but not scored: anticipations would\n"
+    "    otherwise cap A, whose range ends at the shortest scored time.\n"
     "free : str or list of str, default \"A,a0,c1,c0\"\n"
     "    The parameters estimated, by label. a1, a0, M and y0 scale together, so at most\n"
     "    three of them may be free.\n"
     "bounds : str or dict of str to (float, float), optional\n"
-    "    The ranges searched: \"c1=0.01:100,A=1:5\" or {\"c1\": (0.01, 100)}; None: the\n"
-    "    command's defaults.\n"
+    "    The ranges searched, in the data's time unit: \"c1=0.01:100,A=1:5\" or\n"
+    "    {\"c1\": (0.01, 100)}; None: the command's defaults.\n"
+    "time_scale : float, optional\n"
+    "    The data's time unit against the start texts', s: the texts not given and the\n"
+    "    default ranges are rescaled by it (A, M and y0 times s, c1 and c0 divided by s).\n"
+    "    None: the power of ten nearest the scored times' median over the start texts'\n"
+    "    stationary mean, 10; 1 takes the texts as they are.\n"
     "simulations : int, default 20000\n"
     "    Reactions simulated at each evaluation, at least, in sessions designed like the\n"
     "    data's, with the same seed at every evaluation; the polishing search simulates\n"
     "    four times as many.\n"
     "evaluations : int, default 1000\n"
-    "    Evaluations of the search at most: 60 % global (CRS2), the rest local (Subplex);\n"
-    "    then up to a fifth as many again polishing the estimate.\n" INHIBITION_SEED_DOC
+    "    Evaluations of each start at most: 60 % global (CRS2), the rest local (Subplex);\n"
+    "    then up to a fifth as many again polishing the estimate.\n"
+    "starts : int, default 3\n"
+    "    Independent starts of the search, 1 to 100, each from a stream of its own; the\n"
+    "    status is \"converged\" only when the best two end less than 1 apart in\n"
+    "    objective.\n"
+    "objective : {\"quantiles-and-dependence\", \"quantiles\"}, default "
+    "\"quantiles-and-dependence\"\n"
+    "    What is minimised: the G² and the dependence term, or the G² alone (the\n"
+    "    dependence term is still reported).\n" INHIBITION_SEED_DOC
     "jobs : int, optional\n"
     "    Threads, 1 to 1024; None: one per core.\n" INHIBITION_PRECISION_DOC
     "max_passes : int, default 1000\n"
@@ -272,9 +304,17 @@ constexpr const char* kFitDoc =
     "Returns\n"
     "-------\n"
     "FitResult\n"
-    "    `estimates` by label, every parameter's `texts`, the objective and its parts,\n"
-    "    counts, seed, status, with a bootstrap `standard_errors` and `intervals`, and\n"
-    "    `fitted_times` simulated at the estimate.\n"
+    "    The command's row by name: `estimates` by label, every parameter's `texts`, the\n"
+    "    objective and its parts, counts, seed, status, `at_bound`, the information\n"
+    "    criteria, the starts' spread, the time scale and what was fitted; with a\n"
+    "    bootstrap `standard_errors` and `intervals`; and `fitted_times` simulated at the\n"
+    "    estimate, at the places of the data's scored trials.\n"
+    "\n"
+    "Warns\n"
+    "-----\n"
+    "FitWarning\n"
+    "    For rows of a group that come again after another group's, and for each free\n"
+    "    parameter at a bound.\n"
     "\n"
     "Raises\n"
     "------\n"
@@ -291,7 +331,11 @@ constexpr const char* kFitDoc =
     "--------\n"
     ">>> data = inhibition.series(series=2, reactions=1000, seed=7, a0=1.25).to_frame()\n"
     ">>> fit = inhibition.fit(data, seed=1)  # doctest: +SKIP\n"
-    ">>> fit.to_frame()  # doctest: +SKIP\n";
+    ">>> fit.to_frame()  # doctest: +SKIP\n"
+    ">>> rr = pandas.read_csv(\"rr98.csv\").query('id == \"jf\" and instruction == \"speed\"')\n"
+    ">>> scored = rr.correct & ~rr.outlier\n"
+    ">>> fit = inhibition.fit(rr.assign(scored=scored), column=\"rt\", scored=\"scored\",\n"
+    "...                       group=[\"session\", \"block\"], seed=1)  # doctest: +SKIP\n";
 
 #undef INHIBITION_SEED_DOC
 #undef INHIBITION_PRECISION_DOC
@@ -345,19 +389,26 @@ void AddFunctions(py::module_& module) {
              "precision"_a = "extended", "decimal_separator"_a = py::none());
   module.def(
       "fit",
-      [](const FitData& data, const py::object& sessions, std::optional<std::string> column,
-         std::optional<std::string> group, py::object free, py::object bounds,
-         WholeNumber simulations, WholeNumber evaluations, std::optional<SeedArgument> seed,
-         std::optional<WholeNumber> jobs, std::string precision, WholeNumber maxPasses,
-         WholeNumber bootstrap, std::optional<std::string> decimalSeparator,
+      [](const FitData& data, py::object sessions, std::optional<std::string> column,
+         py::object group, py::object scored, std::optional<double> minTime, py::object free,
+         py::object bounds, std::optional<double> timeScale, WholeNumber simulations,
+         WholeNumber evaluations, WholeNumber starts, std::string objective,
+         std::optional<SeedArgument> seed, std::optional<WholeNumber> jobs, std::string precision,
+         WholeNumber maxPasses, WholeNumber bootstrap, std::optional<std::string> decimalSeparator,
          const py::kwargs& parameters) {
-        return RunFitCall(data, sessions,
-                          {.column = std::move(column),
-                           .group = std::move(group),
+        return RunFitCall(data,
+                          {.data = {.sessions = std::move(sessions),
+                                    .column = std::move(column),
+                                    .group = std::move(group),
+                                    .scored = std::move(scored),
+                                    .minTime = minTime},
                            .free = std::move(free),
                            .bounds = std::move(bounds),
+                           .timeScale = timeScale,
                            .simulations = std::move(simulations),
                            .evaluations = std::move(evaluations),
+                           .starts = std::move(starts),
+                           .objective = std::move(objective),
                            .seed = std::move(seed),
                            .jobs = std::move(jobs),
                            .precision = std::move(precision),
@@ -367,10 +418,14 @@ void AddFunctions(py::module_& module) {
                           parameters);
       },
       kFitDoc, "data"_a, py::kw_only(), "sessions"_a = py::none(), "column"_a = py::none(),
-      "group"_a = py::none(), "free"_a = std::string(study::kDefaultFreeParameters),
-      "bounds"_a = py::none(), "simulations"_a = Whole(study::kDefaultFitSimulations),
-      "evaluations"_a = Whole(study::kDefaultFitEvaluations), "seed"_a = py::none(),
-      "jobs"_a = py::none(), "precision"_a = "extended",
+      "group"_a = py::none(), "scored"_a = py::none(), "min_time"_a = py::none(),
+      "free"_a = std::string(study::kDefaultFreeParameters), "bounds"_a = py::none(),
+      "time_scale"_a = py::none(), "simulations"_a = Whole(study::kDefaultFitSimulations),
+      "evaluations"_a = Whole(study::kDefaultFitEvaluations),
+      "starts"_a = Whole(study::kDefaultFitStarts),
+      "objective"_a =
+          std::string(study::FitObjectiveName(study::FitObjective::QuantilesAndDependence)),
+      "seed"_a = py::none(), "jobs"_a = py::none(), "precision"_a = "extended",
       "max_passes"_a = Whole(study::kDefaultFitMaxPasses), "bootstrap"_a = Whole(0),
       "decimal_separator"_a = py::none());
   module.def("summarize", &RunSummarizeCall, kSummarizeDoc, "times"_a,

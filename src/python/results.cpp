@@ -80,14 +80,18 @@ class Lines {
 void AddResultClasses(py::module_& module) {
   py::dict space("__name__"_a = module.attr("__name__"));
   py::exec(kResultsSource, space);
-  for (const char* name : {"Summary", "SeriesResult", "ReplayResult", "FitResult"}) {
+  for (const char* name : {"Summary", "SeriesResult", "ReplayResult", "FitResult", "FitWarning"}) {
     module.add_object(name, space[name]);
   }
   resultSpace = space.release();
 }
 
+py::object ResultClass(const char* name) {
+  return py::reinterpret_borrow<py::dict>(resultSpace)[name];
+}
+
 py::object MakeResult(const char* name, const py::dict& fields) {
-  return py::reinterpret_borrow<py::dict>(resultSpace)[name](**fields);
+  return ResultClass(name)(**fields);
 }
 
 std::vector<std::string> ColumnNames(std::string_view header) {

@@ -54,8 +54,11 @@ using TimesLike = NamedObject<"numpy.typing.ArrayLike">;
 using FitData = NamedObject<"numpy.typing.ArrayLike | pandas.DataFrame | str | os.PathLike">;
 
 // Runs results.py in a namespace of its own named as `module`, and adds its
-// result classes to `module`.
+// result classes, and the warning FitWarning, to `module`.
 void AddResultClasses(py::module_& module);
+
+// The class `name` of results.py.
+py::object ResultClass(const char* name);
 
 // An instance of the result class `name`, given its fields.
 py::object MakeResult(const char* name, const py::dict& fields);

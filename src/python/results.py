@@ -1,9 +1,10 @@
 """The results of the module's calls: small classes of plain values.
 
 The compiled module runs this source when it is imported and takes the four
-classes from it, so that they belong to the module "inhibition": they print
-their fields, pickle, give their fields to vars() and dataclasses.asdict(),
-and turn into pandas DataFrames with to_frame() where pandas is installed.
+result classes from it, so that they belong to the module "inhibition": they
+print their fields, pickle, give their fields to vars() and
+dataclasses.asdict(), and turn into pandas DataFrames with to_frame() where
+pandas is installed. It takes the warning FitWarning from it too.
 """
 
 import dataclasses
@@ -187,9 +188,20 @@ class ReplayResult:
         return _pandas().DataFrame({"x": self.x, "y": self.y})
 
 
+class FitWarning(UserWarning):
+    """What a fit noticed but did not refuse, as the fit command tells it on standard error.
+
+    The data's: rows of a group that come again after other groups' rows
+    (chained into one session). The estimate's: a free parameter at a bound of
+    its range, with what to do about it.
+    """
+
+
 # The fields of a fit's row after the parameters, as the fit command names them.
 _FIT_FIGURES = ("objective", "g2", "dependence_term", "lag1_data", "lag1_model", "reactions",
-                "simulated_reactions", "evaluations", "seed", "status")
+                "simulated_reactions", "evaluations", "seed", "status", "at_bound", "k",
+                "g2_aic", "g2_bic", "starts", "start_gap", "start_spread", "time_scale",
+                "fitted")
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
@@ -204,7 +216,8 @@ class FitResult:
         Every parameter's text at the estimate, by label (the free ones in the
         shortest text that reads back).
     objective : float
-        g2 + dependence_term, what the search minimised.
+        What the search minimised: g2 + dependence_term, or g2 alone when
+        fitted is "quantiles".
     g2 : float
         The quantile-bin G² of the data against the model.
     dependence_term : float
@@ -216,16 +229,36 @@ class FitResult:
         The lag-1 autocorrelation within sessions of the data and of the
         simulated sessions.
     reactions : int
-        Observed reaction times.
+        Scored reaction times.
     simulated_reactions : int
         Reactions simulated at each evaluation of the search that scored the
-        estimate.
+        estimate, every trial's, scored or not.
     evaluations : int
         Evaluations of the search and its polish.
     seed : int
         The seed of the simulations and the search.
     status : str
-        "converged", "evaluation limit" or "failed: ...".
+        "converged", "starts disagree: ..." (the best two starts ended 1 or
+        more apart in objective), "evaluation limit" or "failed: ...".
+    at_bound : tuple of str
+        The free parameters whose estimate lies within 1 % of its range (on
+        the search's scale) from a bound, by label; a FitWarning tells which
+        bound and what to do.
+    k : int
+        The number of free parameters.
+    g2_aic, g2_bic : float
+        g2 + 2 k and g2 + k ln(reactions), for comparing models on the same
+        bins.
+    starts : int
+        Independent starts of the search.
+    start_gap, start_spread : float
+        How far the second best and the worst start ended above the best, in
+        objective.
+    time_scale : float
+        The data's time unit against the start texts': the factor that
+        rescaled the texts not given and the default ranges.
+    fitted : str
+        What was minimised: "quantiles-and-dependence" or "quantiles".
     standard_errors : dict of str to float, or None
         With a bootstrap: each free parameter's standard error, by label.
     intervals : dict of str to (float, float), or None
@@ -235,8 +268,9 @@ class FitResult:
     bootstrap_replicates : int
         Bootstrap data sets refitted.
     fitted_times : numpy.ndarray
-        Reaction times simulated at the estimate with the data's sessions, as
-        the fit compared them (for a histogram or quantile plot beside the data).
+        Reaction times simulated at the estimate with the data's sessions, at
+        the places of the data's scored trials, as the fit compared them (for
+        a histogram or quantile plot beside the data).
     """
 
     estimates: dict
@@ -251,6 +285,15 @@ class FitResult:
     evaluations: int
     seed: int
     status: str
+    at_bound: tuple
+    k: int
+    g2_aic: float
+    g2_bic: float
+    starts: int
+    start_gap: float
+    start_spread: float
+    time_scale: float
+    fitted: str
     standard_errors: Optional[dict]
     intervals: Optional[dict]
     bootstrap_replicates: int
@@ -259,10 +302,10 @@ class FitResult:
     def to_frame(self):
         """The fit as a pandas DataFrame of one row, named as the fit command's columns.
 
-        The free parameters' estimates, then objective ... status; with a
-        bootstrap each free parameter's _se, _low and _high, and
-        bootstrap_replicates. The parameters' texts and fitted_times are left
-        out.
+        The free parameters' estimates, then objective ... fitted (at_bound
+        as the command's text, the labels apart by spaces); with a bootstrap
+        each free parameter's _se, _low and _high, and bootstrap_replicates.
+        The parameters' texts and fitted_times are left out.
 
         Raises
         ------
@@ -271,6 +314,7 @@ class FitResult:
         """
         row = dict(self.estimates)
         row.update({name: getattr(self, name) for name in _FIT_FIGURES})
+        row["at_bound"] = " ".join(self.at_bound)
         if self.standard_errors is not None:
             for label, error in self.standard_errors.items():
                 row[label + "_se"] = error

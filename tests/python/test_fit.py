@@ -1,18 +1,25 @@
-"""inhibition.fit against inhibition-sim fit: the same estimate from arrays or
-files, and the command's refusals as exceptions."""
+"""inhibition.fit against inhibition-sim fit: the same row from arrays, DataFrames
+or files, the same warnings, and the command's refusals as exceptions."""
 
 import csv
-import io
 import math
+import warnings
 
 import numpy
 import pytest
 
 import inhibition
+from conftest import csv_text, number_text
 
 # A short fit of two parameters: a few seconds.
 SHORT = dict(free="a0,c0", bounds="a0=0.3:3,c0=0.1:2", seed=5, evaluations=30,
-             simulations=2000, jobs=2)
+             simulations=2000, jobs=2, starts=2)
+
+# The fields of the command's row after the texts and the free list, as the result names them.
+ROW_FIGURES = ("objective", "g2", "dependence_term", "lag1_data", "lag1_model", "reactions",
+               "simulated_reactions", "evaluations", "seed", "status", "at_bound", "k",
+               "g2_aic", "g2_bic", "starts", "start_gap", "start_spread", "time_scale",
+               "fitted")
 
 
 @pytest.fixture(scope="module")
@@ -23,34 +30,48 @@ def data_file(tmp_path_factory, tool):
     return path
 
 
-def tool_row(tool, data_file, *extra):
+def tool_fit(tool, data_file, *extra, short=SHORT):
+    """The command's row (header and line) and what it told on standard error, a line each."""
     arguments = ["fit", "--data", data_file]
-    for name, value in SHORT.items():
+    for name, value in short.items():
         arguments += ["--" + name, value]
     done = tool(*arguments, *extra)
     assert done.returncode == 0, done.stderr
-    return next(csv.DictReader(io.StringIO(done.stdout)))
+    told = [line.removeprefix("inhibition-sim: ") for line in done.stderr.splitlines()]
+    return done.stdout, told
+
+
+def tool_row(tool, data_file, *extra):
+    return tool_fit(tool, data_file, *extra)[0]
+
+
+def row_text(result):
+    """The result written as the command writes its row: header and line."""
+    fields = dict(result.texts)
+    fields["free"] = " ".join(result.estimates)
+    fields.update((name, getattr(result, name)) for name in ROW_FIGURES)
+    fields["at_bound"] = " ".join(result.at_bound)
+    if result.standard_errors is not None:
+        for label, error in result.standard_errors.items():
+            fields[label + "_se"] = error
+            fields[label + "_low"], fields[label + "_high"] = result.intervals[label]
+        fields["bootstrap_replicates"] = result.bootstrap_replicates
+    return csv_text({name: [value] for name, value in fields.items()})
 
 
 def check_matches_row(result, row):
-    for label, text in result.texts.items():
-        assert text == row[label], label
-    assert set(result.estimates) == {"a0", "c0"}
+    assert row_text(result) == row
     for label, value in result.estimates.items():
-        assert float(row[label]) == value
-    assert result.objective == float(row["objective"])
-    assert result.g2 == float(row["g2"])
-    assert result.lag1_data == float(row["lag1_data"])
-    assert result.evaluations == int(row["evaluations"])
-    assert result.simulated_reactions == int(row["simulated_reactions"])
-    assert result.status == row["status"]
+        assert number_text(value) == result.texts[label], label
 
 
 def test_a_file_fits_as_the_command_fits_it(tool, data_file):
     result = inhibition.fit(str(data_file), **SHORT)
     check_matches_row(result, tool_row(tool, data_file))
+    assert set(result.estimates) == {"a0", "c0"}
     assert result.reactions == 300
     assert result.seed == 5
+    assert result.starts == 2 and result.k == 2 and result.fitted == "quantiles-and-dependence"
     assert result.fitted_times.dtype == numpy.float64
     assert len(result.fitted_times) == result.simulated_reactions
     assert result.standard_errors is None and result.intervals is None
@@ -64,7 +85,9 @@ def test_arrays_grouped_by_labels_fit_as_the_file(tool, data_file):
     labels = numpy.empty(300, dtype=object)
     times[order] = rows["reaction_time"]
     labels[order] = numpy.where(rows["series"] == 1, "first", "second")
-    result = inhibition.fit(times, sessions=labels, **SHORT)
+    with pytest.warns(inhibition.FitWarning, match="data item 2: the session labelled 'first' "
+                                                   "comes again after other sessions' times"):
+        result = inhibition.fit(times, sessions=labels, **SHORT)
     check_matches_row(result, tool_row(tool, data_file))
 
 
@@ -81,12 +104,137 @@ def test_double_precision_and_a_bootstrap(tool, data_file):
         assert result.standard_errors[label] >= 0
 
 
+# Trials of blocks b within sessions a (b's numbers repeat in each a), every
+# ninth an error: chained, not scored, without a time.
+@pytest.fixture(scope="module")
+def trials_file(tmp_path_factory, data_file):
+    with open(data_file, newline="") as rows:
+        lines = ["a,b,reaction_time,correct"]
+        for i, row in enumerate(csv.DictReader(rows)):
+            error = i % 9 == 4
+            block = (int(row["reaction"]) - 1) // 50 + 1
+            time = "" if error else row["reaction_time"]
+            lines.append(f"{row['series']},{block},{time},{0 if error else 1}")
+    path = tmp_path_factory.mktemp("trials") / "trials.csv"
+    path.write_text("\n".join(lines) + "\n")
+    return path
+
+
+def trials_arrays(path):
+    """The trials file as arrays: times (NaN for errors), flags and session labels."""
+    with open(path, newline="") as rows:
+        rows = list(csv.DictReader(rows))
+    return dict(data=[float(row["reaction_time"] or "nan") for row in rows],
+                scored=[row["correct"] == "1" for row in rows],
+                sessions=[(row["a"], row["b"]) for row in rows])
+
+
+def trials_frame(path):
+    pandas = pytest.importorskip("pandas")
+    return dict(data=pandas.read_csv(path, float_precision="round_trip"), group=["a", "b"],
+                scored="correct")
+
+
+# The trials' options, as keywords and as the command's.
+CHAINED = dict(min_time=5.3, objective="quantiles", time_scale=2)
+CHAINED_OPTIONS = ("--group", "a,b", "--scored", "correct", "--min-time", 5.3,
+                   "--objective", "quantiles", "--time-scale", 2)
+
+CHAINED_FORMS = {
+    "file": lambda path: dict(data=path, group=["a", "b"], scored="correct"),
+    "file, the command's group list": lambda path: dict(data=str(path), group="a,b",
+                                                        scored="correct"),
+    "DataFrame": trials_frame,
+    "arrays": trials_arrays,
+}
+
+
+@pytest.mark.parametrize("form", CHAINED_FORMS.values(), ids=CHAINED_FORMS.keys())
+def test_scored_trials_in_sessions_of_several_columns_fit_as_the_command(tool, trials_file,
+                                                                         form):
+    row, told = tool_fit(tool, trials_file, *CHAINED_OPTIONS)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = inhibition.fit(**form(trials_file), **CHAINED, **SHORT)
+    check_matches_row(result, row)
+    assert [str(warning.message) for warning in caught] == told
+    assert result.fitted == "quantiles" and result.objective == result.g2
+    assert result.time_scale == 2 and result.texts["M"] == "20"  # the start text rescaled
+    # All 300 trials simulated; the correct ones from 5.3 on compared.
+    times = numpy.array(trials_arrays(trials_file)["data"])
+    assert result.reactions == numpy.count_nonzero(times >= 5.3) < 300 - 33
+    assert len(result.fitted_times) * 300 == result.reactions * result.simulated_reactions
+
+
+def test_warnings_are_the_commands_and_nothing_is_printed(tool, trials_file, capfd):
+    bounds = "a0=0.3:3,c0=1:2"  # c0 made at 0.5: the estimate rests on the lower bound
+    row, told = tool_fit(tool, trials_file, "--group", "b", "--scored", "correct",
+                         short={**SHORT, "bounds": bounds})
+    capfd.readouterr()
+    with pytest.warns(inhibition.FitWarning) as caught:
+        result = inhibition.fit(trials_file, group="b", scored="correct",
+                                **{**SHORT, "bounds": bounds})
+    assert capfd.readouterr() == ("", "")
+    check_matches_row(result, row)
+    assert [str(warning.message) for warning in caught] == told
+    assert "rows of the group '1' come again after other groups' rows" in told[0]
+    assert told[1].startswith("c0 = 1 is at its lower bound 1: ")
+    assert result.at_bound == ("c0",)
+    assert all(warning.filename == __file__ for warning in caught)
+
+
+def test_a_data_frames_recurring_groups_warn_in_its_words(trials_file):
+    frame = trials_frame(trials_file)
+    with pytest.warns(inhibition.FitWarning) as caught:
+        inhibition.fit(**{**frame, "group": "b"}, **SHORT)
+    assert str(caught[0].message).startswith(
+        "data item 150: rows of the group 1 come again after other groups' rows; they are "
+        "chained into one session with its earlier rows (name more columns in group, such as "
+        '["session", "block"], if they are not one session)')
+
+
 REFUSALS = {
     "too few times": (dict(data=numpy.ones(49)), ValueError,
                       "data: 49 reaction times; a fit needs at least 50"),
     "not a number": (dict(data=[1.0] * 60 + [math.nan]), ValueError,
-                     "data item 60 is not a finite time of at least 0: nan"),
+                     "data item 60 is not a finite number: nan (only an unscored trial may "
+                     "have none)"),
+    "a scored NaN": (dict(data=[1.0] * 60 + [math.nan], scored=[0] + [1] * 60), ValueError,
+                     "data item 60 is not a finite number: nan"),
     "negative": (dict(data=[1.0] * 60 + [-1.0]), ValueError, "data item 60"),
+    "zero": (dict(data=[1.0] * 60 + [0.0]), ValueError,
+             "data item 60 is not above 0 (no reaction is shorter than A, which is above 0): 0"),
+    "too few scored": (dict(data=numpy.ones(60), scored=[1] * 49 + [0] * 11), ValueError,
+                       "data: 49 reaction times; a fit needs at least 50"),
+    "too few from min_time": (dict(data=numpy.arange(1.0, 61.0), min_time=11.5), ValueError,
+                              "data: 49 reaction times; a fit needs at least 50"),
+    "scored neither 1 nor 0": (dict(data=numpy.ones(60), scored=[1] * 59 + [2]), ValueError,
+                               "data item 59: scored is neither 1 (scored) nor 0 (chained, not "
+                               "scored): 2"),
+    "scored NaN": (dict(data=numpy.ones(60), scored=[1.0] * 59 + [math.nan]), ValueError,
+                   "data item 59: scored is neither 1 (scored) nor 0 (chained, not scored): nan"),
+    "scored a text": (dict(data=numpy.ones(60), scored=["1"] * 60), ValueError,
+                      "data item 0: scored is neither 1 (scored) nor 0 (chained, not scored): "
+                      "'1'"),
+    "scored flags missing": (dict(data=numpy.ones(60), scored=[True] * 3), ValueError,
+                             "scored needs a flag for each of the 60 times, not 3"),
+    "scored by a column of an array": (dict(data=numpy.ones(60), scored="correct"), ValueError,
+                                       "scored names a column of a file or DataFrame"),
+    "scored flags for a file": (dict(data="data.csv", scored=[1]), ValueError,
+                                "scored flags the times of an array; the rows of files are "
+                                "scored by the column that scored names"),
+    "min_time": (dict(data=numpy.ones(60), min_time=0), ValueError,
+                 "min_time needs a time above 0 such as 0.15, not 0"),
+    "time_scale": (dict(data=numpy.ones(60), time_scale=-1), ValueError,
+                   "the time scale must be a finite number above 0, not -1"),
+    "starts": (dict(data=numpy.ones(60), starts=0), ValueError,
+               "starts needs a whole number from 1 to 100, not 0"),
+    "objective": (dict(data=numpy.ones(60), objective="g2"), ValueError,
+                  "objective needs \"quantiles-and-dependence\" or \"quantiles\", not 'g2'"),
+    "group not names": (dict(data="data.csv", group=["a", 1]), TypeError,
+                        'group names columns by texts such as "session", not 1'),
+    "group of no columns": (dict(data="data.csv", group=[]), ValueError,
+                            "group needs at least one column's name"),
     "labels missing": (dict(data=numpy.ones(60), sessions=[1, 2]), ValueError,
                        "sessions needs a label for each of the 60 times, not 2"),
     "a label NaN": (dict(data=numpy.ones(60), sessions=numpy.array([1.0] * 59 + [math.nan])),
@@ -177,7 +325,8 @@ def test_a_data_frame_fits_by_the_columns_named(tool, data_file, frame):
     renamed = frame.rename(columns={"reaction_time": "rt", "series": "block"})
     renamed = renamed.iloc[numpy.arange(300).reshape(2, 150).T.ravel()]
     renamed = renamed.assign(series=0)  # not the sessions once group names another column
-    result = inhibition.fit(renamed, column="rt", group="block", **SHORT)
+    with pytest.warns(inhibition.FitWarning, match="data item 2: rows of the group 1 come again"):
+        result = inhibition.fit(renamed, column="rt", group="block", **SHORT)
     check_matches_row(result, tool_row(tool, data_file))
 
 
@@ -191,3 +340,24 @@ def test_a_data_frame_refuses_what_it_lacks(frame):
     with pytest.raises(ValueError, match="the column 'series' labels data item 7 with nan, "
                                          "which names no session"):
         inhibition.fit(missing)
+
+
+def test_scored_columns_are_refused_in_the_commands_words(tool, trials_file, tmp_path):
+    bad = tmp_path / "bad.csv"
+    lines = trials_file.read_text().splitlines()
+    lines[8] = lines[8].rsplit(",", 1)[0] + ",2"  # data item 7
+    bad.write_text("\n".join(lines) + "\n")
+    for path, scored in ((trials_file, "nope"), (bad, "correct")):
+        printed = tool("fit", "--data", path, "--scored", scored)
+        assert printed.returncode == 2
+        with pytest.raises(ValueError) as refusal:
+            inhibition.fit(path, scored=scored, **SHORT)
+        assert "inhibition-sim: " + str(refusal.value) == printed.stderr.rstrip("\n")
+    frame = trials_frame(bad)["data"]
+    with pytest.raises(ValueError, match=r"data item 7: correct is neither 1 \(scored\) nor 0 "
+                                         r"\(chained, not scored\): 2$"):
+        inhibition.fit(frame, scored="correct")
+    with pytest.raises(ValueError, match="data has no column 'nope'"):
+        inhibition.fit(frame, scored="nope")
+    with pytest.raises(ValueError, match="the column 'b' labels data item 3 with nan"):
+        inhibition.fit(frame.assign(b=frame["b"].where(frame.index != 3)), group=["a", "b"])

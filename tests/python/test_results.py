@@ -14,7 +14,7 @@ import pytest
 import inhibition
 
 SHORT_FIT = dict(free="a0,c0", bounds="a0=0.3:3,c0=0.1:2", seed=5, evaluations=20,
-                 simulations=1000, jobs=2)
+                 simulations=1000, jobs=2, starts=2)
 
 
 @pytest.fixture(scope="module")
@@ -88,7 +88,8 @@ FRAMES = {
     "ReplayResult": (None, ["x", "y"]),
     "FitResult": (1, ["a0", "c0", "objective", "g2", "dependence_term", "lag1_data",
                       "lag1_model", "reactions", "simulated_reactions", "evaluations", "seed",
-                      "status", "a0_se", "a0_low", "a0_high", "c0_se", "c0_low", "c0_high",
+                      "status", "at_bound", "k", "g2_aic", "g2_bic", "starts", "start_gap",
+                      "start_spread", "time_scale", "fitted", "a0_se", "a0_low", "a0_high", "c0_se", "c0_low", "c0_high",
                       "bootstrap_replicates"]),
 }
 
@@ -110,6 +111,7 @@ def test_to_frame_values_are_the_results(results):
     fit = results["FitResult"]
     row = fit.to_frame().iloc[0]
     assert row["c0"] == fit.estimates["c0"] and row["status"] == fit.status
+    assert row["at_bound"] == " ".join(fit.at_bound)  # the command's text: labels apart by spaces
     assert (row["a0_low"], row["a0_high"]) == fit.intervals["a0"]
 
 

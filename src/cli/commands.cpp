@@ -512,7 +512,8 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   const std::optional<BootstrapResult> bootstrap =
       RunBootstrap(options, data, settings, estimate, console, stopRequested);
   if (estimate.Estimated()) {
-    for (const std::string& note : AtBoundNotes(settings, estimate)) {
+    for (const std::string& note :
+         AtBoundNotes(settings, estimate, {.bounds = "--bounds", .minTime = "--min-time"})) {
       console.err << kProgram << note << '\n';
     }
   }

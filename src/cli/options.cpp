@@ -581,7 +581,7 @@ void AddFitCommand(CLI::App& app, Options& options) {
                            "two end less than 1 apart in objective (default " +
                            std::to_string(study::kDefaultFitStarts) + ")"))
       ->type_name("N")
-      ->check(WholeNumber(1, 100));
+      ->check(WholeNumber(1, kMostFitStarts));
   fit.add_option("--objective", options.objectiveName,
                  Described("What is minimised: quantiles-and-dependence (default: the G2 and "
                            "the dependence term) or quantiles (the G2 alone; the dependence "

@@ -23,7 +23,6 @@ namespace {
 using namespace py::literals;
 
 // As many as the command line's --starts takes.
-constexpr std::int64_t kMostStarts = 100;
 
 // The free parameters as the command's list: a text as it is, a sequence of
 // labels joined with ",".
@@ -98,7 +97,8 @@ study::FitSettings SettingsOf(const study::ObservedTimes& data, const FitOptions
       WholeIn("simulations", options.simulations, 1, std::int64_t{1} << 32));
   request.evaluations = static_cast<std::uint32_t>(
       WholeIn("evaluations", options.evaluations, 2, std::numeric_limits<std::int32_t>::max()));
-  request.starts = static_cast<std::uint32_t>(WholeIn("starts", options.starts, 1, kMostStarts));
+  request.starts =
+      static_cast<std::uint32_t>(WholeIn("starts", options.starts, 1, study::kMostFitStarts));
   request.simulation = {.decimalSeparator = separator,
                         .jobs = JobsOf(options.jobs),
                         .maxPasses = WholeIn("max_passes", options.maxPasses, 1,
@@ -134,10 +134,8 @@ py::dict FieldsOf(const study::FitSettings& settings, const study::FitTarget& ta
   for (const ParameterId id : study::AtBound(settings, estimate.values)) {
     atBound.append(py::str(std::string(ParameterLabel(id))));
   }
-  // The G2's information criteria with k free parameters and n scored times, as the row's.
-  const auto k = static_cast<double>(settings.free.size());
-  const double aic = estimate.score.g2 + 2 * k;
-  const double bic = estimate.score.g2 + k * std::log(static_cast<double>(target.Count()));
+  const study::InformationCriteria criteria =
+      study::CriteriaOf(estimate.score.g2, settings.free.size(), target.Count());
   py::object standardErrors = py::none();
   py::object intervals = py::none();
   if (bootstrap) {
@@ -160,7 +158,7 @@ py::dict FieldsOf(const study::FitSettings& settings, const study::FitTarget& ta
       "simulated_reactions"_a = study::DesignReactions(target.Trials(), estimate.simulations),
       "evaluations"_a = estimate.evaluations, "seed"_a = settings.simulation.seed,
       "status"_a = estimate.StatusLine(), "at_bound"_a = py::tuple(atBound),
-      "k"_a = settings.free.size(), "g2_aic"_a = aic, "g2_bic"_a = bic,
+      "k"_a = settings.free.size(), "g2_aic"_a = criteria.aic, "g2_bic"_a = criteria.bic,
       "starts"_a = estimate.startObjectives.size(), "start_gap"_a = estimate.StartGap(),
       "start_spread"_a = estimate.StartSpread(), "time_scale"_a = settings.timeScale,
       "fitted"_a = study::FitObjectiveName(settings.objective),
@@ -208,7 +206,10 @@ FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
   if (estimate.status == study::FitStatus::Failed) {
     RaiseReactionError(estimate.FailureLine(), result);
   }
-  for (const std::string& note : study::AtBoundNotes(settings, estimate)) Warn(note);
+  for (const std::string& note :
+       study::AtBoundNotes(settings, estimate, {.bounds = "bounds=", .minTime = "min_time="})) {
+    Warn(note);
+  }
   return result;
 }
 

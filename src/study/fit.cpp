@@ -401,7 +401,8 @@ std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<
   return atBound;
 }
 
-std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEstimate& estimate) {
+std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEstimate& estimate,
+                                      const BoundOptionNames& names) {
   std::vector<std::string> notes;
   for (const ParameterId id : AtBound(settings, estimate.values)) {
     std::size_t i = 0;
@@ -415,14 +416,20 @@ std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEsti
     if (id == ParameterId::Acrit && upper) {
       note +=
           "the shortest scored time caps it (no reaction is shorter than A); if that time is an "
-          "anticipation, leave the times below a cut unscored with --min-time";
+          "anticipation, leave the times below a cut unscored with " +
+          names.minTime;
     } else {
-      note += "the data may want it beyond; widen its range with --bounds " + label +
+      note += "the data may want it beyond; widen its range with " + names.bounds + " " + label +
               "=LOW:HIGH, or fix it";
     }
     notes.push_back(note);
   }
   return notes;
+}
+
+InformationCriteria CriteriaOf(double g2, std::size_t freeParameters, std::uint64_t scoredTimes) {
+  const auto k = static_cast<double>(freeParameters);
+  return {.aic = g2 + 2 * k, .bic = g2 + k * std::log(static_cast<double>(scoredTimes))};
 }
 
 std::string ValueText(double value, std::string_view decimalSeparator) {

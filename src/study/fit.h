@@ -31,6 +31,7 @@ inline constexpr std::uint64_t kPolishSimulationsFactor = 4;
 inline constexpr double kPolishEvaluationsShare = 0.2;
 // Independent starts of the search, each with its own global stage.
 inline constexpr std::uint32_t kDefaultFitStarts = 3;
+inline constexpr std::uint32_t kMostFitStarts = 100;
 // How far, in objective units, the best two starts may end apart for the
 // search to count as converged: about the objective's own jitter between
 // neighbouring parameter sets (simulated reactions gain or lose whole steps).
@@ -105,9 +106,25 @@ inline constexpr double kAtBoundShare = 0.01;
 // The free parameters whose estimate in `values` lies at a bound, in order.
 std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<double>& values);
 
+// How a front end names the options that a note of a bound points to:
+// "--bounds" and "--min-time" on the command line.
+struct BoundOptionNames {
+  std::string bounds;
+  std::string minTime;
+};
+
 // A line for each free parameter at a bound: which bound, and what a
 // researcher can do about it.
-std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEstimate& estimate);
+std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEstimate& estimate,
+                                      const BoundOptionNames& names);
+
+// The G²'s information criteria with k free parameters and n scored times,
+// for comparing fits on the same bins: G² + 2k and G² + k ln n.
+struct InformationCriteria {
+  double aic = 0;
+  double bic = 0;
+};
+InformationCriteria CriteriaOf(double g2, std::size_t freeParameters, std::uint64_t scoredTimes);
 
 // What the default ranges of the free parameters follow: the data's
 // shortest time, and M's value as `texts` give it.

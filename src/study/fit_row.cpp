@@ -1,7 +1,5 @@
 #include "study/fit_row.h"
 
-#include <cmath>
-
 #include "model/round_trip_text.h"
 #include "study/csv_rows.h"
 
@@ -31,10 +29,11 @@ void AppendCriteria(std::string& row, const FitRun& run) {
   const FitEstimate& estimate = run.estimate;
   row += ',';
   AppendCsvField(row, ParameterNames(AtBound(run.settings, estimate.values), " "));
-  const auto k = static_cast<double>(run.settings.free.size());
   AppendCount(row, run.settings.free.size());
-  AppendNumber(row, estimate.score.g2 + 2 * k);
-  AppendNumber(row, estimate.score.g2 + k * std::log(static_cast<double>(run.target.Count())));
+  const InformationCriteria criteria =
+      CriteriaOf(estimate.score.g2, run.settings.free.size(), run.target.Count());
+  AppendNumber(row, criteria.aic);
+  AppendNumber(row, criteria.bic);
   AppendCount(row, estimate.startObjectives.size());
   AppendNumber(row, estimate.StartGap());
   AppendNumber(row, estimate.StartSpread());

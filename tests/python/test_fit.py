@@ -157,13 +157,19 @@ def test_scored_trials_in_sessions_of_several_columns_fit_as_the_command(tool, t
         warnings.simplefilter("always")
         result = inhibition.fit(**form(trials_file), **CHAINED, **SHORT)
     check_matches_row(result, row)
-    assert [str(warning.message) for warning in caught] == told
+    assert [str(warning.message) for warning in caught] == as_keywords(told)
     assert result.fitted == "quantiles" and result.objective == result.g2
     assert result.time_scale == 2 and result.texts["M"] == "20"  # the start text rescaled
     # All 300 trials simulated; the correct ones from 5.3 on compared.
     times = numpy.array(trials_arrays(trials_file)["data"])
     assert result.reactions == numpy.count_nonzero(times >= 5.3) < 300 - 33
     assert len(result.fitted_times) * 300 == result.reactions * result.simulated_reactions
+
+
+def as_keywords(lines):
+    """The command's lines in the module's words: options named as keywords."""
+    return [line.replace("--bounds ", "bounds= ").replace("--min-time", "min_time=")
+            for line in lines]
 
 
 def test_warnings_are_the_commands_and_nothing_is_printed(tool, trials_file, capfd):
@@ -176,8 +182,9 @@ def test_warnings_are_the_commands_and_nothing_is_printed(tool, trials_file, cap
                                 **{**SHORT, "bounds": bounds})
     assert capfd.readouterr() == ("", "")
     check_matches_row(result, row)
-    assert [str(warning.message) for warning in caught] == told
+    assert [str(warning.message) for warning in caught] == as_keywords(told)
     assert "rows of the group '1' come again after other groups' rows" in told[0]
+    assert "widen its range with bounds= c0=LOW:HIGH" in str(caught[1].message)
     assert told[1].startswith("c0 = 1 is at its lower bound 1: ")
     assert result.at_bound == ("c0",)
     assert all(warning.filename == __file__ for warning in caught)

@@ -174,7 +174,8 @@ TEST_P(AtBounds, NamesTheParametersNearAnEnd) {
   FitEstimate estimate;
   estimate.values = {GetParam().a0, GetParam().y0};
   EXPECT_EQ(ParameterNames(AtBound(settings, estimate.values), " "), GetParam().atBound);
-  EXPECT_EQ(AtBoundNotes(settings, estimate).size(), AtBound(settings, estimate.values).size());
+  EXPECT_EQ(AtBoundNotes(settings, estimate, {"--bounds", "--min-time"}).size(),
+            AtBound(settings, estimate.values).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fit, AtBounds,
@@ -191,7 +192,8 @@ TEST(Fit, TheNoteOfAnAAtTheShortestTimeNamesTheCut) {
   settings.free = FreeParameters({ParameterId::Acrit}, {}, {.leastTime = 0.2});
   FitEstimate estimate;
   estimate.values = {0.2};
-  const std::vector<std::string> notes = AtBoundNotes(settings, estimate);
+  const std::vector<std::string> notes =
+      AtBoundNotes(settings, estimate, {"--bounds", "--min-time"});
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0],
             "A = 0.2 is at its upper bound 0.2: the shortest scored time caps it (no reaction is "

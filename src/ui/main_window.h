@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/parameters.h"
@@ -14,6 +16,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -39,8 +42,15 @@ namespace inhibition {
 //   EditAcrit … EditY0    parameterEdits, in ParameterId order
 //   Label1 … Label15      labels, not kept
 //
-// Accessibility tools know each edit by the caption above it ("A", "a1", …)
-// and each chart by its title.
+// Accessibility tools know each edit by the caption above it ("A", "a1", …),
+// the trace view as "Trace view" and each chart by its title.
+//
+// The charts take no focus, so the tab order stays the form's. The Menu key
+// or Shift+F10 on a control without a menu of its own (the buttons and the
+// check box) opens a chart's menu instead: that of the chart under the
+// pointer, at the pointer; elsewhere a menu that offers both charts' menus,
+// the chart last clicked first in line. In an edit or the trace view the
+// keys open that control's own menu.
 //
 // Every handler runs through Dispatch(): an error that escapes it is shown
 // in the error box and the program goes on.
@@ -68,6 +78,11 @@ class MainWindow : public QWidget, private ParameterInput, private MessageReport
 
  protected:
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   using Handler = void (MainWindow::*)();
@@ -78,6 +93,8 @@ class MainWindow : public QWidget, private ParameterInput, private MessageReport
   QLineEdit* AddEdit(const char* name, ParameterId id, int left, QLabel& caption);
   QPushButton* AddButton(const char* name, const char* caption, int left, Handler onClick);
   void SetTabOrder();
+  void FitRestoredBounds();
+  void OpenChartMenuFromKeyboard(const QPoint& globalPosition);
 
   void OnCreate();
   void OnStartReaction();
@@ -90,9 +107,13 @@ class MainWindow : public QWidget, private ParameterInput, private MessageReport
   std::string Text(ParameterId id) const override;
   void Report(const std::string& message, ParameterId focus) override;
 
+  QMenu* chartChoice_;
+  InteractiveChart* lastUsedChart_ = nullptr;
   TraceView trace_;
   ReactionSession session_;
-  bool outerSizeFitted_ = false;
+  // The frame's margins that the restored bounds were last fitted to.
+  std::optional<QMargins> restoredFrame_;
+  bool fittingRestoredBounds_ = false;
 };
 
 }  // namespace inhibition

@@ -19,6 +19,7 @@
 
 #include "ui/decimal_separator.h"
 #include "ui/error_box.h"
+#include "ui/window_frame.h"
 
 namespace inhibition {
 namespace {
@@ -64,6 +65,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),
       traceView(new QPlainTextEdit("MemoData", this)),
       chartChoice_(new QMenu(this)),
+      frameWatch_(*this, [this] { FitRestoredBounds(); }),
       trace_(*traceView, kTraceViewCapacity),
       session_({.input = *this,
                 .reporter = *this,
@@ -303,9 +305,9 @@ void MainWindow::OpenChartMenuFromKeyboard(const QPoint& globalPosition) {
 // only once the window is shown, and changes with the window's state: the
 // maximised frame may lack the borders of the restored one. From the first
 // restore from the maximised start until the next change of state, the
-// bounds are fitted again whenever the frame's margins change, so that the
-// outer size is the form's. A change of size alone, such as the user's, is
-// left as it is.
+// bounds are fitted again whenever the frame's margins change (also when
+// only the frame's property tells so), so that the outer size is the form's.
+// A change of size alone, such as the user's, is left as it is.
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
@@ -323,25 +325,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   FitRestoredBounds();
 }
 
-// An X11 window manager announces a new frame by a property of the window,
-// _NET_FRAME_EXTENTS, possibly after the last move or resize: any change of
-// a property has the bounds checked again once Qt has taken note of it. (The
-// event's first byte is its type, its top bit telling a sent event.)
-bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  constexpr unsigned char kX11PropertyNotify = 28;
-  if (fittingRestoredBounds_ && eventType == "xcb_generic_event_t" &&
-      (*static_cast<const unsigned char*>(message) & 0x7f) == kX11PropertyNotify) {
-    QMetaObject::invokeMethod(this, &MainWindow::FitRestoredBounds, Qt::QueuedConnection);
-  }
-  return QWidget::nativeEvent(eventType, message, result);
-}
-
 void MainWindow::FitRestoredBounds() {
   if (!fittingRestoredBounds_) return;
-  const QRect frame = frameGeometry();
-  const QRect client = geometry();
-  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                         frame.right() - client.right(), frame.bottom() - client.bottom());
+  const QMargins margins = FrameMargins(*this);
   if (restoredFrame_ == margins) return;
   restoredFrame_ = margins;
   move(kRestoredPosition);

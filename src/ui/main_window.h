@@ -12,6 +12,7 @@
 #include "series/reaction_session.h"
 #include "ui/interactive_chart.h"
 #include "ui/trace_view.h"
+#include "ui/window_frame.h"
 
 class QCheckBox;
 class QLabel;
@@ -82,7 +83,6 @@ class MainWindow : public QWidget, private ParameterInput, private MessageReport
   void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   using Handler = void (MainWindow::*)();
@@ -108,6 +108,7 @@ class MainWindow : public QWidget, private ParameterInput, private MessageReport
   void Report(const std::string& message, ParameterId focus) override;
 
   QMenu* chartChoice_;
+  FramePropertyWatch frameWatch_;
   InteractiveChart* lastUsedChart_ = nullptr;
   TraceView trace_;
   ReactionSession session_;

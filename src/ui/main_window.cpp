@@ -298,7 +298,8 @@ void MainWindow::OpenChartMenuFromKeyboard(const QPoint& globalPosition) {
   }
   InteractiveChart* first = lastUsedChart_ != nullptr ? lastUsedChart_ : reactionTimeChart;
   chartChoice_->popup(globalPosition);
-  chartChoice_->setActiveAction(first->Menu()->menuAction());
+  chartChoice_->setActiveAction(first->Menu()->menuAction());  // opens that chart's menu
+  first->Menu()->setActiveAction(first->Menu()->actions().constFirst());
 }
 
 // The form's bounds include the frame, which the window manager makes known

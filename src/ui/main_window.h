@@ -50,8 +50,9 @@ namespace inhibition {
 // or Shift+F10 on a control without a menu of its own (the buttons and the
 // check box) opens a chart's menu instead: that of the chart under the
 // pointer, at the pointer; elsewhere a menu that offers both charts' menus,
-// the chart last clicked first in line. In an edit or the trace view the
-// keys open that control's own menu.
+// with that of the chart last clicked (at first the upper one) open at its
+// first action. In an edit or the trace view the keys open that control's
+// own menu.
 //
 // Every handler runs through Dispatch(): an error that escapes it is shown
 // in the error box and the program goes on.

@@ -56,11 +56,12 @@ class CentredOnParent : public QObject {
 
  private:
   void Centre() {
-    QRect frame = box_.frameGeometry();
+    const QMargins margins = FrameMargins(box_);
+    QRect frame = box_.geometry().marginsAdded(margins);
     if (centredFor_ == frame.size()) return;
     centredFor_ = frame.size();
-    frame.moveCenter(parent_.window()->frameGeometry().center());
-    box_.move(frame.topLeft());
+    frame.moveCenter(FrameGeometry(*parent_.window()).center());
+    box_.setGeometry(frame.marginsRemoved(margins));
   }
 
   QWidget& box_;

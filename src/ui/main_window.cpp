@@ -331,8 +331,7 @@ void MainWindow::FitRestoredBounds() {
   const QMargins margins = FrameMargins(*this);
   if (restoredFrame_ == margins) return;
   restoredFrame_ = margins;
-  move(kRestoredPosition);
-  resize(kOuterSize.shrunkBy(margins));
+  setGeometry(QRect(kRestoredPosition, kOuterSize).marginsRemoved(margins));
 }
 
 }  // namespace inhibition

@@ -2,15 +2,20 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
 
 namespace inhibition {
 
+// Asked of the window system each time: QWidget::frameGeometry() keeps the
+// margins it saw at the latest move or resize.
 QMargins FrameMargins(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-          frame.bottom() - client.bottom()};
+  const QWindow* handle = window.windowHandle();
+  return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+QRect FrameGeometry(const QWidget& window) {
+  return window.geometry().marginsAdded(FrameMargins(window));
 }
 
 FramePropertyWatch::FramePropertyWatch(QObject& context, std::function<void()> onChange)

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
+#include <QRect>
 #include <functional>
 
 class QObject;
@@ -12,6 +13,8 @@ namespace inhibition {
 // The margins of a window's frame, title bar included, as the window system
 // reports them for now: none before the window manager has framed it.
 QMargins FrameMargins(const QWidget& window);
+// The window's bounds with those margins.
+QRect FrameGeometry(const QWidget& window);
 
 // An X11 window manager announces a window's frame by a property of the
 // window, _NET_FRAME_EXTENTS, possibly after the window's last move or

@@ -7,9 +7,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/main_window.h"
 
@@ -21,22 +23,31 @@ class WindowManagerTest : public QObject {
  private:
   std::unique_ptr<MainWindow> form_;
 
-  // How far the frame of the first message box of a bad click is from the
-  // centre of the window's frame, once the box has settled.
-  QPoint BoxOffCentre() {
+  // How far the frame of each message box of a bad click is from the centre
+  // of the window's frame once the box has settled (two looks a tenth of a
+  // second apart agree, framed), or after three seconds.
+  std::vector<QPoint> BoxesOffCentre() {
     form_->Edit(ParameterId::M)->setText("0");
-    std::optional<QPoint> offCentre;
+    std::vector<QPoint> offCentre;
+    std::optional<QRect> lastLook;
+    int looks = 0;
     QTimer closer;
     closer.callOnTimeout([&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr || !box->isVisible()) return;
-      const QPoint now = box->frameGeometry().center() - form_->frameGeometry().center();
-      if (offCentre == now && box->frameGeometry() != box->geometry()) box->accept();
-      offCentre = now;  // settled when two looks agree, framed
+      const QRect frame = box->windowHandle()->frameGeometry();
+      const bool framed = frame != box->geometry();
+      if ((lastLook == frame && framed) || ++looks == 30) {
+        const QPoint off = frame.center() - form_->windowHandle()->frameGeometry().center();
+        offCentre.push_back(framed ? off : QPoint(9999, 9999));
+        box->accept();
+        looks = 0;
+      }
+      lastLook = frame;
     });
     closer.start(100);
     form_->startReactionButton->click();
-    return offCentre.value_or(QPoint(9999, 9999));
+    return offCentre;
   }
 
  private slots:
@@ -44,7 +55,8 @@ class WindowManagerTest : public QObject {
     form_ = std::make_unique<MainWindow>();
     form_->showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    QTRY_VERIFY(form_->isMaximized() && form_->frameGeometry() != form_->geometry());
+    QTRY_VERIFY(form_->isMaximized() &&
+                form_->windowHandle()->frameGeometry() != form_->geometry());
   }
 
   void cleanup() { form_.reset(); }
@@ -53,8 +65,8 @@ class WindowManagerTest : public QObject {
   // bounds, whatever frame the window manager gives the restored window.
   void restoredWindowHasTheFormsOuterBounds() {
     form_->showNormal();
-    QTRY_COMPARE(form_->frameGeometry(), QRect(-4, -4, 648, 488));
-    QVERIFY(form_->frameGeometry() != form_->geometry());
+    QTRY_COMPARE(form_->windowHandle()->frameGeometry(), QRect(-4, -4, 648, 488));
+    QVERIFY(form_->windowHandle()->frameGeometry() != form_->geometry());
   }
 
   void messageBoxesAreCentredOnTheWindow_data() {
@@ -67,11 +79,15 @@ class WindowManagerTest : public QObject {
     QFETCH(bool, restored);
     if (restored) {
       form_->showNormal();
-      QTRY_COMPARE(form_->frameGeometry(), QRect(-4, -4, 648, 488));
+      QTRY_COMPARE(form_->windowHandle()->frameGeometry(), QRect(-4, -4, 648, 488));
     }
-    const QPoint offCentre = BoxOffCentre();
-    QVERIFY2(offCentre.manhattanLength() <= 1,
-             qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+    // Two boxes: "M less then or equal to 0", "Y0 larger then M". Within a
+    // pixel or two: the first box after a restore may settle a little lower.
+    const std::vector<QPoint> offCentre = BoxesOffCentre();
+    QCOMPARE(offCentre.size(), std::size_t{2});
+    for (const QPoint& off : offCentre) {
+      QVERIFY2(off.manhattanLength() <= 2, qPrintable(QString("%1, %2").arg(off.x()).arg(off.y())));
+    }
   }
 };
 

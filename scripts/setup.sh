@@ -14,7 +14,7 @@ packages=(
   libhwy-dev
   libpng-dev libxml2-utils librsvg2-bin
   clang libclang-rt-14-dev clang-format
-  xvfb xauth
+  xvfb xauth openbox x11-utils
   fonts-dejavu-core fonts-dejavu-extra
   pybind11-dev python3-dev python3-numpy python3-pytest
   python3-setuptools python3-pip python3-venv python3-pandas python3-matplotlib

@@ -35,12 +35,16 @@ RoundStep StepAtLeast(long double smallest) {
   return {1, exponent + 1};
 }
 
-// The number of decimal digits of a whole number of at least 1, counted up
-// to kMostLabelDigits.
-int SignificantDigits(long double whole) {
-  int digits = 1;
-  for (long double power = 10; power <= whole && digits < kMostLabelDigits; power *= 10) ++digits;
-  return digits;
+// Whether each label reads back nearer its own tick than half a step away,
+// which keeps neighbouring labels distinct.
+bool LabelsTellTheirTicks(const std::vector<AxisTick>& ticks, int digits, long double step) {
+  for (const AxisTick& tick : ticks) {
+    const std::string label = FormatExponentNumber(tick.value, digits, ".");
+    double read = 0;
+    std::from_chars(label.data(), label.data() + label.size(), read);
+    if (!(std::fabs(static_cast<long double>(read) - tick.value) < step / 2)) return false;
+  }
+  return true;
 }
 
 std::string FixedText(double value, int decimals, std::string_view decimalSeparator) {
@@ -55,14 +59,14 @@ std::string FixedText(double value, int decimals, std::string_view decimalSepara
   return text;
 }
 
-// The step's multiples from first on, each with its digits down to the step's
-// power of ten in the exponent form of the trace numbers.
-void UseExponentLabels(std::vector<AxisTick>& ticks, long double first, RoundStep step,
+// All labels in the exponent form of the trace numbers, with the fewest
+// significant digits that tell each tick from its neighbours.
+void UseExponentLabels(std::vector<AxisTick>& ticks, long double step,
                        std::string_view decimalSeparator) {
-  for (std::size_t i = 0; i < ticks.size(); ++i) {
-    const long double multiple = std::fabs((first + i) * step.multiplier);
-    ticks[i].label =
-        FormatExponentNumber(ticks[i].value, SignificantDigits(multiple), decimalSeparator);
+  int digits = 1;
+  while (digits < kMostLabelDigits && !LabelsTellTheirTicks(ticks, digits, step)) ++digits;
+  for (AxisTick& tick : ticks) {
+    tick.label = FormatExponentNumber(tick.value, digits, decimalSeparator);
   }
 }
 
@@ -87,10 +91,13 @@ std::vector<AxisTick> AxisTicks(double low, double high, double pixelLength, dou
   bool fixedFits = true;
   for (int i = 0; i < count; ++i) {
     const double value = static_cast<double>((first + i) * size) + 0.0;  // no negative zero
+    // Below the doubles' resolution neighbouring multiples can round to one
+    // double: it is labelled once.
+    if (!ticks.empty() && ticks.back().value == value) continue;
     ticks.push_back({value, FixedText(value, decimals, decimalSeparator)});
     fixedFits = fixedFits && ticks.back().label.size() <= kWidestFixedLabel;
   }
-  if (!fixedFits) UseExponentLabels(ticks, first, step, decimalSeparator);
+  if (!fixedFits) UseExponentLabels(ticks, size, decimalSeparator);
   return ticks;
 }
 

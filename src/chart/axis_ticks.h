@@ -16,10 +16,13 @@ struct AxisTick {
 // The multiples of a round step (1, 2 or 5 times a power of ten) from low to
 // high, the step the smallest that keeps neighbours at least minSpacing
 // pixels apart along pixelLength pixels: at most pixelLength / minSpacing + 1
-// ticks, for any finite ends. Labels show the decimals the step needs, after
-// the given decimal separator; where one of them would be wider than 10
-// characters, all are written in the exponent form of the trace numbers
-// instead, with their digits down to the step's ("-1.5E300", "5E-301", "0").
+// ticks, for any finite ends; multiples that round to the same double (below
+// the doubles' resolution) give one tick. Labels show the decimals the step
+// needs, after the given decimal separator; where one of them would be wider
+// than 10 characters, all are written in the exponent form of the trace
+// numbers instead ("-1.5E300", "5E-301", "0"), with the fewest significant
+// digits at which each label reads back nearer its tick than half a step
+// away, so that neighbouring labels always differ.
 // Nothing for an empty range or length, or an end that is not finite.
 std::vector<AxisTick> AxisTicks(double low, double high, double pixelLength, double minSpacing,
                                 std::string_view decimalSeparator = ".");

@@ -1,5 +1,6 @@
 #include "ui/interactive_chart.h"
 
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QSvgGenerator>
 #include <QToolTip>
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -221,12 +223,57 @@ QByteArray Png(const QImage& image) {
   return bytes;
 }
 
+// An axis end in six significant digits, with the locale's separator.
+QString RangeEnd(double value) {
+  std::string text(32, '\0');
+  const auto end =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 6);
+  text.resize(end.ptr - text.data());
+  if (const auto point = text.find('.'); point != std::string::npos) {
+    text.replace(point, 1, DecimalSeparator());
+  }
+  return Text(text);
+}
+
+QString AxisDescription(const std::string& title, const Axis& axis) {
+  return QString("%1 %2 to %3")
+      .arg(Text(title), RangeEnd(axis.Minimum()), RangeEnd(axis.Maximum()));
+}
+
+// Accessibility tools see a chart, with its live description.
+class AccessibleChart : public QAccessibleWidget {
+ public:
+  explicit AccessibleChart(InteractiveChart* chart)
+      : QAccessibleWidget(chart, QAccessible::Chart) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Description) {
+      return static_cast<const InteractiveChart*>(widget())->Description();
+    }
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* AccessibleChartFactory(const QString&, QObject* object) {
+  if (auto* chart = qobject_cast<InteractiveChart*>(object)) return new AccessibleChart(chart);
+  return nullptr;
+}
+
 }  // namespace
 
 InteractiveChart::InteractiveChart(Chart& chart, QWidget* parent)
     : QWidget(parent), chart_(chart), gestures_(chart) {
+  static const bool factoryInstalled = (QAccessible::installFactory(AccessibleChartFactory), true);
+  Q_UNUSED(factoryInstalled);
   setAccessibleName(Text(chart.Title()));
   CreateMenu();
+}
+
+QString InteractiveChart::Description() const {
+  const std::size_t points = chart_.Series(chart_.Readout().namedSeries).Count();
+  return QString("%1, %2, %3 point%4")
+      .arg(AxisDescription(chart_.BottomTitle(), chart_.BottomAxis()),
+           AxisDescription(chart_.LeftTitle(), chart_.LeftAxis()), QString::number(points),
+           points == 1 ? "" : "s");
 }
 
 void InteractiveChart::RefreshIfChanged() {
@@ -264,6 +311,7 @@ bool InteractiveChart::event(QEvent* event) {
 }
 
 void InteractiveChart::mousePressEvent(QMouseEvent* event) {
+  emit Used();
   clicks_.Press(ButtonOf(event->button()), PixelOf(event));
   Guarded([&] { FollowGesture(gestures_.Press(ButtonOf(event->button()), PixelOf(event))); });
 }
@@ -299,8 +347,10 @@ void InteractiveChart::FollowGesture(bool repaint) {
 
 // The actions carry no shortcut: Ctrl+C and Ctrl+S stay with the edits and
 // the trace view.
+// Reset Zoom is offered while there are scales to go back to, also where the
+// menu shows as a submenu.
 void InteractiveChart::CreateMenu() {
-  menu_ = new QMenu(this);
+  menu_ = new QMenu(Text(chart_.Title()), this);
   const auto add = [this](const char* text, void (InteractiveChart::*action)()) {
     return menu_->addAction(QString::fromUtf8(text), this,
                             [this, action] { Guarded([this, action] { (this->*action)(); }); });
@@ -311,13 +361,11 @@ void InteractiveChart::CreateMenu() {
       ->setEnabled(chart_.Readout().dataCsv != nullptr);
   menu_->addSeparator();
   resetZoom_ = add("Reset Zoom", &InteractiveChart::ResetZoom);
+  connect(menu_, &QMenu::aboutToShow, this,
+          [this] { resetZoom_->setEnabled(!gestures_.Saved().Empty()); });
 }
 
-// Reset Zoom is offered while there are scales to go back to.
-void InteractiveChart::OpenMenu(const QPoint& globalPosition) {
-  resetZoom_->setEnabled(!gestures_.Saved().Empty());
-  menu_->popup(globalPosition);
-}
+void InteractiveChart::OpenMenu(const QPoint& globalPosition) { menu_->popup(globalPosition); }
 
 QImage InteractiveChart::Picture() {
   const qreal ratio = devicePixelRatioF();

@@ -28,7 +28,10 @@ namespace inhibition {
 // data as CSV, or reset the scales; and resting the pointer near a point of
 // the series that the chart's readout names shows that point's text in a
 // tooltip. Neither draws anything on the chart, and no keyboard shortcut
-// belongs to them. Accessibility tools know the widget by the chart's title.
+// belongs to them; the window opens the menu from the keyboard.
+//
+// Accessibility tools know the widget as a chart named by its title, and
+// described by its axes' titles and ranges and its number of points.
 class InteractiveChart : public QWidget {
   Q_OBJECT
 
@@ -53,6 +56,19 @@ class InteractiveChart : public QWidget {
   // Where the save actions ask for a file: the file dialog unless replaced.
   void UseFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
 
+  // The chart's menu, titled with the chart's title, and its opening at a
+  // point of the screen.
+  QMenu* Menu() const { return menu_; }
+  void OpenMenu(const QPoint& globalPosition);
+  // The chart's description for accessibility tools: "Reaction number 0 to
+  // 26, Reaction time 0 to 25, 7 points" (the ranges as last drawn, the
+  // points of the series that hovering names).
+  QString Description() const;
+
+ signals:
+  // A mouse button went down on the chart.
+  void Used();
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -66,7 +82,6 @@ class InteractiveChart : public QWidget {
   void Guarded(const std::function<void()>& handler);
 
   void CreateMenu();
-  void OpenMenu(const QPoint& globalPosition);
   void CopyImage();
   void SaveImage();
   void SaveData();

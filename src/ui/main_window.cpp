@@ -1,10 +1,13 @@
 #include "ui/main_window.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -16,6 +19,7 @@
 
 #include "ui/decimal_separator.h"
 #include "ui/error_box.h"
+#include "ui/window_frame.h"
 
 namespace inhibition {
 namespace {
@@ -60,6 +64,8 @@ class WholeCheckBoxStyle : public QProxyStyle {
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),
       traceView(new QPlainTextEdit("MemoData", this)),
+      chartChoice_(new QMenu(this)),
+      frameWatch_(*this, [this] { FitRestoredBounds(); }),
       trace_(*traceView, kTraceViewCapacity),
       session_({.input = *this,
                 .reporter = *this,
@@ -68,6 +74,7 @@ MainWindow::MainWindow(QWidget* parent)
                DecimalSeparator()) {
   setObjectName("Form1");
   setWindowTitle("Form1");
+  setWindowIconText(QCoreApplication::applicationName());
   setFont(WindowFont());
   move(kRestoredPosition);
   resize(kOuterSize);
@@ -117,6 +124,8 @@ void MainWindow::CreateControls() {
   traceView->setGeometry(440, 0, 185, 193);
   traceView->setLineWrapMode(QPlainTextEdit::NoWrap);
   traceView->setTabChangesFocus(true);
+  traceView->setAccessibleName("Trace view");
+  traceView->setAccessibleDescription("The steps of the latest reaction, one line each");
 
   const std::array<std::pair<const char*, int>, kParameterOrder.size()> edits = {{{"EditAcrit", 40},
                                                                                   {"EditA1", 97},
@@ -142,12 +151,15 @@ void MainWindow::CreateControls() {
           [this] { Dispatch(&MainWindow::OnShowTraceToggled); });
 }
 
-// A chart is no tab stop.
+// A chart is no tab stop; its menu is also offered in the keyboard's choice
+// of charts.
 InteractiveChart* MainWindow::AddChart(const char* name, Chart& chart, const QRect& bounds) {
   auto* widget = new InteractiveChart(chart, this);
   widget->setObjectName(name);
   widget->setGeometry(bounds);
   widget->setFocusPolicy(Qt::NoFocus);
+  chartChoice_->addMenu(widget->Menu());
+  connect(widget, &InteractiveChart::Used, this, [this, widget] { lastUsedChart_ = widget; });
   return widget;
 }
 
@@ -256,16 +268,70 @@ void MainWindow::Report(const std::string& message, ParameterId focus) {
   QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
-// The form's bounds include the frame, which the window system makes known
-// only once the window is shown. On the first restore from the maximised
-// start, the client area is fitted so that the outer size is the form's.
+// Shift+F10 asks the focused control for its menu, as the Menu key does.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  QWidget* focus = focusWidget();
+  if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::ShiftModifier || focus == nullptr) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const QPoint at = focus->rect().center();
+  QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+  QCoreApplication::sendEvent(focus, &request);
+}
+
+// A menu asked for from the keyboard that no control took is a chart's.
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() != QContextMenuEvent::Keyboard) {
+    event->ignore();
+    return;
+  }
+  OpenChartMenuFromKeyboard(event->globalPos());
+}
+
+void MainWindow::OpenChartMenuFromKeyboard(const QPoint& globalPosition) {
+  const QPoint pointer = QCursor::pos();
+  if (auto* chart = qobject_cast<InteractiveChart*>(childAt(mapFromGlobal(pointer)))) {
+    lastUsedChart_ = chart;
+    chart->OpenMenu(pointer);
+    return;
+  }
+  InteractiveChart* first = lastUsedChart_ != nullptr ? lastUsedChart_ : reactionTimeChart;
+  chartChoice_->popup(globalPosition);
+  chartChoice_->setActiveAction(first->Menu()->menuAction());  // opens that chart's menu
+  first->Menu()->setActiveAction(first->Menu()->actions().constFirst());
+}
+
+// The form's bounds include the frame, which the window manager makes known
+// only once the window is shown, and changes with the window's state: the
+// maximised frame may lack the borders of the restored one. From the first
+// restore from the maximised start until the next change of state, the
+// bounds are fitted again whenever the frame's margins change (also when
+// only the frame's property tells so), so that the outer size is the form's.
+// A change of size alone, such as the user's, is left as it is.
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState &&
-      !outerSizeFitted_) {
-    outerSizeFitted_ = true;
-    resize(kOuterSize - (frameGeometry().size() - size()));
-  }
+  if (event->type() != QEvent::WindowStateChange) return;
+  fittingRestoredBounds_ = windowState() == Qt::WindowNoState && !restoredFrame_;
+  FitRestoredBounds();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitRestoredBounds();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitRestoredBounds();
+}
+
+void MainWindow::FitRestoredBounds() {
+  if (!fittingRestoredBounds_) return;
+  const QMargins margins = FrameMargins(*this);
+  if (restoredFrame_ == margins) return;
+  restoredFrame_ = margins;
+  setGeometry(QRect(kRestoredPosition, kOuterSize).marginsRemoved(margins));
 }
 
 }  // namespace inhibition

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/parameters.h"
@@ -10,10 +12,12 @@
 #include "series/reaction_session.h"
 #include "ui/interactive_chart.h"
 #include "ui/trace_view.h"
+#include "ui/window_frame.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -39,8 +43,16 @@ namespace inhibition {
 //   EditAcrit … EditY0    parameterEdits, in ParameterId order
 //   Label1 … Label15      labels, not kept
 //
-// Accessibility tools know each edit by the caption above it ("A", "a1", …)
-// and each chart by its title.
+// Accessibility tools know each edit by the caption above it ("A", "a1", …),
+// the trace view as "Trace view" and each chart by its title.
+//
+// The charts take no focus, so the tab order stays the form's. The Menu key
+// or Shift+F10 on a control without a menu of its own (the buttons and the
+// check box) opens a chart's menu instead: that of the chart under the
+// pointer, at the pointer; elsewhere a menu that offers both charts' menus,
+// with that of the chart last clicked (at first the upper one) open at its
+// first action. In an edit or the trace view the keys open that control's
+// own menu.
 //
 // Every handler runs through Dispatch(): an error that escapes it is shown
 // in the error box and the program goes on.
@@ -68,6 +80,10 @@ class MainWindow : public QWidget, private ParameterInput, private MessageReport
 
  protected:
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   using Handler = void (MainWindow::*)();
@@ -78,6 +94,8 @@ class MainWindow : public QWidget, private ParameterInput, private MessageReport
   QLineEdit* AddEdit(const char* name, ParameterId id, int left, QLabel& caption);
   QPushButton* AddButton(const char* name, const char* caption, int left, Handler onClick);
   void SetTabOrder();
+  void FitRestoredBounds();
+  void OpenChartMenuFromKeyboard(const QPoint& globalPosition);
 
   void OnCreate();
   void OnStartReaction();
@@ -90,9 +108,14 @@ class MainWindow : public QWidget, private ParameterInput, private MessageReport
   std::string Text(ParameterId id) const override;
   void Report(const std::string& message, ParameterId focus) override;
 
+  QMenu* chartChoice_;
+  FramePropertyWatch frameWatch_;
+  InteractiveChart* lastUsedChart_ = nullptr;
   TraceView trace_;
   ReactionSession session_;
-  bool outerSizeFitted_ = false;
+  // The frame's margins that the restored bounds were last fitted to.
+  std::optional<QMargins> restoredFrame_;
+  bool fittingRestoredBounds_ = false;
 };
 
 }  // namespace inhibition

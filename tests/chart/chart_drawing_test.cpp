@@ -185,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
         TicksCase{"WholeDoubleRange", -1.7e308, 1.7e308, 500, 80, {"-1E308", "0", "1E308"}},
         TicksCase{
             "InhibitionPathAtATinyC0", -1.5e300, 6, 100, 30, {"-1.5E300", "-1E300", "-5E299", "0"}},
+        TicksCase{"BelowTheDoublesResolutionEachDoubleOnce",
+                  1e17,
+                  1e17 + 16,
+                  100,
+                  20,
+                  {"1E17", "1.0000000000000002E17"}},
         TicksCase{"InfiniteEnd", 0, std::numeric_limits<double>::infinity(), 100, 20, {}},
         TicksCase{"EmptyRange", 3, 3, 100, 20, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -205,7 +211,8 @@ std::vector<MagnitudeCase> RangesAcrossTheMagnitudes() {
     for (const auto& [shape, low, high] :
          {MagnitudeCase{"ZeroTo", 0, x}, MagnitudeCase{"MinusTo", -x, 0},
           MagnitudeCase{"Around", -x, x}, MagnitudeCase{"Above", x, 1.7 * x},
-          MagnitudeCase{"Below", -1.7 * x, -x}, MagnitudeCase{"ThinSliceAt", x, x * (1 + 1e-9)}}) {
+          MagnitudeCase{"Below", -1.7 * x, -x}, MagnitudeCase{"ThinSliceAt", x, x * (1 + 1e-9)},
+          MagnitudeCase{"SliverAt", x, x * (1 + 1e-15)}}) {
       cases.push_back({shape + "TenTo" + power, low, high});
     }
   }
@@ -215,7 +222,8 @@ std::vector<MagnitudeCase> RangesAcrossTheMagnitudes() {
 class TicksAtAnyMagnitude : public ::testing::TestWithParam<MagnitudeCase> {};
 
 // The axis is never lost: at least two ticks, bounded by the pixels, inside
-// the range and rising; short labels, each telling its value.
+// the range and rising; short labels, each telling its value, neighbours
+// distinct.
 TEST_P(TicksAtAnyMagnitude, KeepTheAxisWithShortLabelsThatReadBackAsTheirValues) {
   constexpr double kPixels = 500;
   constexpr double kSpacing = 80;
@@ -231,8 +239,12 @@ TEST_P(TicksAtAnyMagnitude, KeepTheAxisWithShortLabelsThatReadBackAsTheirValues)
     EXPECT_LE(tick.value, c.high);
     if (i > 0) {
       EXPECT_GT(tick.value, ticks[i - 1].value);
+      EXPECT_NE(tick.label, ticks[i - 1].label);
     }
-    EXPECT_LE(tick.label.size(), c.name.starts_with("ThinSlice") ? 20u : 10u) << tick.label;
+    const std::size_t widest = c.name.starts_with("ThinSlice") ? 20u
+                               : c.name.starts_with("Sliver")  ? 24u
+                                                               : 10u;
+    EXPECT_LE(tick.label.size(), widest) << tick.label;
     double read = 0;
     const char* const end = tick.label.data() + tick.label.size();
     ASSERT_EQ(std::from_chars(tick.label.data(), end, read).ptr, end) << tick.label;

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -178,6 +180,19 @@ class ChartMenuAndTipsTest : public QObject {
     QTRY_VERIFY(OpenMenu() == nullptr);
   }
 
+  // Asks the focused control for its menu from the keyboard: Shift+F10, or
+  // the Menu key as the platform delivers it, a keyboard request for a menu.
+  void AskForMenu(bool shiftF10) {
+    QWidget* focus = QApplication::focusWidget();
+    if (shiftF10) {
+      QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
+      return;
+    }
+    const QPoint at(2, 2);
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+    QApplication::sendEvent(focus, &request);
+  }
+
   // Rests the pointer at a pixel of a chart, as the tooltip timer does.
   void Hover(InteractiveChart& chart, QPoint at) {
     QHelpEvent help(QEvent::ToolTip, at, chart.mapToGlobal(at));
@@ -268,6 +283,70 @@ class ChartMenuAndTipsTest : public QObject {
     QCOMPARE(OpenMenu(), nullptr);
     QVERIFY(!upper.Gestures().Saved().Empty());  // it scrolled
     if (to != from) QVERIFY(!(RangesOf(upper) == before));
+  }
+
+  // From a button, away from the charts: a menu of both charts' menus, that
+  // of the chart last clicked (the upper one before any click) open at its
+  // first action, so that Enter copies that chart. The charts stay out of the
+  // tab order.
+  void keyboardOffersTheChartsMenus_data() {
+    QTest::addColumn<bool>("shiftF10");
+    QTest::addColumn<QByteArray>("clicked");
+    QTest::newRow("Shift+F10") << true << QByteArray();
+    QTest::newRow("Menu key") << false << QByteArray();
+    QTest::newRow("Shift+F10 after a click on the lower chart") << true << QByteArray("Chart1");
+  }
+
+  void keyboardOffersTheChartsMenus() {
+    QFETCH(bool, shiftF10);
+    QFETCH(QByteArray, clicked);
+    QCursor::setPos(form_->mapToGlobal(QPoint(630, 470)));  // beside the charts
+    if (!clicked.isEmpty()) QTest::mouseClick(&Chart(clicked), Qt::LeftButton);
+    InteractiveChart& first = clicked.isEmpty() ? *form_->reactionTimeChart : Chart(clicked);
+    form_->newSeriesButton->setFocus(Qt::TabFocusReason);
+
+    AskForMenu(shiftF10);
+
+    QTRY_COMPARE(OpenMenu(), first.Menu());
+    const auto* choice = form_->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(choice != nullptr && first.Menu()->activeAction() != nullptr);
+    QCOMPARE(ActionTexts(*choice), QStringList({"Reaction Time Plot", "Inhibition Plot"}));
+    QVERIFY(choice->isVisible());
+    QCOMPARE(choice->activeAction(), first.Menu()->menuAction());
+    QCOMPARE(first.Menu()->activeAction()->text(), QString("Copy Image"));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(first.Menu(), Qt::Key_Return);
+    QTRY_COMPARE(OpenMenu(), nullptr);
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), first.Picture().size());
+    QCOMPARE(first.focusPolicy(), Qt::NoFocus);
+  }
+
+  // Over a chart, the keys open that chart's menu; in an edit, the edit's.
+  void keyboardMenuOfTheChartUnderThePointerOrOfTheEdit_data() {
+    QTest::addColumn<bool>("shiftF10");
+    QTest::addColumn<QByteArray>("focus");
+    QTest::addColumn<QByteArray>("opened");
+    QTest::newRow("Shift+F10 on a button") << true << QByteArray("BitBtn1") << QByteArray("Chart1");
+    QTest::newRow("Menu key on a button")
+        << false << QByteArray("ButtonBegin") << QByteArray("Chart1");
+    QTest::newRow("Shift+F10 in an edit") << true << QByteArray("EditM") << QByteArray("EditM");
+    QTest::newRow("Menu key in an edit") << false << QByteArray("EditM") << QByteArray("EditM");
+  }
+
+  void keyboardMenuOfTheChartUnderThePointerOrOfTheEdit() {
+    QFETCH(bool, shiftF10);
+    QFETCH(QByteArray, focus);
+    QFETCH(QByteArray, opened);
+    InteractiveChart& lower = *form_->inhibitionChart;
+    QCursor::setPos(lower.mapToGlobal(PlotCentre(lower)));
+    form_->findChild<QWidget*>(focus)->setFocus(Qt::TabFocusReason);
+
+    AskForMenu(shiftF10);
+
+    QMenu* menu = OpenMenu();
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->parentWidget()->objectName(), QString(opened));
+    if (opened == "Chart1") QCOMPARE(ActionTexts(*menu), kMenuTexts);
   }
 
   void copyImagePutsTheChartAsShownOnTheClipboard() {

@@ -49,8 +49,18 @@ struct SeenBox {
   QMessageBox::StandardButtons buttons;
   bool okIsDefaultAndEscape;
   int width;
+  // How far the box's frame is from the centre of its window's frame.
+  QPoint offCentre;
+  // The text as it wraps: no line wider than the box's text.
+  bool textFits;
   QWidget* focusAfter = nullptr;
 };
+
+// A QMessageBox shows its text in the label of this name.
+bool TextFits(const QMessageBox& box) {
+  const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  return label != nullptr && label->minimumSizeHint().width() <= label->width();
+}
 
 // Closes every modal message box as soon as it shows, with a key (Return
 // unless told otherwise), and records it.
@@ -77,9 +87,11 @@ class BoxCloser {
     if (box == nullptr || !box->isVisible()) return;
     NoteFocusAfterLastBox();
     QAbstractButton* ok = box->button(QMessageBox::Ok);
+    const QPoint offCentre =
+        box->frameGeometry().center() - box->parentWidget()->window()->frameGeometry().center();
     boxes_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                       ok != nullptr && box->defaultButton() == ok && box->escapeButton() == ok,
-                      box->width()});
+                      box->width(), offCentre, TextFits(*box)});
     QTest::keyClick(box, key_);
   }
 
@@ -187,6 +199,7 @@ class MainWindowTest : public QObject {
 
   void startState() {
     QCOMPARE(Form().windowTitle(), QString("Form1"));
+    QCOMPARE(Form().windowIconText(), QCoreApplication::applicationName());
     QCOMPARE(Form().objectName(), QString("Form1"));
     QVERIFY(Form().isMaximized());
     QCOMPARE(QApplication::focusWidget(), Form().startReactionButton);
@@ -279,6 +292,7 @@ class MainWindowTest : public QObject {
     row("EditC0", "c0");
     row("EditM", "M");
     row("EditY0", "y0");
+    row("MemoData", "Trace view");
     row("Chart2", "Reaction Time Plot");
     row("Chart1", "Inhibition Plot");
   }
@@ -289,6 +303,24 @@ class MainWindowTest : public QObject {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), name);
+  }
+
+  // Each chart is known as a chart, and described by its axes as last drawn
+  // and its number of points.
+  void chartsAreDescribed() {
+    Form().startReactionButton->click();
+    Form().reactionTimeChart->repaint();
+    Form().inhibitionChart->repaint();
+    const auto described = [](QWidget* chart) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(chart);
+      return accessible != nullptr && accessible->role() == QAccessible::Chart
+                 ? accessible->text(QAccessible::Description)
+                 : QString();
+    };
+    QCOMPARE(described(Form().reactionTimeChart),
+             QString("Reaction number 0 to 50, Reaction time 0 to 20, 1 point"));
+    QCOMPARE(described(Form().inhibitionChart),
+             QString("Time 0 to 20, Inhibition 0 to 10, 5 points"));
   }
 
   void helpTextWrapsIntoTwoLinesAboveTheSecond() {
@@ -471,6 +503,9 @@ class MainWindowTest : public QObject {
       QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
       QVERIFY(box.okIsDefaultAndEscape);
       QVERIFY(box.width >= CaptionedBoxWidth(box.title));
+      QVERIFY2(box.offCentre.manhattanLength() <= 1,
+               qPrintable(QString("%1, %2").arg(box.offCentre.x()).arg(box.offCentre.y())));
+      QVERIFY(box.textFits);
     }
     auto* last = qobject_cast<QLineEdit*>(Control(focusAfterEach.back()));
     QTRY_COMPARE(QApplication::focusWidget(), last);
@@ -482,6 +517,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(Shown().Marker().Empty(), !recorded);
     QCOMPARE(Shown().Path().Empty(), !recorded);
     QCOMPARE(Form().traceView->toPlainText().isEmpty(), !recorded);
+  }
+
+  // A word wider than the box breaks anywhere; the box keeps its width.
+  void longWordsInAMessageWrap() {
+    const QString run(150, 'x');
+    SetTexts({"5", "and some words " + run + " more words", "1", "0.5", "0.5", "10", "5"});
+    Form().startReactionButton->click();
+
+    const std::vector<SeenBox> boxes = boxes_.Take();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QVERIFY(boxes[0].textFits);
+    QVERIFY(boxes[0].width < 800);
+    QString shown = boxes[0].text;
+    QCOMPARE(shown.remove(QChar(0x200B)),
+             "Ongeldige waarde: and some words " + run + " more words");
   }
 
   void failedClickKeepsTheSeries() {

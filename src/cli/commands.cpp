@@ -461,6 +461,10 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   const ObservedTimes data = ReadObservedData(options, console.in);
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const FitSettings settings = FitSettingsFor(options, decimalSeparator, data, seed);
+  CheckFitMemory(data, settings.simulations);
+  if (const std::optional<std::string> note = OneTimeSessionsNote(data)) {
+    console.err << kProgram << *note << '\n';
+  }
   const StopSignals stopSignals;
   const std::function<bool()> stopRequested = [&stopSignals] {
     return stopSignals.Received() != 0;

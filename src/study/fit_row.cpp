@@ -12,14 +12,22 @@ std::vector<ParameterId> FreeIds(const FitSettings& settings) {
   return ids;
 }
 
-void AppendNumber(std::string& row, double value) {
+// An empty field where the number is not known.
+void AppendNumber(std::string& row, double value, bool known = true) {
   row += ',';
-  AppendRoundTrip(row, value);
+  if (known) AppendRoundTrip(row, value);
 }
 
 void AppendCount(std::string& row, std::uint64_t value) {
   row += ',';
   AppendWhole(row, static_cast<std::int64_t>(value));
+}
+
+// A stopped bootstrap stops the whole fit, whose search may have converged.
+std::string StatusLine(const FitRun& run) {
+  if (run.bootstrap && run.bootstrap->stopped)
+    return std::string(FitStatusText(FitStatus::Stopped));
+  return run.estimate.StatusLine();
 }
 
 }  // namespace
@@ -48,21 +56,25 @@ std::string FitCsvRow(const FitRun& run) {
   }
   row += ',';
   row += ParameterNames(FreeIds(run.settings), " ");
+  // Without an evaluation there is no score: empty, not a perfect fit of 0.
   const FitScore& score = estimate.score;
-  for (const double value : {score.objective, score.g2, score.dependenceTerm})
-    AppendNumber(row, value);
+  for (const double value : {score.objective, score.g2, score.dependenceTerm}) {
+    AppendNumber(row, value, estimated);
+  }
   AppendNumber(row, run.target.ObservedLag1());
-  AppendNumber(row, score.lag1);
+  AppendNumber(row, score.lag1, estimated);
   AppendCount(row, run.target.Count());
   AppendCount(row, DesignReactions(run.target.Count(), estimate.simulations));
   AppendCount(row, estimate.evaluations);
   AppendCount(row, run.settings.simulation.seed);
   row += ',';
-  AppendCsvField(row, estimate.StatusLine());
+  AppendCsvField(row, StatusLine(run));
   if (run.bootstrap) {
-    for (const ParameterSpread& spread : run.bootstrap->spreads) {
-      for (const double value : {spread.standardError, spread.low, spread.high}) {
-        AppendNumber(row, value);
+    // One refit has no spread: its standard error would be 0 and its interval a point.
+    const bool spread = run.bootstrap->replicates >= kFewestBootstrapReplicates;
+    for (const ParameterSpread& parameter : run.bootstrap->spreads) {
+      for (const double value : {parameter.standardError, parameter.low, parameter.high}) {
+        AppendNumber(row, value, spread);
       }
     }
     AppendCount(row, run.bootstrap->replicates);

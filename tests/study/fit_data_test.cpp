@@ -5,6 +5,11 @@
 #include <sstream>
 #include <string>
 
+#include "study/csv_rows.h"
+#include "study/data_text.h"
+#include "study/replay.h"
+#include "study/summarize_rows.h"
+
 namespace inhibition::study {
 namespace {
 
@@ -39,6 +44,23 @@ TEST(FitData, WithoutAGroupColumnTheFileIsOneSession) {
   const ObservedTimes times = Read("reaction_time\n1\n2\n3\n");
   ASSERT_EQ(times.sessions.size(), 1u);
   EXPECT_EQ(times.sessions[0], (std::vector<double>{1, 2, 3}));
+}
+
+// Editors on Windows start a text with a byte order mark: every reader
+// passes it over, so that the header's first column keeps its name.
+TEST(FitData, AByteOrderMarkAtTheStartIsPassedOverByEveryReader) {
+  const std::string mark(kByteOrderMark);
+  const ObservedTimes times = Read(mark + "series,reaction_time\n1,5\n2,6\n1,7\n");
+  ASSERT_EQ(times.sessions.size(), 2u);
+  EXPECT_EQ(times.sessions[0], (std::vector<double>{5, 7}));
+  std::istringstream rows(mark + std::string(kCsvHeader) + "1,1,7.5,5,6,3,10\n");
+  ReadRows read;
+  ReadSeriesRows(rows, "r.csv", read);
+  EXPECT_EQ(read.reactionTimes, (std::vector<double>{7.5}));
+  std::istringstream draws(mark + "0.25\n0.5\n");
+  EXPECT_EQ(ReadDraws(draws), (std::vector<double>{0.25, 0.5}));
+  // Only at the start: elsewhere it is text like any other.
+  EXPECT_THROW(Read("reaction_time\n" + mark + "5\n"), DataError);
 }
 
 struct RefusedData {
@@ -83,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "d.csv:2: reaction_time is not a finite number: '1e999'"},
         RefusedData{
             "Negative", "reaction_time\n-0.5\n", {}, "d.csv:2: reaction_time is negative: '-0.5'"},
+        RefusedData{"BeyondWhatTheStatisticsHold",
+                    "reaction_time\n5\n1e150\n",
+                    {},
+                    "d.csv:3: reaction_time is above 1e60, beyond what a fit's statistics can "
+                    "hold: '1e150'"},
         RefusedData{"FieldsMissing",
                     "a,reaction_time\n1,2\n3\n",
                     {},
@@ -113,6 +140,16 @@ TEST(FitData, FewerThanFiftyTimesAreRefused) {
   }
   times.sessions[0].push_back(2);
   EXPECT_NO_THROW(CheckEnoughTimes(times, "d.csv"));
+  // Times given as numbers, not read, are checked here.
+  times.sessions[0].push_back(1e308);
+  try {
+    CheckEnoughTimes(times, "data");
+    FAIL() << "accepted";
+  } catch (const DataError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "data: a reaction time is above 1e60, beyond what a fit's statistics can hold: "
+              "1e+308");
+  }
 }
 
 }  // namespace

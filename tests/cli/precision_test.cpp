@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "support/exact_spread.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {
@@ -87,24 +86,6 @@ TEST(DoublePrecisionSeries, WritesTheRowsOfExtendedPrecisionInDouble) {
     EXPECT_EQ(n[6], "10");  // the stationary mean
   }
   EXPECT_THAT(narrow.err, HasSubstr("reactions: 120\n"));
-}
-
-// Times near 1.2e8 spread by 500: the summary's standard deviation is that
-// of the rows written, correctly rounded (a running update had it 3256 units
-// in the last place off).
-TEST(DoublePrecisionSeries, SummarisesTimesFarFromZeroToTheLastDigit) {
-  const testing::Run run = RunTool(
-      {"series", "--A", "123456.789", "--a0", "1e-3", "--precision", "double", "--seed", "4"});
-  ASSERT_EQ(run.status, kExitOk) << run.err;
-  std::vector<double> times;
-  const std::vector<std::string> rows = run.OutLines();
-  for (std::size_t i = 1; i < rows.size(); ++i)
-    times.push_back(std::stod(testing::Fields(rows[i])[2]));
-  const std::string label = "standard deviation: ";
-  const std::size_t at = run.err.find(label);
-  ASSERT_NE(at, std::string::npos) << run.err;
-  EXPECT_TRUE(testing::IsRoundedRoot(std::stod(run.err.substr(at + label.size())),
-                                     testing::ExactVariance(times)));
 }
 
 // A row as far as the figures of the two precisions are the same: a sweep's

@@ -63,6 +63,38 @@ TEST(FitData, AByteOrderMarkAtTheStartIsPassedOverByEveryReader) {
   EXPECT_THROW(Read("reaction_time\n" + mark + "5\n"), DataError);
 }
 
+TEST(FitData, ManySessionsOfOneTimeAreNoted) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> lengths;
+    std::uint64_t pairs;
+    bool noted;
+  };
+  const auto repeated = [](std::size_t count, std::size_t length) {
+    return std::vector<std::size_t>(count, length);
+  };
+  std::vector<std::size_t> aTenth = repeated(90, 2);
+  aTenth.insert(aTenth.end(), 10, 1);
+  std::vector<std::size_t> tenAmongMany = repeated(91, 3);
+  tenAmongMany.insert(tenAmongMany.end(), 10, 1);
+  const Case cases[] = {{"all of ten", repeated(10, 1), 0, true},
+                        {"nine", repeated(9, 1), 0, false},
+                        {"a tenth", aTenth, 90, true},
+                        {"under a tenth", tenAmongMany, 182, false},
+                        {"longer sessions", repeated(20, 2), 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObservedTimes times;
+    for (const std::size_t length : c.lengths) times.sessions.emplace_back(length, 5.0);
+    EXPECT_EQ(PairsOf(times), c.pairs);
+    EXPECT_EQ(OneTimeSessionsNote(times).has_value(), c.noted);
+  }
+  ObservedTimes single;
+  single.sessions.assign(12, {5.0});
+  EXPECT_EQ(OneTimeSessionsNote(single).value_or("").substr(0, 53),
+            "12 of the 12 sessions hold one time each: a session o");
+}
+
 struct RefusedData {
   const char* name;
   std::string text;

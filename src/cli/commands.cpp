@@ -494,6 +494,10 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   for (const std::string& warning : data.warnings) console.err << kProgram << warning << '\n';
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const FitSettings settings = FitSettingsFor(options, decimalSeparator, data, seed);
+  CheckFitMemory(data, settings.simulations);
+  if (const std::optional<std::string> note = OneTimeSessionsNote(data)) {
+    console.err << kProgram << *note << '\n';
+  }
   const StopSignals stopSignals;
   const std::function<bool()> stopRequested = [&stopSignals] {
     return stopSignals.Received() != 0;

@@ -78,6 +78,19 @@ CLI::Validator WholeNumber(std::uint64_t least) {
   return WholeNumber(least, std::numeric_limits<Whole>::max());
 }
 
+// 0, no bootstrap as without the option, or enough replicates for a spread.
+const CLI::Validator kBootstrapReplicates(
+    [](const std::string& text) -> std::string {
+      constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
+      if (ParseWhole(text, 0, 0) || ParseWhole(text, study::kFewestBootstrapReplicates, kMost)) {
+        return "";
+      }
+      return "needs 0 (no bootstrap) or a whole number from " +
+             std::to_string(study::kFewestBootstrapReplicates) + " to " + std::to_string(kMost) +
+             ", not " + Quoted(text);
+    },
+    "");
+
 const CLI::Validator kSeparator(
     [](const std::string& text) -> std::string {
       if (IsDecimalSeparator(text)) return "";
@@ -529,7 +542,7 @@ void AddFitCommand(CLI::App& app, Options& options) {
   fit.add_option("--data", options.dataPaths,
                  Described("Files of observed reaction times, \"-\" for standard input: CSV "
                            "with a header line, numbers with \".\", lines at most 1024 bytes, "
-                           "at least 50 times in all"))
+                           "at least 50 times in all, each from 0 to 1e60"))
       ->type_name("FILE")
       ->required();
   fit.add_option("--column", options.dataColumns.time,
@@ -627,9 +640,10 @@ void AddFitCommand(CLI::App& app, Options& options) {
   fit.add_option("--bootstrap", options.bootstrapReplicates,
                  Described("Also B data sets simulated at the estimate with the data's sessions, "
                            "each refitted by the local search: standard errors, and 95 % "
-                           "intervals of the estimate give or take t(0.975, B - 1) of them"))
+                           "intervals of the estimate give or take t(0.975, B - 1) of them; B is 0 "
+                           "(none, the default) or at least 2"))
       ->type_name("B")
-      ->check(WholeNumber<std::uint32_t>(1));
+      ->check(kBootstrapReplicates);
   fit.add_option("--plot", options.plotPath,
                  Described("Also draws the fit in FILE (SVG): the data's and the model's "
                            "quantiles side by side, and the data's histogram with the fitted "

@@ -43,32 +43,6 @@ double Dot(std::span<const double> a, std::span<const double> b) {
   return sum;
 }
 
-// d' V^-1 d by V's Cholesky factor, over the leading lags on which V is
-// positive definite.
-double ChiSquare(std::vector<std::vector<double>> v, const std::vector<double>& d) {
-  const std::size_t n = d.size();
-  std::vector<double> z(n);
-  double sum = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j <= i; ++j) {
-      double entry = v[i][j];
-      for (std::size_t k = 0; k < j; ++k) entry -= v[i][k] * v[j][k];
-      if (j < i) {
-        v[i][j] = entry / v[j][j];
-      } else if (entry > kLeastPivotShare * v[i][i]) {
-        v[i][i] = std::sqrt(entry);
-      } else {
-        return sum;
-      }
-    }
-    double residual = d[i];
-    for (std::size_t k = 0; k < i; ++k) residual -= v[i][k] * z[k];
-    z[i] = residual / v[i][i];
-    sum += z[i] * z[i];
-  }
-  return sum;
-}
-
 // The sample covariance of R vectors `values` of n statistics, times
 // (R - 1) / (R - n - 2), Hartlap's factor: the inverse of a sample
 // covariance overstates the precision by that much.
@@ -92,6 +66,30 @@ std::vector<std::vector<double>> HartlapCovariance(const std::vector<std::vector
 }
 
 }  // namespace
+
+double ChiSquare(std::vector<std::vector<double>> v, const std::vector<double>& d) {
+  const std::size_t n = d.size();
+  std::vector<double> z(n);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j <= i; ++j) {
+      double entry = v[i][j];
+      for (std::size_t k = 0; k < j; ++k) entry -= v[i][k] * v[j][k];
+      if (j < i) {
+        v[i][j] = entry / v[j][j];
+      } else if (entry > kLeastPivotShare * v[i][i]) {
+        v[i][i] = std::sqrt(entry);
+      } else {
+        return sum;
+      }
+    }
+    double residual = d[i];
+    for (std::size_t k = 0; k < i; ++k) residual -= v[i][k] * z[k];
+    z[i] = residual / v[i][i];
+    sum += z[i] * z[i];
+  }
+  return sum;
+}
 
 std::vector<std::vector<double>> BartlettCovariance(const std::vector<double>& r,
                                                     std::size_t lags) {

@@ -28,6 +28,11 @@ struct Autocorrelations {
 Autocorrelations AutocorrelationsOf(const std::vector<std::vector<double>>& sessions,
                                     std::size_t lags);
 
+// d' V^-1 d by V's Cholesky factor, over the leading entries on which V is
+// positive definite: it stops before a pivot at most 1e-12 of its diagonal
+// entry, whose entry adds nothing that those before it do not say.
+double ChiSquare(std::vector<std::vector<double>> v, const std::vector<double>& d);
+
 // Bartlett's large-sample covariance of sample autocorrelations at lags 1 to
 // `lags`, times the pairs, from the autocorrelations `r` (r[m - 1] at lag m,
 // 0 beyond):

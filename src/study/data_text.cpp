@@ -82,7 +82,10 @@ std::optional<std::string_view> BoundedLines::Next() {
     return std::nullopt;  // the end, with nothing left on a last line
   }
   const bool breakTaken = !in_.eof() && !cut_;
-  return std::string_view(buffer_.data(), read - (breakTaken ? 1 : 0));
+  std::string_view line(buffer_.data(), read - (breakTaken ? 1 : 0));
+  if (first_ && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  first_ = false;
+  return line;
 }
 
 std::string EscapedExcerpt(std::string_view text) {

@@ -30,7 +30,12 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t lea
 // refused after this many bytes, without being read whole.
 inline constexpr std::size_t kLongestLine = 1024;
 
-// The lines of an input, each read into a buffer of its own bounded size.
+// The UTF-8 byte order mark, which editors on Windows put before a text.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The lines of an input, each read into a buffer of its own bounded size. A
+// byte order mark at the start of the input is passed over: it is no part of
+// the first line's text (a header's first column name, a first draw).
 class BoundedLines {
  public:
   explicit BoundedLines(std::istream& in) : in_(in) {}
@@ -48,6 +53,7 @@ class BoundedLines {
   std::array<char, kLongestLine + 1> buffer_{};
   bool cut_ = false;
   std::optional<std::string> failure_;
+  bool first_ = true;  // no line read yet
 };
 
 // At most the first 40 bytes of a text, as it may be shown on a terminal:

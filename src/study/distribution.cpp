@@ -131,9 +131,7 @@ std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> t
 }
 
 DistributionSummary Summarize(std::span<const double> times, double stationaryMean) {
-  ReactionTimeSummary moments;
-  for (const double time : times) moments.Add(time, stationaryMean);
-  return WithQuantiles(moments, times);
+  return WithQuantiles(ReactionTimeSummary::Of(times, stationaryMean), times);
 }
 
 DistributionSummary WithQuantiles(const ReactionTimeSummary& moments,

@@ -27,14 +27,14 @@ struct DistributionSummary {
 // x[floor(h)]), the default of numpy and R (type 7). Times must not be empty.
 std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times);
 
-// The summary of times whose moments were added as they came, in row order.
+// The summary of times whose moments are summarised already, in row order.
 DistributionSummary WithQuantiles(const ReactionTimeSummary& moments,
                                   std::span<const double> times);
 
-// Summarises reaction times given in row order: the moments added one after
-// another, so that the same times in the same order give the same figures
-// wherever they come from, and the quantiles. All reactions share one
-// stationary mean.
+// Summarises reaction times given in row order: their moments
+// (ReactionTimeSummary::Of), so that the same times in the same order give
+// the same figures wherever they come from, and the quantiles. All
+// reactions share one stationary mean.
 DistributionSummary Summarize(std::span<const double> times, double stationaryMean);
 
 // The summary as lines of text: "reactions: N" and, when there are any, the

@@ -1,5 +1,7 @@
 #include "study/fit.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -218,6 +220,9 @@ bool RunLocal(Evaluations& evaluations, const FitSettings& settings, std::vector
 void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
                      const FitCallbacks& callbacks, const FitEstimate& searched,
                      FitTarget& target) {
+  // Sessions of one time each have no dependence to weigh: the term stays 0,
+  // and the data sets would cost a series for each of their times.
+  if (PairsOf(data) == 0) return;
   // The data's sessions repeated kDependenceReplicates times, in order.
   const std::vector<std::int64_t> lengths = DesignLike(data, kDependenceReplicates * data.Trials());
   SimulationSettings simulation = settings.simulation;
@@ -473,6 +478,44 @@ std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& se
     times.insert(times.end(), session.begin(), session.end());
   }
   return times;
+}
+
+std::uint64_t FitMemoryBytes(const ObservedTimes& data, std::uint64_t simulations) {
+  // A simulated time, and its deviation while the dependence statistics are
+  // taken (16 bytes); a session's lists, with what the allocator adds.
+  constexpr long double kSessionBytes = 80;
+  const auto bytes = [&data](long double copies, long double timeBytes) {
+    return copies * (timeBytes * static_cast<long double>(data.Count()) +
+                     kSessionBytes * static_cast<long double>(data.sessions.size()));
+  };
+  const long double polish = bytes(
+      static_cast<long double>(DesignCopies(data.Count(), kPolishSimulationsFactor * simulations)),
+      16);
+  // The data sets that weigh the dependence statistics are held whole, and
+  // their statistics taken one at a time.
+  const long double weighing = bytes(kDependenceReplicates, 8);
+  return static_cast<std::uint64_t>(
+      std::min<long double>(std::max(polish, weighing), std::numeric_limits<std::uint64_t>::max()));
+}
+
+void CheckFitMemory(const ObservedTimes& data, std::uint64_t simulations) {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageBytes = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageBytes <= 0) return;  // unknown: the allocator will tell
+  const auto memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageBytes);
+  const std::uint64_t needed = FitMemoryBytes(data, simulations);
+  if (needed <= memory) return;
+  const auto gibibytes = [](std::uint64_t count) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f GiB", static_cast<double>(count) / (1ull << 30));
+    return std::string(text);
+  };
+  throw FitSizeError("a fit of " + std::to_string(data.Count()) + " times simulating at least " +
+                     std::to_string(simulations) + " reactions an evaluation would hold about " +
+                     gibibytes(needed) + " of simulated times at once (16 bytes a reaction, " +
+                     std::to_string(kPolishSimulationsFactor) +
+                     " times as many while polishing), more than the " + gibibytes(memory) +
+                     " of memory here: simulate fewer");
 }
 
 ParameterSpread RefitSpread(const std::vector<double>& refits, double estimate,

@@ -140,6 +140,20 @@ std::string ValueText(double value, std::string_view decimalSeparator);
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
                 const FitCallbacks& callbacks = {});
 
+// A fit larger than memory can hold.
+class FitSizeError : public StudyErrorOf<StudyError::Cause::Input> {
+ public:
+  using StudyErrorOf::StudyErrorOf;
+};
+
+// The bytes that a fit's simulated times take at once at most: the
+// polishing search's, kPolishSimulationsFactor times `simulations`, or the
+// data sets that weigh its dependence statistics, whichever are more.
+std::uint64_t FitMemoryBytes(const ObservedTimes& data, std::uint64_t simulations);
+// Throws FitSizeError when FitMemoryBytes is beyond the machine's memory: a
+// fit that could never finish is refused before it starts.
+void CheckFitMemory(const ObservedTimes& data, std::uint64_t simulations);
+
 // The times that the objective compared at the estimate (as many sessions
 // as estimate.simulations asks, at the places of the data's scored trials),
 // all in one list.
@@ -164,6 +178,10 @@ double StudentT975(std::uint32_t freedom);
 // only 53-76 % of the recovery study's fits, these in 81-92 %.
 ParameterSpread RefitSpread(const std::vector<double>& refits, double estimate,
                             const ParameterRange& range);
+
+// The fewest replicates of a bootstrap: one refit has no spread, and t(0.975,
+// 0) no value.
+inline constexpr std::uint32_t kFewestBootstrapReplicates = 2;
 
 struct BootstrapResult {
   std::vector<ParameterSpread> spreads;  // of the free parameters, in their order

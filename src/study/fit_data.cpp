@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 
+#include "model/round_trip_text.h"
 #include "study/csv_rows.h"
 #include "study/data_text.h"
 
@@ -11,6 +12,17 @@ namespace inhibition::study {
 namespace {
 
 std::string QuotedExcerpt(std::string_view text) { return Quoted(EscapedExcerpt(text)); }
+
+// OneTimeSessionsNote speaks of at least this many sessions of one time,
+// and of at least this share (one in kOneTimeSessionsNoted) of the sessions.
+constexpr std::uint64_t kOneTimeSessionsNoted = 10;
+
+// Why a fit cannot take a time, after the time's text; nothing when it can.
+std::optional<std::string> TimeRefused(double time) {
+  if (time <= 0) return " is not above 0 (no reaction is shorter than A, which is above 0): ";
+  if (time > kLongestFitTime) return " is above 1e60, beyond what a fit's statistics can hold: ";
+  return std::nullopt;
+}
 
 std::optional<std::size_t> ColumnOf(const std::vector<std::string>& header, std::string_view name) {
   const auto found = std::find(header.begin(), header.end(), name);
@@ -96,9 +108,8 @@ class DataReader {
     const std::string& text = fields[timeColumn_];
     const std::optional<double> time = ParseNumber(text);
     if (!time) Refuse(columns_.time + " is not a finite number: " + QuotedExcerpt(text));
-    if (*time <= 0) {
-      Refuse(columns_.time + " is not above 0 (no reaction is shorter than A, which is above 0): " +
-             QuotedExcerpt(text));
+    if (const std::optional<std::string> why = TimeRefused(*time)) {
+      Refuse(columns_.time + *why + QuotedExcerpt(text));
     }
     session.push_back(*time);
   }
@@ -228,7 +239,35 @@ void ReadObservedTimes(std::istream& in, std::string_view name, const DataColumn
   DataReader(in, name, columns, times).Read();
 }
 
+std::uint64_t PairsOf(const ObservedTimes& times) {
+  std::uint64_t pairs = 0;
+  for (const std::vector<double>& session : times.sessions) {
+    if (!session.empty()) pairs += session.size() - 1;
+  }
+  return pairs;
+}
+
+std::optional<std::string> OneTimeSessionsNote(const ObservedTimes& times) {
+  const auto single = static_cast<std::uint64_t>(
+      std::count_if(times.sessions.begin(), times.sessions.end(),
+                    [](const std::vector<double>& session) { return session.size() == 1; }));
+  if (single * kOneTimeSessionsNoted < times.sessions.size() || single < kOneTimeSessionsNoted) {
+    return std::nullopt;
+  }
+  return std::to_string(single) + " of the " + std::to_string(times.sessions.size()) +
+         " sessions hold one time each: a session of one time carries no dependence between "
+         "reactions, and each is simulated as a series of its own at every evaluation, which "
+         "is slow; group the rows into the sessions they were recorded in";
+}
+
 void CheckEnoughTimes(const ObservedTimes& times, std::string_view names) {
+  for (const std::vector<double>& session : times.sessions) {
+    for (const double time : session) {
+      if (const std::optional<std::string> why = TimeRefused(time)) {
+        throw DataError(std::string(names) + ": a reaction time" + *why + RoundTrip(time));
+      }
+    }
+  }
   if (times.Count() < kFewestFitTimes) {
     throw DataError(std::string(names) + ": " + std::to_string(times.Count()) +
                     " reaction times; a fit needs at least " + std::to_string(kFewestFitTimes));

@@ -12,9 +12,10 @@ std::vector<ParameterId> FreeIds(const FitSettings& settings) {
   return ids;
 }
 
-void AppendNumber(std::string& row, double value) {
+// An empty field where the number is not known.
+void AppendNumber(std::string& row, double value, bool known = true) {
   row += ',';
-  AppendRoundTrip(row, value);
+  if (known) AppendRoundTrip(row, value);
 }
 
 void AppendCount(std::string& row, std::uint64_t value) {
@@ -27,19 +28,27 @@ void AppendCount(std::string& row, std::uint64_t value) {
 // time scale and what was fitted.
 void AppendCriteria(std::string& row, const FitRun& run) {
   const FitEstimate& estimate = run.estimate;
+  const bool estimated = !estimate.values.empty();  // not before the first evaluation
   row += ',';
   AppendCsvField(row, ParameterNames(AtBound(run.settings, estimate.values), " "));
   AppendCount(row, run.settings.free.size());
   const InformationCriteria criteria =
       CriteriaOf(estimate.score.g2, run.settings.free.size(), run.target.Count());
-  AppendNumber(row, criteria.aic);
-  AppendNumber(row, criteria.bic);
+  AppendNumber(row, criteria.aic, estimated);
+  AppendNumber(row, criteria.bic, estimated);
   AppendCount(row, estimate.startObjectives.size());
-  AppendNumber(row, estimate.StartGap());
-  AppendNumber(row, estimate.StartSpread());
+  AppendNumber(row, estimate.StartGap(), estimated);
+  AppendNumber(row, estimate.StartSpread(), estimated);
   AppendNumber(row, run.settings.timeScale);
   row += ',';
   row += FitObjectiveName(run.settings.objective);
+}
+
+// A stopped bootstrap stops the whole fit, whose search may have converged.
+std::string StatusLine(const FitRun& run) {
+  if (run.bootstrap && run.bootstrap->stopped)
+    return std::string(FitStatusText(FitStatus::Stopped));
+  return run.estimate.StatusLine();
 }
 
 }  // namespace
@@ -69,22 +78,26 @@ std::string FitCsvRow(const FitRun& run) {
   }
   row += ',';
   row += ParameterNames(FreeIds(run.settings), " ");
+  // Without an evaluation there is no score: empty, not a perfect fit of 0.
   const FitScore& score = estimate.score;
-  for (const double value : {score.objective, score.g2, score.dependenceTerm})
-    AppendNumber(row, value);
+  for (const double value : {score.objective, score.g2, score.dependenceTerm}) {
+    AppendNumber(row, value, estimated);
+  }
   AppendNumber(row, run.target.ObservedLag1());
-  AppendNumber(row, score.lag1);
+  AppendNumber(row, score.lag1, estimated);
   AppendCount(row, run.target.Count());
   AppendCount(row, DesignReactions(run.target.Trials(), estimate.simulations));
   AppendCount(row, estimate.evaluations);
   AppendCount(row, run.settings.simulation.seed);
   row += ',';
-  AppendCsvField(row, estimate.StatusLine());
+  AppendCsvField(row, StatusLine(run));
   AppendCriteria(row, run);
   if (run.bootstrap) {
-    for (const ParameterSpread& spread : run.bootstrap->spreads) {
-      for (const double value : {spread.standardError, spread.low, spread.high}) {
-        AppendNumber(row, value);
+    // One refit has no spread: its standard error would be 0 and its interval a point.
+    const bool spread = run.bootstrap->replicates >= kFewestBootstrapReplicates;
+    for (const ParameterSpread& parameter : run.bootstrap->spreads) {
+      for (const double value : {parameter.standardError, parameter.low, parameter.high}) {
+        AppendNumber(row, value, spread);
       }
     }
     AppendCount(row, run.bootstrap->replicates);

@@ -23,7 +23,10 @@ struct FitRun {
 // free parameter P, P_se, P_low and P_high, then the replicates refitted.
 std::string FitCsvHeader(const FitRun& run);
 // The row with its line break: the texts at the estimate (the free ones in
-// the shortest text that reads back), numbers that read back exactly.
+// the shortest text that reads back), numbers that read back exactly. The
+// score's fields are empty when the fit ended before its first evaluation,
+// the spreads' when fewer than two replicates were refitted; the status is
+// "stopped" when the bootstrap was.
 std::string FitCsvRow(const FitRun& run);
 
 }  // namespace inhibition::study

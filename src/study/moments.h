@@ -2,23 +2,47 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 
 namespace inhibition::study {
 
-// Count, mean, spread and range of reaction times. Summaries of consecutive
-// runs of rows merge in row order, so a run gives the same figures whatever
-// the number of jobs.
+// A sum of doubles and what its roundings left, kept exactly by Knuth's
+// TwoSum: right to about twice a double's digits.
+struct CompensatedSum {
+  double sum = 0;
+  double error = 0;
+
+  void Add(double value) {
+    const double total = sum + value;
+    const double taken = total - sum;  // the share of `value` that reached the total
+    error += (sum - (total - taken)) + (value - taken);
+    sum = total;
+  }
+};
+
+// Count, mean, spread and range of reaction times.
 //
-// The spread by Welford's updates; the mean from a compensated sum
-// (Neumaier's), divided once, so that its digits are right to the last
-// (Welford's running mean drifts by many units in the last place over a
-// million reactions). Both on values scaled by a power of two once a
-// magnitude reaches 2^400: squares of deviations then stay far below the
-// largest double, so the mean and the standard deviation are finite whenever
-// their true values are (reaction times 3e273 and 0 have a spread of
-// 2.1e273). Below 2^400 the scale is 1.
+// The mean from a compensated sum, divided once, so that its digits are
+// right to the last (Welford's running mean drifts by many units in the
+// last place over a million reactions). Of times kept in row order, Of()
+// gives the spread by two passes: the squared deviations from that mean,
+// each with its roundings kept, summed with compensation, correctly rounded
+// in practice. Added one by one, the spread is Welford's running one, which
+// loses digits as the mean grows beside it (1e12 + U(0, 500): 1e-7 of it);
+// summaries of consecutive runs of rows then merge in row order. Both on
+// values scaled by a power of two once a magnitude reaches 2^400: squares
+// of deviations then stay far below the largest double, so the mean and the
+// standard deviation are finite whenever their true values are (reaction
+// times 3e273 and 0 have a spread of 2.1e273). Below 2^400 the scale is 1,
+// unless Of() finds the times' range below 2^-400: it then scales them up,
+// so that the squares of their deviations do not vanish.
 class ReactionTimeSummary {
  public:
+  // The summary of `times`, in row order, all with one stationary mean: the
+  // count, mean and range that adding them one by one gives, and the
+  // two-pass spread.
+  static ReactionTimeSummary Of(std::span<const double> times, double stationaryMean);
+
   void Add(double reactionTime, double reactionStationaryMean);
   // Appends the rows summarised by `later`.
   void Merge(const ReactionTimeSummary& later);
@@ -36,21 +60,24 @@ class ReactionTimeSummary {
  private:
   // Raises the scale so that `magnitude` divided by it stays below 2^400.
   void ScaleFor(double magnitude);
+  // Rescales the sums to 2^scaleExponent, exactly.
   void ScaleTo(int scaleExponent);
   double Scaled(double value) const;
   double Unscaled(double value) const;
 
-  // Adds a scaled value to the compensated sum.
-  void AddToSum(double scaledValue);
+  // Counts a time into the count, the sum and the range.
+  void AddToTotals(double reactionTime);
+  // The mean of the scaled values, rounded once.
+  double ScaledMean() const;
 
   int scaleExponent_ = 0;  // the values are divided by 2^scaleExponent_
-  // Welford's running mean and the sum of squared deviations from it, of the
-  // scaled values.
+  // The mean from which the deviations are taken, and the sum of their
+  // squares with what its roundings left (0 for Welford's running sum), of
+  // the scaled values.
   double scaledRunningMean_ = 0;
   double scaledSquaredDeviations_ = 0;
-  // The sum of the scaled values: the rounded sum, and what its rounding left.
-  double scaledSum_ = 0;
-  double scaledSumError_ = 0;
+  double scaledSquaredDeviationsError_ = 0;
+  CompensatedSum scaledSum_;  // of the scaled values
 };
 
 }  // namespace inhibition::study

@@ -156,9 +156,9 @@ class SeriesWorker : private TraceSink {
   CsvRowWriter rowWriter_;
 };
 
-// The rows written: their reaction times in order, and their moments, each
-// row added as the writer takes it, in row order, so that the figures are
-// those of the same times summarised afterwards, whatever the jobs.
+// The rows written: their reaction times in order, summarised at the end,
+// so that the figures are those of the same times summarised afterwards,
+// whatever the jobs.
 class WrittenRows {
  public:
   explicit WrittenRows(std::size_t expected) {
@@ -168,15 +168,17 @@ class WrittenRows {
 
   void Add(const RowFigures& row) {
     reactionTimes_.push_back(row.reactionTime);
-    summary_.Add(row.reactionTime, row.stationaryMean);
+    stationaryMean_ = row.stationaryMean;
   }
   std::uint64_t Count() const { return reactionTimes_.size(); }
-  const ReactionTimeSummary& Summary() const { return summary_; }
+  ReactionTimeSummary Summary() const {
+    return ReactionTimeSummary::Of(reactionTimes_, stationaryMean_);
+  }
   std::vector<double> TakeReactionTimes() { return std::move(reactionTimes_); }
 
  private:
   std::vector<double> reactionTimes_;
-  ReactionTimeSummary summary_;
+  double stationaryMean_ = 0;  // the latest row's
 };
 
 struct SeriesEnd {

@@ -24,8 +24,7 @@ namespace {
 // What the writer gathers of one point from its series, in series order.
 struct PointRun {
   std::vector<double> reactionTimes;
-  // Of the times, added as they come, while the series still run.
-  ReactionTimeSummary moments;
+  double stationaryMean = 0;               // the latest row's
   std::optional<ReactionFailure> failure;  // the first; later series are left out
 };
 
@@ -61,7 +60,7 @@ class SweepWriter {
                          ", reaction " + std::to_string(run.failure->reaction) + ": " +
                          run.failure->message);
     }
-    const DistributionSummary summary = WithQuantiles(run.moments, run.reactionTimes);
+    const DistributionSummary summary = Summarize(run.reactionTimes, run.stationaryMean);
     const std::string status = messages.empty() ? "ok" : Joined(messages);
     Write(outputs_.csv, Row(point, texts, checked, summary, status), "CSV");
     ++result_.pointsWritten;
@@ -88,7 +87,7 @@ class SweepWriter {
           if (run.failure) continue;
           for (const RowFigures& row : chunk.figures) {
             run.reactionTimes.push_back(row.reactionTime);
-            run.moments.Add(row.reactionTime, row.stationaryMean);
+            run.stationaryMean = row.stationaryMean;
           }
         }
         pipeline_.Recycle(std::move(taken.chunks));

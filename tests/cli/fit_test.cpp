@@ -177,6 +177,32 @@ TEST_F(FitCommand, SigintEndsWithTheBestEstimateSoFarMarkedAsStopped) {
   EXPECT_EQ(testing::Fields(lines[1]).at(17), "stopped");
 }
 
+TEST_F(FitCommand, BootstrapOfZeroIsNone) {
+  std::vector<std::string> arguments = ShortFit("2");
+  arguments.insert(arguments.end(), {"--bootstrap", "0"});
+  const testing::Run run = RunTool(arguments);
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_THAT(run.OutLines().at(0), ::testing::EndsWith(",seed,status"));
+}
+
+// --simulations far beyond memory would never finish: refused at once.
+TEST_F(FitCommand, SimulationsBeyondMemoryAreRefused) {
+  const testing::Run run =
+      RunTool({"fit", "--data", Data(), "--simulations", "4294967296", "--output", Output()});
+  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_THAT(run.err, StartsWith("inhibition-sim: a fit of 300 times simulating at least "
+                                  "4294967296 reactions an evaluation would hold about "));
+  EXPECT_THAT(run.err, ::testing::EndsWith(" of memory here: simulate fewer\n"));
+  EXPECT_FALSE(std::filesystem::exists(Output()));
+}
+
+// 100 times from 5 to 14, the 51st replaced by `time`.
+std::string HundredTimesWith(const std::string& time) {
+  std::string data = "reaction_time\n";
+  for (int i = 0; i < 100; ++i) data += (i == 50 ? time : std::to_string(5 + i % 10)) + "\n";
+  return data;
+}
+
 struct Refusal {
   const char* name;
   std::vector<std::string> arguments;  // after fit --data DATA
@@ -257,6 +283,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "inhibition-sim: --objective: g2 not in {quantiles-and-dependence,quantiles} (see "
                 "inhibition-sim --help)"},
+        Refusal{"TimeBeyondTheStatistics",
+                {},
+                HundredTimesWith("1e150"),
+                "inhibition-sim: DATA:52: reaction_time is above 1e60, beyond what a fit's "
+                "statistics can hold: '1e150'"},
+        Refusal{"LargestTime",
+                {},
+                HundredTimesWith("1e308"),
+                "inhibition-sim: DATA:52: reaction_time is above 1e60, beyond what a fit's "
+                "statistics can hold: '1e308'"},
+        Refusal{"OneBootstrapReplicate",
+                {"--bootstrap", "1"},
+                "",
+                "inhibition-sim: --bootstrap: needs 0 (no bootstrap) or a whole number from 2 "
+                "to 4294967295, not '1' (see inhibition-sim --help)"},
         Refusal{"TooFew",
                 {},
                 "reaction_time\n1\n2\n",

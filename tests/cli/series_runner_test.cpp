@@ -400,8 +400,8 @@ TEST(ReactionTimeSummary, MergedPiecesMatchOnePass) {
 }
 
 // Reaction times whose squares lie beyond the largest double: the summary
-// stays finite wherever the true mean and spread are, added one by one or
-// merged from pieces.
+// stays finite wherever the true mean and spread are, added one by one,
+// merged from pieces or summarised when kept.
 struct ExtremeTimes {
   const char* name;
   std::vector<double> times;
@@ -417,6 +417,9 @@ TEST_P(ReactionTimeSummaryOfExtremes, IsFiniteWhereverTheTrueValuesAre) {
   for (const double time : c.times) whole.Add(time, 10);
   EXPECT_DOUBLE_EQ(whole.Mean(), c.mean);
   EXPECT_DOUBLE_EQ(whole.StandardDeviation(), c.standardDeviation);
+  const ReactionTimeSummary kept = ReactionTimeSummary::Of(c.times, 10);
+  EXPECT_DOUBLE_EQ(kept.Mean(), c.mean);
+  EXPECT_DOUBLE_EQ(kept.StandardDeviation(), c.standardDeviation);
   for (std::size_t cut = 1; cut < c.times.size(); ++cut) {
     ReactionTimeSummary first, second;
     for (std::size_t i = 0; i < c.times.size(); ++i) (i < cut ? first : second).Add(c.times[i], 10);

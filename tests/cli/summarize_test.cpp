@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "cli/commands.h"
 #include "study/csv_rows.h"
+#include "support/exact_spread.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {
@@ -34,6 +37,32 @@ TEST_F(Summarize, RowsOfARunGiveThatRunsSummary) {
   EXPECT_EQ(File("again.csv"), File("whole.csv"));
   EXPECT_THAT(File("whole.csv"), StartsWith("count,mean,standard_deviation,minimum,q10,q30,q50,"
                                             "q70,q90,maximum,stationary_mean\n1500,"));
+}
+
+// Times near 1e12 spread by 500: the standard deviation is that of the rows,
+// correctly rounded (a running update had lost 1e-7 of it).
+TEST_F(Summarize, TellsTheSpreadOfTimesFarFromZeroToTheLastDigit) {
+  std::mt19937_64 generator(4);
+  std::uniform_real_distribution<double> spread(0, 500);
+  std::vector<double> times;
+  std::string rows(kCsvHeader);
+  for (std::int64_t reaction = 1; reaction <= 2000; ++reaction) {
+    times.push_back(1e12 + spread(generator));
+    AppendCsvRow(rows, {.series = 1,
+                        .reaction = reaction,
+                        .reactionTime = times.back(),
+                        .startLevel = 5,
+                        .completionLevel = 6,
+                        .passes = 3,
+                        .stationaryMean = 10});
+  }
+  const testing::Run run = RunTool({"summarize", "-"}, rows);
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  const std::string label = "standard deviation: ";
+  const std::size_t at = run.out.find(label);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_TRUE(testing::IsRoundedRoot(std::stod(run.out.substr(at + label.size())),
+                                     testing::ExactVariance(times)));
 }
 
 TEST_F(Summarize, ReadsFilesAndStandardInputInTheirOrder) {

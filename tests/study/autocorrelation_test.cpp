@@ -135,5 +135,31 @@ TEST(Dependence, LagsLongerThanTheSessionsLeaveTheRestCompared) {
   EXPECT_GT(following, 18);
 }
 
+// d' V^-1 d of small covariances, known exactly: a slip of a sign or an
+// index in the Cholesky factor changes them.
+TEST(ChiSquare, IsTheQuadraticFormOfTheInverse) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> v;
+    std::vector<double> d;
+    double expected;
+  };
+  const Case cases[] = {
+      {"diagonal", {{4, 0}, {0, 9}}, {2, 3}, 2},
+      {"correlated, along the correlation", {{2, 1}, {1, 2}}, {1, 1}, 2.0 / 3},
+      {"correlated, across it", {{2, 1}, {1, 2}}, {1, -1}, 2},
+      {"three, banded", {{4, 2, 0}, {2, 5, 1}, {0, 1, 3}}, {1, 2, 3}, 73.0 / 22},
+      {"three, strongly correlated lags",
+       {{1, 0.9, 0.8}, {0.9, 1, 0.9}, {0.8, 0.9, 1}},
+       {0.1, -0.2, 0.05},
+       123.0 / 160},
+      {"a second entry that adds nothing", {{1, 1}, {1, 1}}, {1, 2}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(ChiSquare(c.v, c.d), c.expected, 1e-12 * c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace inhibition::study

@@ -10,6 +10,8 @@
 #include <random>
 #include <sstream>
 
+#include "support/exact_spread.h"
+
 namespace inhibition::study {
 namespace {
 
@@ -140,6 +142,7 @@ TEST_P(ExactMean, IsTheExactSumDividedOnce) {
   }
   summary.Merge(group);
   EXPECT_EQ(summary.Mean(), expected);
+  EXPECT_EQ(ReactionTimeSummary::Of(values, 10).Mean(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ExactMean,
@@ -149,6 +152,41 @@ INSTANTIATE_TEST_SUITE_P(Samples, ExactMean,
                                                       1024},
                                            MeanSample{"HugeValuesScaled", 100'000, 5, 1e300, 1024}),
                          [](const auto& info) { return info.param.name; });
+
+// Samples whose standard deviation the summary must give correctly rounded:
+// a spread small beside the mean loses digits in Welford's running sums.
+struct SpreadSample {
+  std::string name;
+  std::size_t count;
+  double offset;  // added to every value
+  double width;   // of the uniform part
+  double huge;    // every 1000th value, when not 0
+};
+
+class ExactSpread : public ::testing::TestWithParam<SpreadSample> {};
+
+TEST_P(ExactSpread, IsTheRootOfTheExactVarianceRoundedOnce) {
+  const SpreadSample& sample = GetParam();
+  std::mt19937_64 generator(sample.count);
+  std::uniform_real_distribution<double> part(0, sample.width);
+  std::vector<double> values;
+  for (std::size_t i = 0; i < sample.count; ++i) {
+    values.push_back(sample.huge != 0 && i % 1000 == 0 ? sample.huge
+                                                       : sample.offset + part(generator));
+  }
+  EXPECT_TRUE(testing::IsRoundedRoot(Summarize(values, 10).moments.StandardDeviation(),
+                                     testing::ExactVariance(values)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ExactSpread,
+    ::testing::Values(SpreadSample{"LargeMeanBesideSmallSpread", 100'000, 1e12, 500, 0},
+                      SpreadSample{"ReactionTimes", 200'000, 5, 20, 0},
+                      SpreadSample{"MeanNearTheToolsRows", 3'000, 123456.789, 1e-3, 0},
+                      SpreadSample{"Constant", 1'000, 7.5, 0, 0},
+                      SpreadSample{"HugeValuesScaled", 100'000, 5, 20, 1e300},
+                      SpreadSample{"TinySpreadOfTinyTimes", 10'000, 1e-200, 1e-210, 0}),
+    [](const auto& info) { return info.param.name; });
 
 // Quantile 0.7 of 1 to 4 is 3.0999999999999996, not 3.1: 3 * 0.7 is
 // 2.0999999999999996 in doubles, as numpy computes it too.

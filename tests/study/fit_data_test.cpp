@@ -6,6 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "study/csv_rows.h"
+#include "study/data_text.h"
+#include "study/replay.h"
+#include "study/summarize_rows.h"
+
 namespace inhibition::study {
 namespace {
 
@@ -40,6 +45,55 @@ TEST(FitData, WithoutAGroupColumnTheFileIsOneSession) {
   const ObservedTimes times = Read("reaction_time\n1\n2\n3\n");
   ASSERT_EQ(times.sessions.size(), 1u);
   EXPECT_EQ(times.sessions[0], (std::vector<double>{1, 2, 3}));
+}
+
+// Editors on Windows start a text with a byte order mark: every reader
+// passes it over, so that the header's first column keeps its name.
+TEST(FitData, AByteOrderMarkAtTheStartIsPassedOverByEveryReader) {
+  const std::string mark(kByteOrderMark);
+  const ObservedTimes times = Read(mark + "series,reaction_time\n1,5\n2,6\n1,7\n");
+  ASSERT_EQ(times.sessions.size(), 2u);
+  EXPECT_EQ(times.sessions[0], (std::vector<double>{5, 7}));
+  std::istringstream rows(mark + std::string(kCsvHeader) + "1,1,7.5,5,6,3,10\n");
+  ReadRows read;
+  ReadSeriesRows(rows, "r.csv", read);
+  EXPECT_EQ(read.reactionTimes, (std::vector<double>{7.5}));
+  std::istringstream draws(mark + "0.25\n0.5\n");
+  EXPECT_EQ(ReadDraws(draws), (std::vector<double>{0.25, 0.5}));
+  // Only at the start: elsewhere it is text like any other.
+  EXPECT_THROW(Read("reaction_time\n" + mark + "5\n"), DataError);
+}
+
+TEST(FitData, ManySessionsOfOneTimeAreNoted) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> lengths;
+    std::uint64_t pairs;
+    bool noted;
+  };
+  const auto repeated = [](std::size_t count, std::size_t length) {
+    return std::vector<std::size_t>(count, length);
+  };
+  std::vector<std::size_t> aTenth = repeated(90, 2);
+  aTenth.insert(aTenth.end(), 10, 1);
+  std::vector<std::size_t> tenAmongMany = repeated(91, 3);
+  tenAmongMany.insert(tenAmongMany.end(), 10, 1);
+  const Case cases[] = {{"all of ten", repeated(10, 1), 0, true},
+                        {"nine", repeated(9, 1), 0, false},
+                        {"a tenth", aTenth, 90, true},
+                        {"under a tenth", tenAmongMany, 182, false},
+                        {"longer sessions", repeated(20, 2), 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObservedTimes times;
+    for (const std::size_t length : c.lengths) times.sessions.emplace_back(length, 5.0);
+    EXPECT_EQ(PairsOf(times), c.pairs);
+    EXPECT_EQ(OneTimeSessionsNote(times).has_value(), c.noted);
+  }
+  ObservedTimes single;
+  single.sessions.assign(12, {5.0});
+  EXPECT_EQ(OneTimeSessionsNote(single).value_or("").substr(0, 53),
+            "12 of the 12 sessions hold one time each: a session o");
 }
 
 struct RefusedData {
@@ -104,6 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "reaction_time,session\n1,1\n",
                     {.group = "session,block"},
                     "d.csv:1: the header has no column 'block'"},
+        RefusedData{"BeyondWhatTheStatisticsHold",
+                    "reaction_time\n5\n1e150\n",
+                    {},
+                    "d.csv:3: reaction_time is above 1e60, beyond what a fit's statistics can "
+                    "hold: '1e150'"},
         RefusedData{"FieldsMissing",
                     "a,reaction_time\n1,2\n3\n",
                     {},
@@ -178,6 +237,16 @@ TEST(FitData, FewerThanFiftyTimesAreRefused) {
   }
   times.sessions[0].push_back(2);
   EXPECT_NO_THROW(CheckEnoughTimes(times, "d.csv"));
+  // Times given as numbers, not read, are checked here.
+  times.sessions[0].push_back(1e308);
+  try {
+    CheckEnoughTimes(times, "data");
+    FAIL() << "accepted";
+  } catch (const DataError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "data: a reaction time is above 1e60, beyond what a fit's statistics can hold: "
+              "1e+308");
+  }
 }
 
 }  // namespace

@@ -138,7 +138,8 @@ py::dict FieldsOf(const study::FitSettings& settings, const study::FitTarget& ta
       study::CriteriaOf(estimate.score.g2, settings.free.size(), target.Count());
   py::object standardErrors = py::none();
   py::object intervals = py::none();
-  if (bootstrap) {
+  // One refit has no spread: its standard error would be 0 and its interval a point.
+  if (bootstrap && bootstrap->replicates >= study::kFewestBootstrapReplicates) {
     py::dict errors;
     py::dict ranges;
     for (std::size_t i = 0; i < bootstrap->spreads.size(); ++i) {
@@ -182,8 +183,15 @@ FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
   const study::ObservedTimes observed = ObservedDataOf(data, options.data);
   const auto replicates = static_cast<std::uint32_t>(
       WholeIn("bootstrap", options.bootstrap, 0, std::numeric_limits<std::uint32_t>::max()));
+  if (replicates == 1) {
+    throw py::value_error("bootstrap needs 0 (no bootstrap) or a whole number from " +
+                          std::to_string(study::kFewestBootstrapReplicates) +
+                          " to 4294967295, not 1");
+  }
   const study::FitSettings settings = SettingsOf(observed, options, parameters);
+  study::CheckFitMemory(observed, settings.simulations);
   for (const std::string& warning : observed.warnings) Warn(warning);
+  if (const std::optional<std::string> note = study::OneTimeSessionsNote(observed)) Warn(*note);
   SignalWatch signals;
   const std::function<bool()> stopRequested = [&signals] { return signals.Raised(); };
   study::FitEstimate estimate;

@@ -182,7 +182,7 @@ TEST_F(FitCommand, BootstrapOfZeroIsNone) {
   arguments.insert(arguments.end(), {"--bootstrap", "0"});
   const testing::Run run = RunTool(arguments);
   ASSERT_EQ(run.status, kExitOk) << run.err;
-  EXPECT_THAT(run.OutLines().at(0), ::testing::EndsWith(",seed,status"));
+  EXPECT_THAT(run.OutLines().at(0), ::testing::EndsWith(",time_scale,fitted"));
 }
 
 // --simulations far beyond memory would never finish: refused at once.

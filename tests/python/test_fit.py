@@ -211,6 +211,10 @@ REFUSALS = {
     "negative": (dict(data=[1.0] * 60 + [-1.0]), ValueError, "data item 60"),
     "zero": (dict(data=[1.0] * 60 + [0.0]), ValueError,
              "data item 60 is not above 0 (no reaction is shorter than A, which is above 0): 0"),
+    "one refit": (dict(data=numpy.ones(60), bootstrap=1), ValueError,
+                  "bootstrap needs 0 (no bootstrap) or a whole number from 2 to 4294967295, "
+                  "not 1"),
+    "huge time": (dict(data=[1.0] * 60 + [1e150]), ValueError, "is above 1e60"),
     "too few scored": (dict(data=numpy.ones(60), scored=[1] * 49 + [0] * 11), ValueError,
                        "data: 49 reaction times; a fit needs at least 50"),
     "too few from min_time": (dict(data=numpy.arange(1.0, 61.0), min_time=11.5), ValueError,

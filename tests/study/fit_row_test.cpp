@@ -49,7 +49,8 @@ class FitRow : public ::testing::Test {
 };
 
 // objective, g2, dependence_term, lag1_model.
-constexpr std::size_t kScoreFields[] = {8, 9, 10, 12};
+// objective, g2, dependence_term, lag1_model, g2_aic, g2_bic, start_gap, start_spread
+constexpr std::size_t kScoreFields[] = {8, 9, 10, 12, 20, 21, 23, 24};
 constexpr std::size_t kStatus = 17;
 
 TEST_F(FitRow, GivesTheScoreOfAnEstimate) {
@@ -88,10 +89,10 @@ TEST_F(FitRow, TellsTheBootstrapsSpreadsAndWhetherItWasStopped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> fields = Fields(&c.bootstrap);
-    ASSERT_EQ(fields.size(), 25u);
+    ASSERT_EQ(fields.size(), 34u);
     EXPECT_EQ(fields[kStatus], c.status);
-    EXPECT_EQ(fields[18], c.firstSpread);
-    EXPECT_EQ(fields[24], std::to_string(c.bootstrap.replicates));
+    EXPECT_EQ(fields[27], c.firstSpread);
+    EXPECT_EQ(fields[33], std::to_string(c.bootstrap.replicates));
   }
 }
 

@@ -123,9 +123,13 @@ std::string ValueText(double value, std::string_view decimalSeparator);
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
                 const FitCallbacks& callbacks = {});
 
-// The times that the objective compared at the estimate (as many sessions
-// as estimate.simulations asks, at the places of the data's scored trials),
-// all in one list.
+// The sessions that the objective compared at the estimate: as many as
+// estimate.simulations asks, each cut to the places of the data's scored
+// trials.
+std::vector<std::vector<double>> FittedSessions(const ObservedTimes& data,
+                                                const FitSettings& settings,
+                                                const FitEstimate& estimate);
+// Their times, all in one list.
 std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
                                 const FitEstimate& estimate);
 

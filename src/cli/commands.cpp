@@ -398,25 +398,34 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
   return kExitOk;
 }
 
+// The names of the --data inputs, as messages and the plot give them.
+std::vector<std::string> DataNames(const Options& options) {
+  std::vector<std::string> names;
+  for (const std::string& path : options.dataPaths) {
+    names.push_back(path == "-" ? "standard input" : path);
+  }
+  return names;
+}
+
 ObservedTimes ReadObservedData(const Options& options, std::istream& standardInput) {
   ObservedTimes times;
-  std::string names;
-  for (const std::string& path : options.dataPaths) {
-    if (!names.empty()) names += ", ";
+  const std::vector<std::string> names = DataNames(options);
+  std::string joined;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    joined += (i > 0 ? ", " : "") + names[i];
+    const std::string& path = options.dataPaths[i];
     if (path == "-") {
-      names += "standard input";
-      ReadObservedTimes(standardInput, "standard input", options.dataColumns, times);
+      ReadObservedTimes(standardInput, names[i], options.dataColumns, times);
       continue;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
       throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
     }
-    names += path;
     ReadObservedTimes(file, path, options.dataColumns, times);
   }
   if (options.minTime) times.UnscoreShorterThan(*options.minTime);
-  CheckEnoughTimes(times, names);
+  CheckEnoughTimes(times, joined);
   return times;
 }
 
@@ -460,24 +469,12 @@ std::optional<BootstrapResult> RunBootstrap(const Options& options, const Observ
   return Bootstrap(data, settings, estimate, options.bootstrapReplicates, progress, stopRequested);
 }
 
-void WriteFitPlot(const std::string& path, const ObservedTimes& data, const FitRun& run) {
-  const std::vector<double> observed = data.ScoredTimes();
-  const std::vector<double> fitted = FittedTimes(data, run.settings, run.estimate);
-  // Four significant digits: the row has the estimates in full.
-  std::string subtitle;
-  const auto append = [&subtitle](std::string_view label, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*s=%.4g ", static_cast<int>(label.size()), label.data(),
-                  value);
-    subtitle += text;
-  };
-  for (std::size_t i = 0; i < run.settings.free.size(); ++i) {
-    append(ParameterLabel(run.settings.free[i].id), run.estimate.values[i]);
-  }
-  append("objective", run.estimate.score.objective);
+void WriteFitPlot(const std::string& path, const Options& options, const ObservedTimes& data,
+                  const FitRun& run) {
+  const FitPicture picture = LayOutFitPicture(data.ScoredPart(data.sessions),
+                                              FittedSessions(data, run.settings, run.estimate));
   std::ostringstream svg;
-  WriteFitPictureSvg(svg, LayOutFitPicture(observed, fitted),
-                     "Fit to " + std::to_string(observed.size()) + " reaction times", subtitle);
+  WriteFitPictureSvg(svg, picture, CaptionOf(run, DataNames(options)));
   WriteWholeFile(path, svg.str(), "plot");
 }
 
@@ -530,7 +527,8 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
     console.out << row;
     Conclude(console.out, "CSV");
   }
-  if (options.plotPath && !estimate.values.empty()) WriteFitPlot(*options.plotPath, data, run);
+  if (options.plotPath && !estimate.values.empty())
+    WriteFitPlot(*options.plotPath, options, data, run);
   if (stopSignals.Received() != 0) return ReportStopped(console.err, stopSignals.Received());
   if (estimate.status == FitStatus::Failed)
     return Refuse(console.err, estimate.FailureLine(), kExitFailed);

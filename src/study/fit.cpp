@@ -469,12 +469,18 @@ FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
   return searched;
 }
 
-std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
-                                const FitEstimate& estimate) {
+std::vector<std::vector<double>> FittedSessions(const ObservedTimes& data,
+                                                const FitSettings& settings,
+                                                const FitEstimate& estimate) {
   const SimulatedTimes simulated =
       SimulateSessions(estimate.texts, DesignLike(data, estimate.simulations), settings.simulation);
+  return data.ScoredPart(simulated.sessions);
+}
+
+std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
+                                const FitEstimate& estimate) {
   std::vector<double> times;
-  for (const std::vector<double>& session : data.ScoredPart(simulated.sessions)) {
+  for (const std::vector<double>& session : FittedSessions(data, settings, estimate)) {
     times.insert(times.end(), session.begin(), session.end());
   }
   return times;

@@ -154,9 +154,13 @@ std::uint64_t FitMemoryBytes(const ObservedTimes& data, std::uint64_t simulation
 // fit that could never finish is refused before it starts.
 void CheckFitMemory(const ObservedTimes& data, std::uint64_t simulations);
 
-// The times that the objective compared at the estimate (as many sessions
-// as estimate.simulations asks, at the places of the data's scored trials),
-// all in one list.
+// The sessions that the objective compared at the estimate: as many as
+// estimate.simulations asks, each cut to the places of the data's scored
+// trials.
+std::vector<std::vector<double>> FittedSessions(const ObservedTimes& data,
+                                                const FitSettings& settings,
+                                                const FitEstimate& estimate);
+// Their times, all in one list.
 std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
                                 const FitEstimate& estimate);
 

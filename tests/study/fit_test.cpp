@@ -71,8 +71,8 @@ TEST(Fit, AStopEndsWithTheBestEstimateSoFar) {
 }
 
 // The estimate's score is that of the polishing search's simulations (its
-// G² depends on them alone), and they are what FittedTimes gives, so that a
-// plot shows what was scored.
+// G² depends on them alone), and they are what FittedTimes and
+// FittedSessions give, so that a plot shows what was scored.
 TEST(Fit, TheEstimateIsScoredOnThePolishingSimulations) {
   const ObservedTimes data = SyntheticData("1", "0.5", 2, 100);
   const FitSettings settings = TwoFree(60, 1000);
@@ -84,6 +84,9 @@ TEST(Fit, TheEstimateIsScoredOnThePolishingSimulations) {
   EXPECT_EQ(FitTarget(data).Score(rescored.sessions).g2, estimate.score.g2);
   EXPECT_EQ(FittedTimes(data, settings, estimate).size(),
             DesignReactions(200, estimate.simulations));
+  const Autocorrelations fitted =
+      AutocorrelationsOf(FittedSessions(data, settings, estimate), kComparedLags);
+  EXPECT_EQ(fitted.correlations.front(), estimate.score.lag1);
 }
 
 // A stop in the polishing search ends the fit with the search's estimate:

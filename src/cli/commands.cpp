@@ -252,9 +252,7 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   }
   if (result.stopped) return ReportStopped(console.err, stopSignals.Received());
   if (result.failure) {
-    WriteLine(console.err, "series " + std::to_string(result.failure->seriesIndex + 1) +
-                               ", reaction " + std::to_string(result.failure->reaction) + ": " +
-                               result.failure->message);
+    WriteLine(console.err, result.failure->Line());
     return kExitFailed;
   }
   return kExitOk;

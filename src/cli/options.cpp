@@ -14,7 +14,6 @@ namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary
 namespace {
 
-constexpr unsigned kMostJobs = 1024;
 // The help's widths: the whole line, and the column where an option's
 // description starts.
 constexpr std::size_t kHelpWidth = 79;

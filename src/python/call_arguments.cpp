@@ -15,9 +15,6 @@
 namespace inhibition::python {
 namespace {
 
-// As many as the command line's --jobs takes.
-constexpr std::int64_t kMostJobs = 1024;
-
 // A message with its control characters as \xNN.
 std::string Escaped(std::string_view message) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -105,11 +102,7 @@ std::string ParameterText(const py::handle& value, const std::string& separator)
     throw py::type_error("a parameter takes a number or a text, not " +
                          py::repr(value).cast<std::string>());
   }
-  std::string text = RoundTrip(value.cast<double>());
-  if (const std::size_t point = text.find('.'); point != std::string::npos) {
-    text.replace(point, 1, separator);
-  }
-  return text;
+  return study::ValueText(value.cast<double>(), separator);
 }
 
 study::ParameterTexts ParameterTextsOf(
@@ -183,7 +176,7 @@ RunShape RunShapeOf(const WholeNumber& series, const WholeNumber& reactions,
 }
 
 unsigned JobsOf(const std::optional<WholeNumber>& jobs) {
-  return jobs ? static_cast<unsigned>(WholeIn("jobs", *jobs, 1, kMostJobs))
+  return jobs ? static_cast<unsigned>(WholeIn("jobs", *jobs, 1, study::kMostJobs))
               : std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -20,11 +20,6 @@ namespace {
 
 py::handle reactionErrorType;  // held by the module for as long as it lives
 
-std::string FailureText(const study::ReactionFailure& failure) {
-  return "series " + std::to_string(failure.seriesIndex + std::uint64_t{1}) + ", reaction " +
-         std::to_string(failure.reaction) + ": " + failure.message;
-}
-
 // A sweep's value of one parameter: a text (one, a list or a range, as the
 // option of the sweep command takes it), a number, or a sequence of them.
 std::string AxisText(const py::handle& value, const std::string& separator) {
@@ -108,7 +103,7 @@ SeriesResultObject RunSeriesCall(const RunOptions& options, const py::kwargs& pa
   }
   signals.RaiseIfRaised();
   SeriesResultObject result = SeriesResultOf(columns.TakeArrays(), SummaryOf(summary, seed));
-  if (run.failure) RaiseReactionError(FailureText(*run.failure), result);
+  if (run.failure) RaiseReactionError(run.failure->Line(), result);
   return result;
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/round_trip_text.h"
+
 namespace inhibition::study {
 namespace {
 
@@ -163,6 +165,13 @@ bool IsDecimalSeparator(std::string_view text) {
   }
   return text.size() > 1 ||
          std::string_view("0123456789+-eE ").find(text.front()) == std::string_view::npos;
+}
+
+std::string ValueText(double value, std::string_view decimalSeparator) {
+  std::string text = RoundTrip(value);
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, decimalSeparator);
+  return text;
 }
 
 }  // namespace inhibition::study

@@ -22,6 +22,11 @@ std::optional<double> ParseNumber(std::string_view text);
 // A text as messages quote it: between single quotes.
 std::string Quoted(std::string_view text);
 
+// The shortest text of a number that reads back as it, with
+// `decimalSeparator` for "." (a parameter's text, as the window's edits take
+// it).
+std::string ValueText(double value, std::string_view decimalSeparator);
+
 // Reads a whole text of decimal digits as a number from `least` to `most`.
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t least,
                                         std::uint64_t most);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "model/round_trip_text.h"
+#include "study/data_text.h"
 #include "study/parameter_check.h"
 #include "study/series_runner.h"
 
@@ -435,13 +436,6 @@ std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEsti
 InformationCriteria CriteriaOf(double g2, std::size_t freeParameters, std::uint64_t scoredTimes) {
   const auto k = static_cast<double>(freeParameters);
   return {.aic = g2 + 2 * k, .bic = g2 + k * std::log(static_cast<double>(scoredTimes))};
-}
-
-std::string ValueText(double value, std::string_view decimalSeparator) {
-  std::string text = RoundTrip(value);
-  const std::size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, decimalSeparator);
-  return text;
 }
 
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,

@@ -131,10 +131,6 @@ InformationCriteria CriteriaOf(double g2, std::size_t freeParameters, std::uint6
 RangeDefaults RangeDefaultsFor(const ObservedTimes& data, const ParameterTexts& texts,
                                std::string_view decimalSeparator);
 
-// The text of a free parameter's value: the shortest that reads back, with
-// `decimalSeparator` for ".".
-std::string ValueText(double value, std::string_view decimalSeparator);
-
 // Runs the search; the same data, settings and seed give the same estimate
 // whatever the jobs.
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,

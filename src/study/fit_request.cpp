@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "study/data_text.h"
 #include "study/distribution.h"
 #include "study/parameter_check.h"
 

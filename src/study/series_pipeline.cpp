@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace inhibition::study {
+
+std::string ReactionFailure::Line() const {
+  return "series " + std::to_string(seriesIndex + std::uint64_t{1}) + ", reaction " +
+         std::to_string(reaction) + ": " + message;
+}
+
 namespace {
 
 // The memory a chunk takes, with the room it has kept.

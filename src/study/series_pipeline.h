@@ -34,6 +34,9 @@ struct ReactionFailure {
   std::uint32_t seriesIndex = 0;  // from 0
   std::int64_t reaction = 0;      // its reaction number
   std::string message;
+
+  // "series S, reaction R: " and the message, S counted from 1.
+  std::string Line() const;
 };
 
 // What the summary takes of a row.

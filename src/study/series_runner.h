@@ -58,6 +58,9 @@ std::uint32_t MixedWord(std::uint32_t word, std::uint32_t first, int middleShift
 // The program's generator for each series, seeded by SeriesSeed.
 DrawsForSeries SeededDraws(std::uint32_t runSeed);
 
+// The most threads a run takes, whichever front end asks.
+inline constexpr unsigned kMostJobs = 1024;
+
 struct SeriesRunSettings {
   std::uint32_t seriesCount = 1;
   std::int64_t reactionsPerSeries = 100;

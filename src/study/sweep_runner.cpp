@@ -56,9 +56,7 @@ class SweepWriter {
     const CheckedTexts checked = CheckTexts(texts, decimalSeparator_);
     std::vector<std::string> messages = checked.messages;
     if (checked.passed && run.failure) {
-      messages.push_back("series " + std::to_string(run.failure->seriesIndex + 1ull) +
-                         ", reaction " + std::to_string(run.failure->reaction) + ": " +
-                         run.failure->message);
+      messages.push_back(run.failure->Line());
     }
     const DistributionSummary summary = Summarize(run.reactionTimes, run.stationaryMean);
     const std::string status = messages.empty() ? "ok" : Joined(messages);

@@ -48,5 +48,11 @@ TEST(DecimalSeparator, IsOneCharacterThatNoNumberOrLineHolds) {
   }
 }
 
+TEST(DataText, ValueTextsReadBackWithTheDecimalSeparator) {
+  EXPECT_EQ(ValueText(0.1, ","), "0,1");
+  EXPECT_EQ(ValueText(1e-5, "."), "1e-05");
+  EXPECT_EQ(ValueText(2, ","), "2");
+}
+
 }  // namespace
 }  // namespace inhibition::study

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "study/data_text.h"
+
 namespace inhibition::study {
 namespace {
 
@@ -256,12 +258,6 @@ TEST(Fit, StudentQuantiles) {
     SCOPED_TRACE(c.name);
     EXPECT_NEAR(StudentT975(c.freedom), c.quantile, c.tolerance);
   }
-}
-
-TEST(Fit, ValueTextsReadBackWithTheDecimalSeparator) {
-  EXPECT_EQ(ValueText(0.1, ","), "0,1");
-  EXPECT_EQ(ValueText(1e-5, "."), "1e-05");
-  EXPECT_EQ(ValueText(2, ","), "2");
 }
 
 }  // namespace

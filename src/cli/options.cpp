@@ -583,8 +583,10 @@ void AddFitCommand(CLI::App& app, Options& options) {
          Described("The data's time unit against the start texts', s: the texts not "
                    "given and the default ranges are rescaled by it (A, M and y0 "
                    "times s, c1 and c0 divided by s), so that times in seconds or "
-                   "milliseconds fit alike. Default: the data's median over the start "
-                   "texts' stationary mean, 10; 1 takes the texts as they are"))
+                   "milliseconds fit alike. Default: the power of ten 10^k whose decade "
+                   "from 2 10^k to 20 10^k holds the data's median: 0.1 for times in "
+                   "seconds (medians 0.2 to 2 s), 100 in milliseconds, 1 for the model's "
+                   "own times; 1 takes the texts as they are"))
       ->type_name("S");
   fit.add_option("--starts", options.starts,
                  Described("Independent starts of the search, each a global stage from a stream "

@@ -7,12 +7,23 @@
 #include "study/parameter_check.h"
 
 namespace inhibition::study {
+namespace {
+
+// Where the decades of medians that share a time scale begin, as a share
+// of the start texts' stationary mean of 10: at 2, 20, 200 ... and 0.2,
+// 0.02 ... Medians of human reaction times in seconds (0.3 to 1.5 s) and of
+// the model's own times (5 to 15) then lie well inside one decade each, away
+// from the edges where data a little apart would get scales ten apart.
+constexpr double kDecadeStartShare = 0.2;
+
+}  // namespace
 
 double DataTimeScale(const ObservedTimes& data) {
   const ModelParameters start = CheckTexts(ParameterTexts{}, ".").parameters;
   const double stationaryMean = start.Acrit * (1 + start.A1 / start.A0);
   const std::vector<double> times = data.ScoredTimes();
-  return std::pow(10.0, std::round(std::log10(QuantilesOf(times)[2] / stationaryMean)));
+  const double median = QuantilesOf(times)[2];
+  return std::pow(10.0, std::floor(std::log10(median / (kDecadeStartShare * stationaryMean))));
 }
 
 ParameterTexts RescaledTexts(const ParameterTexts& texts, double timeScale,

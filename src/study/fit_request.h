@@ -30,11 +30,12 @@ struct FitRequest {
   FitObjective objective = FitObjective::QuantilesAndDependence;
 };
 
-// The data's time unit against the start texts': the power of ten nearest
-// to the median of the scored times over the stationary mean A (1 + a1 /
-// a0) = 10 at the start texts. Times in milliseconds give a thousand times
-// the scale of the same in seconds, and the model's own times (medians from
-// about 3 to 30) a scale of 1, which leaves the texts as they are.
+// The data's time unit against the start texts': the power of ten 10^k
+// whose decade [2 10^k, 20 10^k) holds the median of the scored times.
+// The model's own times (medians from 2 to 20, around the start texts'
+// stationary mean A (1 + a1 / a0) = 10) get 1, which leaves the texts as
+// they are; times in seconds (medians from 0.2 to 2 s) 0.1, and the same in
+// milliseconds 100.
 double DataTimeScale(const ObservedTimes& data);
 
 // `texts` with every text that was not given rescaled by `timeScale`: A, M

@@ -93,16 +93,18 @@ TEST(FitRequest, GivenTextsAndBoundsStayAsGiven) {
   EXPECT_EQ(settings.free[3].unit, 2);
 }
 
-// The power of ten nearest to the median over 10.
+// The power of ten whose decade from 2 to 20 holds the median: one scale
+// for the medians of reaction times in seconds, another for the model's own.
 TEST(FitRequest, TheDataTimeScaleIsAPowerOfTen) {
   const auto scale = [](double median) {
     return DataTimeScale({.sessions = {{median / 2, median, 3 * median}}});
   };
+  EXPECT_EQ(scale(2.5), 1);
   EXPECT_EQ(scale(8), 1);
-  EXPECT_EQ(scale(30), 1);
-  EXPECT_EQ(scale(0.2), 0.01);
-  EXPECT_EQ(scale(0.32), 0.1);
-  EXPECT_EQ(scale(0.5), 0.1);
+  EXPECT_EQ(scale(19), 1);
+  EXPECT_EQ(scale(30), 10);
+  EXPECT_EQ(scale(0.15), 0.01);
+  for (const double seconds : {0.25, 0.303, 0.3205, 0.5, 1.5}) EXPECT_EQ(scale(seconds), 0.1);
   EXPECT_EQ(scale(320), 100);
 }
 

@@ -221,9 +221,10 @@ bool RunLocal(Evaluations& evaluations, const FitSettings& settings, std::vector
 void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
                      const FitCallbacks& callbacks, const FitEstimate& searched,
                      FitTarget& target) {
-  // Sessions of one time each have no dependence to weigh: the term stays 0,
-  // and the data sets would cost a series for each of their times.
-  if (PairsOf(data) == 0) return;
+  // The G² alone does not minimise the dependence term. Sessions of one time
+  // each have none to weigh: the term stays 0, and the data sets would cost
+  // a series for each of their times.
+  if (settings.objective == FitObjective::Quantiles || PairsOf(data) == 0) return;
   // The data's sessions repeated kDependenceReplicates times, in order.
   const std::vector<std::int64_t> lengths = DesignLike(data, kDependenceReplicates * data.Trials());
   SimulationSettings simulation = settings.simulation;
@@ -251,9 +252,7 @@ FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
   FitSettings fine = settings;
   fine.simulations = settings.simulations * kPolishSimulationsFactor;
   Evaluations polish(data, fine, callbacks, search.Count());
-  if (settings.objective != FitObjective::Quantiles) {
-    WeighDependence(data, settings, callbacks, searched, polish.Target());
-  }
+  WeighDependence(data, settings, callbacks, searched, polish.Target());
   const auto budget = static_cast<std::uint64_t>(settings.evaluations * kPolishEvaluationsShare);
   const bool converged =
       RunLocal(polish, fine, search.BestPoint(), std::max<std::uint64_t>(budget, 1));

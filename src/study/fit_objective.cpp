@@ -164,6 +164,7 @@ FitTarget::FitTarget(const ObservedTimes& data, FitObjective objective)
     : objective_(objective),
       count_(data.Count()),
       data_(data),
+      allScored_(data.AllScored()),
       scored_(data.ScoredPart(data.sessions)),
       autocorrelations_(scored_) {
   cuts_ = CutsOf(data.ScoredTimes());
@@ -171,15 +172,14 @@ FitTarget::FitTarget(const ObservedTimes& data, FitObjective objective)
 }
 
 void FitTarget::WeighDependence(std::vector<std::vector<std::vector<double>>> replicates) {
-  if (objective_ == FitObjective::Quantiles) return;
-  if (!data_.AllScored()) {
+  if (!allScored_) {
     for (auto& replicate : replicates) replicate = data_.ScoredPart(replicate);
   }
   dependence_.emplace(scored_, replicates);
 }
 
 FitScore FitTarget::Score(const std::vector<std::vector<double>>& sessions) const {
-  if (data_.AllScored()) return ScoreScored(sessions);
+  if (allScored_) return ScoreScored(sessions);
   return ScoreScored(data_.ScoredPart(sessions));
 }
 

@@ -137,8 +137,7 @@ class FitTarget {
 
   // From now on compares all the dependence statistics, weighed by their
   // covariance over `replicates` (data sets in the data's design; see
-  // DependenceTarget), instead of the autocorrelations alone. With the G²
-  // alone fitted, the dependence term stays that of the autocorrelations.
+  // DependenceTarget), instead of the autocorrelations alone.
   void WeighDependence(std::vector<std::vector<std::vector<double>>> replicates);
 
   const BinCuts& Cuts() const { return cuts_; }
@@ -157,6 +156,7 @@ class FitTarget {
   BinCounts observed_{};
   std::uint64_t count_ = 0;
   ObservedTimes data_;
+  bool allScored_;  // whether the data's every trial is scored: no cutting needed
   std::vector<std::vector<double>> scored_;  // the data's scored times, session by session
   AutocorrelationTarget autocorrelations_;
   std::optional<DependenceTarget> dependence_;

@@ -39,7 +39,8 @@ ParameterTexts RescaledTexts(const ParameterTexts& texts, double timeScale,
 }
 
 FitSettings FitSettingsFor(const FitRequest& request, const ObservedTimes& data) {
-  const double timeScale = request.timeScale.value_or(DataTimeScale(data));
+  // Not value_or: the data's median is found only when no scale is given.
+  const double timeScale = request.timeScale ? *request.timeScale : DataTimeScale(data);
   if (!std::isfinite(timeScale) || timeScale <= 0) {
     throw FitRequestError("the time scale must be a finite number above 0, not " +
                           ValueText(timeScale, "."));

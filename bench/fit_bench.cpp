@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "study/fit.h"
+#include "study/fit/fit.h"
 
 namespace inhibition::study {
 namespace {

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "model/round_trip_text.h"
-#include "study/fit.h"
+#include "study/fit/fit.h"
 
 namespace inhibition::study {
 namespace {

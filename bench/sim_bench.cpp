@@ -25,11 +25,11 @@
 #include <streambuf>
 #include <string>
 
-#include "study/distribution.h"
-#include "study/parameter_texts.h"
-#include "study/series_runner.h"
-#include "study/stream_ports.h"
-#include "study/sweep_runner.h"
+#include "study/common/parameter_texts.h"
+#include "study/common/stream_ports.h"
+#include "study/engine/series_runner.h"
+#include "study/runs/sweep_runner.h"
+#include "study/stats/distribution.h"
 
 namespace inhibition::study {
 namespace {

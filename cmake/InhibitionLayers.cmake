@@ -10,15 +10,19 @@ function(inhibition_warnings target)
   endif()
 endfunction()
 
-# A layer of src/: the library built from one folder. Its headers are reached
+# A layer of src/: the library built from one folder, or a room of a layer
+# built from one of its subfolders ("study/engine"). Its headers are reached
 # as "<folder>/<header>.h" through an include root that holds that folder
-# alone, so a target sees the headers of the layers it links and no others.
-# The alias inhibition::<folder> names the layer.
+# alone, so a target sees the headers of the layers and rooms it links and no
+# others. The alias inhibition::<folder> names it, "/" written "::".
 function(inhibition_layer target folder)
-  set(root ${PROJECT_BINARY_DIR}/layers/${folder})
-  file(MAKE_DIRECTORY ${root})
+  string(REPLACE "/" "_" root_name ${folder})
+  set(root ${PROJECT_BINARY_DIR}/layers/${root_name})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
-  add_library(inhibition::${folder} ALIAS ${target})
+  string(REPLACE "/" "::" alias ${folder})
+  add_library(inhibition::${alias} ALIAS ${target})
   inhibition_warnings(${target})
 endfunction()

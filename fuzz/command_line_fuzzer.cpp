@@ -15,7 +15,7 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "study/replay.h"
+#include "study/runs/replay.h"
 
 namespace {
 

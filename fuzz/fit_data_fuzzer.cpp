@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "study/fit_data.h"
+#include "study/fit/fit_data.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "study/fit_space.h"
+#include "study/fit/fit_space.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "study/parameter_grid.h"
-#include "study/parameter_texts.h"
+#include "study/common/parameter_texts.h"
+#include "study/runs/parameter_grid.h"
 
 namespace {
 

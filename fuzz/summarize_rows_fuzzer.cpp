@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "study/summarize_rows.h"
+#include "study/formats/summarize_rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "study/data_text.h"
-#include "study/distribution.h"
+#include "study/common/data_text.h"
+#include "study/stats/distribution.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary

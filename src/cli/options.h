@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "study/fit.h"
-#include "study/fit_data.h"
-#include "study/parameter_texts.h"
-#include "study/series_runner.h"
-#include "study/shard.h"
-#include "study/stream_ports.h"
-#include "study/study_error.h"
+#include "study/common/parameter_texts.h"
+#include "study/common/shard.h"
+#include "study/common/stream_ports.h"
+#include "study/common/study_error.h"
+#include "study/engine/series_runner.h"
+#include "study/fit/fit.h"
+#include "study/fit/fit_data.h"
 
 namespace inhibition::cli {
 

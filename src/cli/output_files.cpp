@@ -13,8 +13,8 @@
 #include <system_error>
 
 #include "cli/options.h"
-#include "study/data_text.h"
-#include "study/series_runner.h"
+#include "study/common/data_text.h"
+#include "study/engine/series_runner.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary

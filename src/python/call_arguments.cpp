@@ -8,9 +8,9 @@
 #include "model/parameters.h"
 #include "model/round_trip_text.h"
 #include "series/reaction_series.h"
-#include "study/data_text.h"
-#include "study/parameter_check.h"
-#include "study/series_runner.h"
+#include "study/common/data_text.h"
+#include "study/common/parameter_check.h"
+#include "study/engine/series_runner.h"
 
 namespace inhibition::python {
 namespace {

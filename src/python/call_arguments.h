@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "study/parameter_texts.h"
-#include "study/series_runner.h"
+#include "study/common/parameter_texts.h"
+#include "study/engine/series_runner.h"
 
 namespace inhibition::python {
 

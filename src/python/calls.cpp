@@ -8,12 +8,12 @@
 #include "call_arguments.h"
 #include "interruption.h"
 #include "model/round_trip_text.h"
-#include "study/parameter_grid.h"
-#include "study/replay.h"
-#include "study/series_runner.h"
-#include "study/stream_ports.h"
-#include "study/sweep_runner.h"
-#include "study/time_limit.h"
+#include "study/common/stream_ports.h"
+#include "study/common/time_limit.h"
+#include "study/engine/series_runner.h"
+#include "study/runs/parameter_grid.h"
+#include "study/runs/replay.h"
+#include "study/runs/sweep_runner.h"
 
 namespace inhibition::python {
 namespace {

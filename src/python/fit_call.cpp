@@ -11,11 +11,11 @@
 #include "calls.h"
 #include "interruption.h"
 #include "model/round_trip_text.h"
-#include "study/data_text.h"
-#include "study/fit.h"
-#include "study/fit_data.h"
-#include "study/fit_request.h"
-#include "study/fit_space.h"
+#include "study/common/data_text.h"
+#include "study/fit/fit.h"
+#include "study/fit/fit_data.h"
+#include "study/fit/fit_request.h"
+#include "study/fit/fit_space.h"
 
 namespace inhibition::python {
 namespace {

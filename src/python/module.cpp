@@ -13,12 +13,12 @@
 #include "calls.h"
 #include "fit_call.h"
 #include "results.h"
-#include "study/distribution.h"
-#include "study/fit.h"
-#include "study/fit_objective.h"
-#include "study/fit_space.h"
-#include "study/series_runner.h"
-#include "study/study_error.h"
+#include "study/common/study_error.h"
+#include "study/engine/series_runner.h"
+#include "study/fit/fit.h"
+#include "study/fit/fit_objective.h"
+#include "study/fit/fit_space.h"
+#include "study/stats/distribution.h"
 
 namespace py = pybind11;
 using namespace py::literals;

@@ -8,8 +8,8 @@
 
 #include "call_arguments.h"
 #include "model/round_trip_text.h"
-#include "study/csv_rows.h"
-#include "study/data_text.h"
+#include "study/common/data_text.h"
+#include "study/formats/csv_rows.h"
 
 namespace inhibition::python {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "study/fit_data.h"
+#include "study/fit/fit_data.h"
 
 namespace inhibition::python {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "results_source.h"
-#include "study/data_text.h"
+#include "study/common/data_text.h"
 
 namespace inhibition::python {
 namespace {

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "study/csv_rows.h"
-#include "study/distribution.h"
-#include "study/sweep_runner.h"
+#include "study/formats/csv_rows.h"
+#include "study/runs/sweep_runner.h"
+#include "study/stats/distribution.h"
 
 namespace inhibition::python {
 

@@ -2,7 +2,7 @@
 // values put them, a time axis fitted to the data, a caption with the fit's
 // diagnostics, and a well-formed SVG document from the command.
 
-#include "study/fit_plot.h"
+#include "study/svg/fit_plot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The histogram pictures: laid out on the window's axis code, well-formed
 // SVG, and drawn by an SVG renderer with the red line where it belongs.
 
-#include "study/histogram_svg.h"
+#include "study/svg/histogram_svg.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <set>
 
 #include "cli/commands.h"
-#include "study/csv_rows.h"
-#include "study/distribution.h"
+#include "study/formats/csv_rows.h"
+#include "study/stats/distribution.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {

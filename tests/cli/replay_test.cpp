@@ -1,4 +1,4 @@
-#include "study/replay.h"
+#include "study/runs/replay.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <sstream>
 
-#include "study/data_text.h"
-#include "study/parameter_texts.h"
-#include "study/stream_ports.h"
+#include "study/common/data_text.h"
+#include "study/common/parameter_texts.h"
+#include "study/common/stream_ports.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {

@@ -1,4 +1,4 @@
-#include "study/series_runner.h"
+#include "study/engine/series_runner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
-#include "study/csv_rows.h"
-#include "study/data_text.h"
-#include "study/parameter_texts.h"
-#include "study/stream_ports.h"
+#include "study/common/data_text.h"
+#include "study/common/parameter_texts.h"
+#include "study/common/stream_ports.h"
+#include "study/formats/csv_rows.h"
 #include "support/reaction_rig.h"
 #include "support/tool_rig.h"
 

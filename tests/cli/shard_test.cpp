@@ -1,7 +1,7 @@
 // Runs cut into shards: each block with the whole run's seeds, so that the
 // shards' outputs put together are the whole run's.
 
-#include "study/shard.h"
+#include "study/common/shard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

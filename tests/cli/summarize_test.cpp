@@ -6,7 +6,7 @@
 #include <random>
 
 #include "cli/commands.h"
-#include "study/csv_rows.h"
+#include "study/formats/csv_rows.h"
 #include "support/exact_spread.h"
 #include "support/tool_rig.h"
 

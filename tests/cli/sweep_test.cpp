@@ -6,7 +6,7 @@
 #include <set>
 
 #include "cli/commands.h"
-#include "study/sweep_runner.h"
+#include "study/runs/sweep_runner.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {

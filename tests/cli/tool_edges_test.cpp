@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "cli/commands.h"
-#include "study/csv_rows.h"
-#include "study/data_text.h"
-#include "study/sweep_runner.h"
+#include "study/common/data_text.h"
+#include "study/formats/csv_rows.h"
+#include "study/runs/sweep_runner.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {

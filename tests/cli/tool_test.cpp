@@ -17,8 +17,8 @@
 
 #include "cli/commands.h"
 #include "model/round_trip_text.h"
-#include "study/csv_rows.h"
-#include "study/data_text.h"
+#include "study/common/data_text.h"
+#include "study/formats/csv_rows.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {

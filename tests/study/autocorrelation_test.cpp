@@ -1,4 +1,4 @@
-#include "study/autocorrelation.h"
+#include "study/stats/autocorrelation.h"
 
 #include <gtest/gtest.h>
 

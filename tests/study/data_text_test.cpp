@@ -1,4 +1,4 @@
-#include "study/data_text.h"
+#include "study/common/data_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "study/distribution.h"
+#include "study/stats/distribution.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

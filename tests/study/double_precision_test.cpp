@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "study/csv_rows.h"
-#include "study/parameter_texts.h"
-#include "study/series_runner.h"
+#include "study/common/parameter_texts.h"
+#include "study/engine/series_runner.h"
+#include "study/formats/csv_rows.h"
 #include "support/term_path_comparison.h"
 
 namespace inhibition::study {

@@ -1,4 +1,4 @@
-#include "study/fit_data.h"
+#include "study/fit/fit_data.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "study/csv_rows.h"
-#include "study/data_text.h"
-#include "study/replay.h"
-#include "study/summarize_rows.h"
+#include "study/common/data_text.h"
+#include "study/formats/csv_rows.h"
+#include "study/formats/summarize_rows.h"
+#include "study/runs/replay.h"
 
 namespace inhibition::study {
 namespace {

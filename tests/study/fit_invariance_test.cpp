@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "study/fit_objective.h"
-#include "study/fit_space.h"
+#include "study/fit/fit_objective.h"
+#include "study/fit/fit_space.h"
 
 namespace inhibition::study {
 namespace {

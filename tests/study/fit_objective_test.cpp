@@ -1,11 +1,11 @@
-#include "study/fit_objective.h"
+#include "study/fit/fit_objective.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
-#include "study/series_runner.h"
+#include "study/engine/series_runner.h"
 
 namespace inhibition::study {
 namespace {

@@ -1,4 +1,4 @@
-#include "study/fit_request.h"
+#include "study/fit/fit_request.h"
 
 #include <gtest/gtest.h>
 

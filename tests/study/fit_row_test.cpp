@@ -1,4 +1,4 @@
-#include "study/fit_row.h"
+#include "study/fit/fit_row.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "study/fit.h"
+#include "study/fit/fit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "study/data_text.h"
+#include "study/common/data_text.h"
 
 namespace inhibition::study {
 namespace {

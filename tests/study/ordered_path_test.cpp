@@ -1,4 +1,4 @@
-#include "study/ordered_path.h"
+#include "study/formats/ordered_path.h"
 
 #include <gtest/gtest.h>
 

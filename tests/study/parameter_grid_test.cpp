@@ -1,4 +1,4 @@
-#include "study/parameter_grid.h"
+#include "study/runs/parameter_grid.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

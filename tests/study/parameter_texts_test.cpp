@@ -1,4 +1,4 @@
-#include "study/parameter_texts.h"
+#include "study/common/parameter_texts.h"
 
 #include <gtest/gtest.h>
 

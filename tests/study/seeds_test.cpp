@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "study/series_runner.h"
-#include "study/sweep_runner.h"
+#include "study/engine/series_runner.h"
+#include "study/runs/sweep_runner.h"
 
 namespace inhibition::study {
 namespace {

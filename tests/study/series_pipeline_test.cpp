@@ -1,4 +1,4 @@
-#include "study/series_pipeline.h"
+#include "study/engine/series_pipeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,150 @@
+#include "study/engine/double_engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <span>
+#include <stdexcept>
+
+#include "series/error_box_text.h"
+#include "study/common/parameter_check.h"
+#include "study/engine/session_click.h"
+
+namespace inhibition::study {
+namespace {
+
+constexpr std::int64_t kAllBits = -1;
+// Passes of draws prepared at once for a reaction that draws from a
+// source of its own: most reactions take a few passes, and what a block
+// holds beyond the reaction's end is thrown away with it.
+constexpr std::size_t kPassesPerReactionBlock = 8;
+
+// Takes the next draws of a source.
+void TakeDraws(UniformSource& source, std::span<double> out) {
+  if (BlockUniformSource* blocks = source.AsBlockSource()) {
+    for (std::size_t filled = 0; filled < out.size();) {
+      const std::span<const double> taken = blocks->TakeUpTo(out.size() - filled);
+      std::copy(taken.begin(), taken.end(), out.begin() + static_cast<std::ptrdiff_t>(filled));
+      filled += taken.size();
+    }
+  } else {
+    for (double& draw : out) draw = source.NextUniform();
+  }
+}
+
+}  // namespace
+
+DoubleEngine::Setup DoubleEngine::SetUp(const ParameterTexts& texts,
+                                        std::string_view decimalSeparator) {
+  Setup setup;
+  const CheckedTexts checked = CheckTexts(texts, decimalSeparator);
+  if (!checked.passed) {
+    setup.failure = kFailedCheckWords;
+    return setup;
+  }
+  const ModelParameters& p = checked.parameters;
+  setup.values = DoubleValuesOf(p.Acrit, p.A1, p.A0, p.C1, p.C0, p.M);
+  setup.stationaryMean = setup.values.stationaryMean;
+  setup.Y0 = p.Y0;
+  try {
+    RaiseDoubleStartError(setup.values);
+  } catch (const std::exception& error) {
+    setup.failure = ErrorBoxWords(error);
+  }
+  return setup;
+}
+
+DoubleEngine::DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction)
+    : vector_(std::make_unique<DoubleLanes>()),
+      lanes_(DoubleLaneCount()),
+      passesPerBlock_(drawsPerReaction ? kPassesPerReactionBlock : kPassesPerBlock) {
+  vector_->firstCheckpoint = static_cast<double>(firstCheckpoint);
+  for (std::size_t lane = 0; lane < lanes_.size(); ++lane) Park(lane);
+}
+
+void DoubleEngine::Start(std::size_t lane, const Setup& setup, UniformSource& draws,
+                         double laterReactions) {
+  DoubleLanes& l = *vector_;
+  lanes_[lane].setup = &setup;
+  const DoubleStepValues<double>& step = setup.values.step;
+  l.Y[lane] = setup.Y0;
+  l.start[lane] = setup.Y0;
+  l.Asom[lane] = 0;
+  l.XValue[lane] = 0;
+  l.CarryY[lane] = 0;
+  l.laterReactions[lane] = laterReactions;
+  l.records.count[lane] = 0;
+  l.M[lane] = step.M;
+  l.A1[lane] = step.A1;
+  l.A0[lane] = step.A0;
+  l.Acrit[lane] = step.Acrit;
+  l.inverseA1[lane] = step.inverseA1;
+  l.passes[lane] = 0;
+  l.checkpoint[lane] = l.firstCheckpoint;
+  lanes_[lane].draws = &draws;
+  RefillBlock(lane);
+  SetActive(lane, true);
+}
+
+void DoubleEngine::UseDraws(std::size_t lane, UniformSource& draws) {
+  vector_->laterReactions[lane] = 0;
+  lanes_[lane].draws = &draws;
+  RefillBlock(lane);
+}
+
+void DoubleEngine::SetActive(std::size_t lane, bool active) {
+  vector_->active[lane] = active ? kAllBits : 0;
+}
+
+// A free lane's place in the prepared draws: its own block, where the
+// gathers of the other lanes' passes may read it.
+void DoubleEngine::Park(std::size_t lane) {
+  SetActive(lane, false);
+  lanes_[lane].setup = nullptr;
+  lanes_[lane].draws = nullptr;
+  vector_->next[lane] = static_cast<std::int64_t>(lane * kPassesPerBlock);
+  vector_->end[lane] = vector_->next[lane] + static_cast<std::int64_t>(kPassesPerBlock);
+}
+
+void DoubleEngine::RefillBlock(std::size_t lane) {
+  Lane& l = lanes_[lane];
+  TakeDraws(*l.draws, std::span(l.block).first(2 * passesPerBlock_));
+  const std::size_t first = lane * kPassesPerBlock;
+  PrepareDoubleDraws(l.block.data(), passesPerBlock_, l.setup->values.exponent,
+                     l.setup->values.inverseC0, vector_->powers + first, vector_->dTerms + first);
+  vector_->next[lane] = static_cast<std::int64_t>(first);
+  vector_->end[lane] = static_cast<std::int64_t>(first + passesPerBlock_);
+}
+
+bool DoubleEngine::CheckpointDue(std::size_t lane) {
+  if (vector_->next[lane] == vector_->end[lane]) RefillBlock(lane);
+  return vector_->passes[lane] == vector_->checkpoint[lane];
+}
+
+std::int64_t DoubleEngine::Passes(std::size_t lane) const {
+  return static_cast<std::int64_t>(vector_->passes[lane]);
+}
+
+void DoubleEngine::SetCheckpoint(std::size_t lane, std::int64_t passes) {
+  vector_->checkpoint[lane] = static_cast<double>(passes);
+}
+
+// The pass that met an error again, in plain double, for its message.
+std::string DoubleEngine::TroubleWords(std::size_t lane) const {
+  const DoubleLanes& l = *vector_;
+  const auto at = static_cast<std::size_t>(l.next[lane]);
+  const double dDraw = lanes_[lane].block[2 * (at - lane * kPassesPerBlock) + 1];
+  const DoublePassState<double> state{l.Y[lane], l.Asom[lane], l.XValue[lane], l.CarryY[lane]};
+  bool completed = false;
+  const DoublePassValues<double> values =
+      DoublePass(ScalarDoubleArithmetic{}, state, lanes_[lane].setup->values.step, l.powers[at],
+                 l.dTerms[at], completed);
+  try {
+    RaiseDoublePassError(values, completed, dDraw);
+  } catch (const std::exception& error) {
+    return ErrorBoxWords(error);
+  }
+  // Cannot happen: the vector unit and plain double see the same values.
+  throw std::logic_error("the vector unit saw an error that the same values do not show");
+}
+
+}  // namespace inhibition::study

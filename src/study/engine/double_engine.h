@@ -1,0 +1,78 @@
+#pragma once
+
+// The lanes of the double-precision batch: as many series as the vector unit
+// has lanes, stepped together by study/engine/double_lanes.h, each with the draws
+// of its series prepared a block at a time. The same model, formulas and
+// draws as the window's reactions, each result rounded to double as it is
+// computed.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/double_pass.h"
+#include "model/uniform_source.h"
+#include "study/common/parameter_texts.h"
+#include "study/engine/double_lanes.h"
+#include "study/engine/lane_engine.h"
+
+namespace inhibition::study {
+
+class DoubleEngine {
+ public:
+  // What a series' texts give, checked once for a run of series with the
+  // same texts.
+  struct Setup {
+    std::optional<std::string> failure;  // the error its first reaction meets
+    double stationaryMean = 0;
+    DoubleSeriesValues values{};
+    double Y0 = 0;
+  };
+  static Setup SetUp(const ParameterTexts& texts, std::string_view decimalSeparator);
+
+  // `firstCheckpoint`: the passes before a reaction's first checkpoint.
+  // `drawsPerReaction`: each reaction draws from a source of its own, so a
+  // few passes of draws are prepared at a time.
+  DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction);
+
+  std::size_t LaneCount() const { return lanes_.size(); }
+  // Starts the first reaction of a series whose setup has no failure, then
+  // `laterReactions` more, drawing from `draws`. Both must outlive the lane's
+  // use of them.
+  void Start(std::size_t lane, const Setup& setup, UniformSource& draws, double laterReactions);
+  // The next reaction of the lane, the only one before its records are
+  // taken, draws from `draws`.
+  void UseDraws(std::size_t lane, UniformSource& draws);
+  void SetActive(std::size_t lane, bool active);
+  // Makes a lane free.
+  void Park(std::size_t lane);
+
+  LaneEvents Step() { return StepDoubleLanes(*vector_); }
+  LaneRecords& Records() { return vector_->records; }
+  // Before a due pass: prepares draws where they are used up; whether a
+  // checkpoint is due.
+  bool CheckpointDue(std::size_t lane);
+  std::int64_t Passes(std::size_t lane) const;
+  void SetCheckpoint(std::size_t lane, std::int64_t passes);
+  // The error that a troubled lane's pass met, in the words of the error box.
+  std::string TroubleWords(std::size_t lane) const;
+
+ private:
+  struct Lane {
+    const Setup* setup = nullptr;
+    UniformSource* draws = nullptr;
+    std::array<double, 2 * kPassesPerBlock> block{};  // the draws prepared, W and D alternating
+  };
+
+  void RefillBlock(std::size_t lane);
+
+  std::unique_ptr<DoubleLanes> vector_;
+  std::vector<Lane> lanes_;
+  std::size_t passesPerBlock_;
+};
+
+}  // namespace inhibition::study

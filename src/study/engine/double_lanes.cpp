@@ -1,0 +1,191 @@
+// Compiled once for each vector unit that Highway targets; the program calls
+// the best one the processor has.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "study/engine/double_lanes.cpp"
+// In Highway's order:
+// clang-format off
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
+// clang-format on
+
+#include "study/engine/double_lanes.h"
+
+#include "model/double_pass.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace inhibition::study {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#include "model/double_pass_formulas-inl.h"
+
+using Doubles = hn::ScalableTag<double>;
+using Wholes = hn::RebindToSigned<Doubles>;
+using Vector = hn::Vec<Doubles>;
+using Mask = hn::Mask<Doubles>;
+
+// The arithmetic of model/double_pass.h on a vector of lanes.
+struct VectorArithmetic {
+  using Value = Vector;
+  Doubles d;
+  Vector Constant(double value) const { return hn::Set(d, value); }
+  Vector Select(Mask completed, Vector ifCompleted, Vector otherwise) const {
+    return hn::IfThenElse(completed, ifCompleted, otherwise);
+  }
+};
+
+std::size_t LaneCount() { return hn::Lanes(Doubles()); }
+
+std::uint32_t LaneBits(Mask mask) {
+  std::uint8_t bits[8] = {};
+  hn::StoreMaskBits(Doubles(), mask, bits);
+  return bits[0] | std::uint32_t{bits[1]} << 8;
+}
+
+// The lanes where a pass stored a value that is not finite. Every stored
+// value feeds one of these four, and a value that is not finite stays so
+// through the additions, subtractions and products that follow it; x - x is
+// NaN just where x is not finite.
+Mask NotFinite(const DoublePassValues<Vector>& v) {
+  const auto spread = [](Vector x) { return hn::Sub(x, x); };
+  return hn::IsNaN(
+      hn::Add(hn::Add(spread(v.dY), spread(v.asom)), hn::Add(spread(v.backX), spread(v.yEnd))));
+}
+
+// The record of each completed lane's reaction; returns whether a lane's
+// records are full or hold its series' last reaction.
+bool Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& v, Vector passes,
+            Vector start, Vector laterReactions) {
+  const Doubles d;
+  HWY_ALIGN double time[kMostLanes], completion[kMostLanes], passCount[kMostLanes],
+      startLevel[kMostLanes], later[kMostLanes];
+  hn::Store(v.backX, d, time);
+  hn::Store(v.yEnd, d, completion);
+  hn::Store(passes, d, passCount);
+  hn::Store(start, d, startLevel);
+  hn::Store(laterReactions, d, later);
+  bool ready = false;
+  for (std::uint32_t bits = LaneBits(completed); bits != 0; bits &= bits - 1) {
+    const auto lane = static_cast<std::size_t>(__builtin_ctz(bits));
+    LaneRecords& records = lanes.records;
+    const std::size_t at = lane * kRecordsPerLane + records.count[lane]++;
+    records.time[at] = time[lane];
+    records.completion[at] = completion[lane];
+    records.passes[at] = passCount[lane];
+    records.start[at] = startLevel[lane];
+    ready = ready || records.count[lane] == kRecordsPerLane || later[lane] == 0;
+  }
+  return ready;
+}
+
+LaneEvents StepLanes(DoubleLanes& lanes) {
+  const Doubles d;
+  const Wholes w;
+  const VectorArithmetic arithmetic{d};
+  const DoubleStepValues<Vector> values{hn::Load(d, lanes.M), hn::Load(d, lanes.A1),
+                                        hn::Load(d, lanes.A0), hn::Load(d, lanes.Acrit),
+                                        hn::Load(d, lanes.inverseA1)};
+  const Mask active = hn::RebindMask(d, hn::Ne(hn::Load(w, lanes.active), hn::Zero(w)));
+  const auto end = hn::Load(w, lanes.end);
+  const Vector one = hn::Set(d, 1.0);
+  const Vector firstCheckpoint = hn::Set(d, lanes.firstCheckpoint);
+  Vector checkpoint = hn::Load(d, lanes.checkpoint);
+  DoublePassState<Vector> state{hn::Load(d, lanes.Y), hn::Load(d, lanes.Asom),
+                                hn::Load(d, lanes.XValue), hn::Load(d, lanes.CarryY)};
+  Vector passes = hn::Load(d, lanes.passes);
+  Vector start = hn::Load(d, lanes.start);
+  Vector laterReactions = hn::Load(d, lanes.laterReactions);
+  auto next = hn::Load(w, lanes.next);
+  LaneEvents events;
+  for (;;) {
+    const Mask due =
+        hn::And(active, hn::Or(hn::RebindMask(d, hn::Eq(next, end)), hn::Eq(passes, checkpoint)));
+    if (!hn::AllFalse(d, due)) {
+      events.due = LaneBits(due);
+      break;
+    }
+    const Vector power = hn::GatherIndex(d, lanes.powers, next);
+    const Vector dTerm = hn::GatherIndex(d, lanes.dTerms, next);
+    Mask completed;
+    const DoublePassValues<Vector> v =
+        HWY_NAMESPACE::DoublePass(arithmetic, state, values, power, dTerm, completed);
+    const Mask troubled = hn::And(active, NotFinite(v));
+    const Mask kept = hn::AndNot(troubled, active);
+    const DoublePassState<Vector> after = HWY_NAMESPACE::AfterPass(arithmetic, state, v, completed);
+    state = {hn::IfThenElse(kept, after.Y, state.Y), hn::IfThenElse(kept, after.Asom, state.Asom),
+             hn::IfThenElse(kept, after.XValue, state.XValue),
+             hn::IfThenElse(kept, after.CarryY, state.CarryY)};
+    passes = hn::Add(passes, hn::IfThenElseZero(kept, one));
+    next = hn::Sub(next, hn::VecFromMask(w, hn::RebindMask(w, kept)));  // all bits set: -1
+    const Mask finished = hn::And(kept, completed);
+    bool recordsReady = false;
+    if (!hn::AllFalse(d, finished)) {
+      recordsReady = Record(lanes, finished, v, passes, start, laterReactions);
+      // The next reaction of the series starts where this one completed.
+      state = {hn::IfThenElse(finished, state.CarryY, state.Y),
+               hn::IfThenElseZero(hn::Not(finished), state.Asom),
+               hn::IfThenElseZero(hn::Not(finished), state.XValue), state.CarryY};
+      start = hn::IfThenElse(finished, state.CarryY, start);
+      passes = hn::IfThenElseZero(hn::Not(finished), passes);
+      checkpoint = hn::IfThenElse(finished, firstCheckpoint, checkpoint);
+      laterReactions = hn::Sub(laterReactions, hn::IfThenElseZero(finished, one));
+    }
+    if (recordsReady || !hn::AllFalse(d, troubled)) {
+      events.troubled = LaneBits(troubled);
+      events.recordsReady = recordsReady;
+      break;
+    }
+  }
+  hn::Store(state.Y, d, lanes.Y);
+  hn::Store(state.Asom, d, lanes.Asom);
+  hn::Store(state.XValue, d, lanes.XValue);
+  hn::Store(state.CarryY, d, lanes.CarryY);
+  hn::Store(passes, d, lanes.passes);
+  hn::Store(checkpoint, d, lanes.checkpoint);
+  hn::Store(start, d, lanes.start);
+  hn::Store(laterReactions, d, lanes.laterReactions);
+  hn::Store(next, w, lanes.next);
+  return events;
+}
+
+void PrepareDraws(const double* draws, std::size_t passes, double exponent, double inverseC0,
+                  double* powers, double* dTerms) {
+  const Doubles d;
+  const std::size_t n = hn::Lanes(d);
+  const Vector q = hn::Set(d, exponent);
+  const Vector scale = hn::Set(d, inverseC0);
+  const Vector zero = hn::Zero(d);
+  const Vector infinity = hn::Set(d, HUGE_VAL);
+  for (std::size_t i = 0; i < passes; i += n) {
+    Vector wDraws, dDraws;
+    hn::LoadInterleaved2(d, draws + 2 * i, wDraws, dDraws);
+    const Vector power = hn::Exp(d, hn::Mul(q, hn::Log(d, wDraws)));
+    hn::StoreU(hn::IfThenElse(hn::Eq(wDraws, zero), zero, power), d, powers + i);
+    const Vector dTerm = hn::Sub(zero, hn::Mul(hn::Log(d, dDraws), scale));
+    hn::StoreU(hn::IfThenElse(hn::Eq(dDraws, zero), infinity, dTerm), d, dTerms + i);
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace inhibition::study
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace inhibition::study {
+
+HWY_EXPORT(LaneCount);
+HWY_EXPORT(StepLanes);
+HWY_EXPORT(PrepareDraws);
+
+std::size_t DoubleLaneCount() { return HWY_DYNAMIC_DISPATCH(LaneCount)(); }
+
+LaneEvents StepDoubleLanes(DoubleLanes& lanes) { return HWY_DYNAMIC_DISPATCH(StepLanes)(lanes); }
+
+void PrepareDoubleDraws(const double* draws, std::size_t passes, double exponent, double inverseC0,
+                        double* powers, double* dTerms) {
+  HWY_DYNAMIC_DISPATCH(PrepareDraws)(draws, passes, exponent, inverseC0, powers, dTerms);
+}
+
+}  // namespace inhibition::study
+#endif

@@ -1,0 +1,298 @@
+#include "study/engine/lane_batch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/errors.h"
+#include "model/reaction.h"
+#include "series/error_box_text.h"
+#include "study/engine/double_engine.h"
+#include "study/engine/extended_engine.h"
+#include "study/formats/csv_rows.h"
+
+namespace inhibition::study {
+namespace {
+
+// How long a worker whose series all wait for room waits before it looks again.
+constexpr std::chrono::milliseconds kRoomPatience{10};
+
+// The passes at which a reaction that has made `passes` meets its next
+// checkpoint: every kPassesPerCheckpoint, and at the most it may make.
+std::int64_t NextCheckpoint(std::int64_t passes, std::int64_t maxPasses) {
+  return maxPasses - passes > kPassesPerCheckpoint ? passes + kPassesPerCheckpoint : maxPasses;
+}
+
+bool SameTexts(const ParameterInput& a, const ParameterInput& b) {
+  return std::all_of(kParameterOrder.begin(), kParameterOrder.end(),
+                     [&](ParameterId id) { return a.Text(id) == b.Text(id); });
+}
+
+// The setup of an engine for a series' texts, kept with them.
+template <class Engine>
+struct TextsSetup {
+  ParameterTexts texts;
+  typename Engine::Setup setup;
+};
+
+// A lane's series, beside what the engine holds of it.
+template <class Engine>
+struct LaneSeries {
+  enum class Stage {
+    Free,     // no series
+    Running,  // its reaction is being stepped
+    Handing,  // its chunk waits to be taken
+  };
+  Stage stage = Stage::Free;
+  std::uint32_t series = 0;  // by its index in the pipeline
+  // The number of the reaction running, once its lane's records are taken.
+  std::int64_t reaction = 0;
+  std::shared_ptr<const TextsSetup<Engine>> setup;
+  std::unique_ptr<UniformSource> draws;
+  bool longReaction = false;  // the running reaction has reached a checkpoint
+  // While handing: whether the series ends once the chunk is taken, and how.
+  bool finishing = false;
+  std::optional<ReactionFailure> failure;
+  SeriesChunk chunk;
+  CsvRowWriter rowWriter;
+};
+
+template <class Engine>
+class LaneSeriesWorker {
+ public:
+  LaneSeriesWorker(const SeriesPlan& plan, std::string_view decimalSeparator,
+                   SeriesPipeline& pipeline, Engine& engine)
+      : plan_(plan),
+        decimalSeparator_(decimalSeparator),
+        pipeline_(pipeline),
+        engine_(engine),
+        series_(engine.LaneCount()) {}
+
+  void Run() {
+    while (Refill()) {
+      if (running_ == 0) {
+        AwaitRoom();
+        continue;
+      }
+      const LaneEvents events = engine_.Step();
+      for (std::size_t lane = 0; lane < series_.size(); ++lane) {
+        if (engine_.Records().count[lane] > 0) TakeRecords(lane);
+      }
+      // Lanes whose records ended their series, or whose series is no
+      // longer wanted, have nothing left to do.
+      ForEachLane(events.due, [this](std::size_t lane) {
+        if (series_[lane].stage != Stage::Free) Service(lane);
+      });
+      ForEachLane(events.troubled, [this](std::size_t lane) {
+        if (series_[lane].stage != Stage::Free) Fail(lane, engine_.TroubleWords(lane));
+      });
+    }
+  }
+
+ private:
+  using Stage = typename LaneSeries<Engine>::Stage;
+
+  // Hands on what waits and gives free lanes new series. False when there
+  // is nothing left to do.
+  bool Refill() {
+    bool busy = false;
+    for (std::size_t lane = 0; lane < series_.size(); ++lane) {
+      if (series_[lane].stage == Stage::Handing) Hand(lane);
+      if (series_[lane].stage == Stage::Free && !noneLeft_) Claim(lane);
+      busy = busy || series_[lane].stage != Stage::Free;
+    }
+    return busy || !noneLeft_;
+  }
+
+  // Waits while every series of the worker waits for room, or none may be
+  // claimed yet.
+  void AwaitRoom() {
+    std::uint32_t first = UINT32_MAX;
+    for (const LaneSeries<Engine>& lane : series_) {
+      if (lane.stage == Stage::Handing) first = std::min(first, lane.series);
+    }
+    if (first == UINT32_MAX) {
+      pipeline_.AwaitRoom(nextClaimHint_, kRoomPatience);
+    } else {
+      pipeline_.AwaitRoom(first, kRoomPatience);
+    }
+  }
+
+  void Claim(std::size_t lane) {
+    const SeriesPipeline::Claim claim = pipeline_.TryClaimSeries();
+    noneLeft_ = claim.noneLeft;
+    if (claim.series) {
+      StartSeries(lane, *claim.series);
+    } else if (!noneLeft_) {
+      nextClaimHint_ = lastClaimed_ + 1;
+    }
+  }
+
+  void StartSeries(std::size_t lane, std::uint32_t series) {
+    lastClaimed_ = series;
+    LaneSeries<Engine>& s = series_[lane];
+    s.series = series;
+    s.reaction = 1;
+    s.chunk = RoomyChunk(pipeline_, plan_);
+    s.setup = SetupFor(plan_.texts(series));
+    if (s.setup->setup.failure) return Fail(lane, *s.setup->setup.failure);
+    s.draws = plan_.reactionDraws ? plan_.reactionDraws(series, 1) : plan_.draws(series);
+    s.longReaction = false;
+    // Reactions that a lane runs before its records go to the worker, after
+    // the running one: the rest of its series, or none when each reaction
+    // draws from a generator of its own, which the next one must replace.
+    const double laterReactions =
+        plan_.reactionDraws ? 0 : static_cast<double>(ReactionsOf(series) - 1);
+    engine_.Start(lane, s.setup->setup, *s.draws, laterReactions);
+    Activate(lane);
+  }
+
+  std::int64_t ReactionsOf(std::uint32_t series) const {
+    return plan_.reactionsOf ? plan_.reactionsOf(series) : plan_.reactionsPerSeries;
+  }
+
+  std::shared_ptr<const TextsSetup<Engine>> SetupFor(const ParameterTexts& texts) {
+    if (!setup_ || !SameTexts(setup_->texts, texts)) {
+      setup_ = std::make_shared<const TextsSetup<Engine>>(
+          TextsSetup<Engine>{texts, Engine::SetUp(texts, decimalSeparator_)});
+    }
+    return setup_;
+  }
+
+  void Activate(std::size_t lane) {
+    if (series_[lane].stage != Stage::Running) ++running_;
+    series_[lane].stage = Stage::Running;
+    engine_.SetActive(lane, true);
+  }
+
+  void Deactivate(std::size_t lane) {
+    if (series_[lane].stage == Stage::Running) --running_;
+    engine_.SetActive(lane, false);
+  }
+
+  void Free(std::size_t lane) {
+    Deactivate(lane);
+    series_[lane].stage = Stage::Free;
+    engine_.Park(lane);
+    series_[lane].draws.reset();
+    series_[lane].setup.reset();
+  }
+
+  // Before a pass: new draws, or a checkpoint.
+  void Service(std::size_t lane) {
+    if (!engine_.CheckpointDue(lane)) return;
+    const std::int64_t passes = engine_.Passes(lane);
+    if (passes >= plan_.maxPasses)
+      return Fail(lane, ErrorBoxWords(PassLimitError(plan_.maxPasses)));
+    series_[lane].longReaction = true;
+    if (!pipeline_.Running(series_[lane].series, passes)) return Free(lane);  // abandoned
+    engine_.SetCheckpoint(lane, NextCheckpoint(passes, plan_.maxPasses));
+  }
+
+  // The rows of the reactions the lane has recorded; the chunk goes to the
+  // writer once full, after a long reaction, and at the series' end.
+  void TakeRecords(std::size_t lane) {
+    LaneSeries<Engine>& s = series_[lane];
+    LaneRecords& records = engine_.Records();
+    const std::uint32_t index = plan_.firstSeries + s.series;  // in the whole run
+    const double stationaryMean = s.setup->setup.stationaryMean;
+    const std::size_t first = lane * kRecordsPerLane;
+    for (std::size_t at = first; at < first + records.count[lane]; ++at, ++s.reaction) {
+      const ReactionRow row{.series = index + std::uint64_t{1},
+                            .reaction = s.reaction,
+                            .reactionTime = records.time[at],
+                            .startLevel = records.start[at],
+                            .completionLevel = records.completion[at],
+                            .passes = static_cast<std::int64_t>(records.passes[at]),
+                            .stationaryMean = stationaryMean};
+      if (plan_.withRows) s.rowWriter.Append(s.chunk.rows, row);
+      if (plan_.withRowValues) s.chunk.values.push_back(row);
+      s.chunk.figures.push_back({records.time[at], stationaryMean});
+    }
+    records.count[lane] = 0;
+    if (s.reaction > ReactionsOf(s.series)) return Finish(lane, std::nullopt);
+    if (plan_.reactionDraws) {
+      s.draws = plan_.reactionDraws(s.series, s.reaction);
+      engine_.UseDraws(lane, *s.draws);
+    }
+    const bool wasLong = std::exchange(s.longReaction, false);
+    if (s.chunk.figures.size() >= kReactionsPerChunk || wasLong) Handover(lane, false);
+    if (wasLong && s.stage != Stage::Free) pipeline_.Running(s.series, 0);
+  }
+
+  void Fail(std::size_t lane, std::string message) {
+    LaneSeries<Engine>& s = series_[lane];
+    Finish(lane, ReactionFailure{plan_.firstSeries + s.series, s.reaction, std::move(message)});
+  }
+
+  // Sends the chunk, then finishes the series.
+  void Finish(std::size_t lane, std::optional<ReactionFailure> failure) {
+    series_[lane].failure = std::move(failure);
+    Handover(lane, true);
+  }
+
+  // Hands the lane's chunk to the writer, now or, held back, later; the lane
+  // waits meanwhile.
+  void Handover(std::size_t lane, bool finishing) {
+    series_[lane].finishing = finishing;
+    Deactivate(lane);
+    series_[lane].stage = Stage::Handing;
+    Hand(lane);
+  }
+
+  void Hand(std::size_t lane) {
+    LaneSeries<Engine>& s = series_[lane];
+    switch (pipeline_.TryAdd(s.series, s.chunk)) {
+      case SeriesPipeline::Handover::HeldBack:
+        return;
+      case SeriesPipeline::Handover::Unwanted:
+        return Free(lane);
+      case SeriesPipeline::Handover::Taken:
+        break;
+    }
+    if (s.finishing) {
+      pipeline_.Finish(s.series, std::move(s.failure));
+      s.failure.reset();
+      return Free(lane);
+    }
+    s.chunk = RoomyChunk(pipeline_, plan_);
+    Activate(lane);
+  }
+
+  const SeriesPlan& plan_;
+  std::string_view decimalSeparator_;
+  SeriesPipeline& pipeline_;
+  Engine& engine_;
+  std::vector<LaneSeries<Engine>> series_;  // one a lane
+  std::size_t running_ = 0;                 // lanes being stepped
+  bool noneLeft_ = false;                   // the pipeline wants no more series
+  std::uint32_t lastClaimed_ = 0;
+  std::uint32_t nextClaimHint_ = 0;                  // the series a claim waits for
+  std::shared_ptr<const TextsSetup<Engine>> setup_;  // of the latest texts
+};
+
+template <class Engine>
+void RunWith(Engine& engine, const SeriesPlan& plan, std::string_view decimalSeparator,
+             SeriesPipeline& pipeline) {
+  LaneSeriesWorker<Engine>(plan, decimalSeparator, pipeline, engine).Run();
+}
+
+}  // namespace
+
+void RunLaneSeries(const SeriesPlan& plan, std::string_view decimalSeparator,
+                   SeriesPipeline& pipeline) {
+  const std::int64_t firstCheckpoint = NextCheckpoint(0, plan.maxPasses);
+  if (plan.precision == Precision::Double) {
+    DoubleEngine engine(firstCheckpoint, static_cast<bool>(plan.reactionDraws));
+    RunWith(engine, plan, decimalSeparator, pipeline);
+  } else {
+    ExtendedEngine engine(firstCheckpoint);
+    RunWith(engine, plan, decimalSeparator, pipeline);
+  }
+}
+
+}  // namespace inhibition::study

@@ -1,0 +1,160 @@
+#include "study/engine/series_pipeline.h"
+
+#include <algorithm>
+
+namespace inhibition::study {
+
+std::string ReactionFailure::Line() const {
+  return "series " + std::to_string(seriesIndex + std::uint64_t{1}) + ", reaction " +
+         std::to_string(reaction) + ": " + message;
+}
+
+namespace {
+
+// The memory a chunk takes, with the room it has kept.
+std::size_t Bytes(const SeriesChunk& chunk) {
+  return sizeof chunk + chunk.rows.capacity() + chunk.trace.capacity() +
+         chunk.figures.capacity() * sizeof(RowFigures) +
+         chunk.values.capacity() * sizeof(ReactionRow);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> SeriesPipeline::ClaimSeries() {
+  std::unique_lock lock(mutex_);
+  workersWake_.wait(lock, [this] { return !MustWait(nextToClaim_); });
+  if (!Wanted(nextToClaim_)) {
+    return std::nullopt;
+  }
+  const auto series = static_cast<std::uint32_t>(nextToClaim_++);
+  slots_[series];
+  return series;
+}
+
+bool SeriesPipeline::Add(std::uint32_t series, SeriesChunk chunk) {
+  std::unique_lock lock(mutex_);
+  workersWake_.wait(lock, [&] { return !MustWait(series); });
+  if (!Wanted(series)) {
+    return false;
+  }
+  held_ += Bytes(chunk);
+  slots_[series].chunks.push_back(std::move(chunk));
+  if (WriterNeeded()) writerWake_.notify_one();
+  return true;
+}
+
+SeriesPipeline::Claim SeriesPipeline::TryClaimSeries() {
+  std::lock_guard lock(mutex_);
+  if (!Wanted(nextToClaim_)) return {std::nullopt, true};
+  if (MustWait(nextToClaim_)) return {};
+  const auto series = static_cast<std::uint32_t>(nextToClaim_++);
+  slots_[series];
+  return {series, false};
+}
+
+SeriesPipeline::Handover SeriesPipeline::TryAdd(std::uint32_t series, SeriesChunk& chunk) {
+  std::lock_guard lock(mutex_);
+  if (!Wanted(series)) return Handover::Unwanted;
+  if (MustWait(series)) return Handover::HeldBack;
+  held_ += Bytes(chunk);
+  slots_[series].chunks.push_back(std::move(chunk));
+  if (WriterNeeded()) writerWake_.notify_one();
+  return Handover::Taken;
+}
+
+void SeriesPipeline::AwaitRoom(std::uint32_t series, std::chrono::milliseconds patience) {
+  std::unique_lock lock(mutex_);
+  workersWake_.wait_for(lock, patience, [&] { return !MustWait(series); });
+}
+
+SeriesChunk SeriesPipeline::SpareChunk() {
+  std::lock_guard lock(mutex_);
+  if (spares_.empty()) return {};
+  SeriesChunk spare = std::move(spares_.back());
+  spares_.pop_back();
+  spareBytes_ -= Bytes(spare);
+  return spare;
+}
+
+void SeriesPipeline::Finish(std::uint32_t series, std::optional<ReactionFailure> failure) {
+  std::lock_guard lock(mutex_);
+  Slot& slot = slots_[series];
+  slot.finished = true;
+  slot.runningPasses = 0;
+  if (failure && afterFailure_ == AfterFailure::EndRun) {
+    wantedBefore_ = std::min<std::uint64_t>(wantedBefore_, series + std::uint64_t{1});
+    workersWake_.notify_all();
+  }
+  slot.failure = std::move(failure);
+  // The writer waits for nothing more once no series is left to run.
+  if (slot.failure || nextToClaim_ >= wantedBefore_ || WriterNeeded()) writerWake_.notify_one();
+}
+
+bool SeriesPipeline::Running(std::uint32_t series, std::int64_t passes) {
+  std::lock_guard lock(mutex_);
+  slots_[series].runningPasses = passes;
+  return Wanted(series);
+}
+
+SeriesPipeline::Taken SeriesPipeline::Take(std::uint32_t series,
+                                           std::chrono::milliseconds patience) {
+  std::unique_lock lock(mutex_);
+  if (head_ != series) {
+    head_ = series;
+    workersWake_.notify_all();
+  }
+  const auto ready = [&] {
+    const auto slot = slots_.find(series);
+    return aborted_ ||
+           (slot != slots_.end() && (!slot->second.chunks.empty() || slot->second.finished));
+  };
+  Taken taken;
+  const bool woken = writerWake_.wait_for(lock, patience, ready);
+  if (aborted_) std::rethrow_exception(aborted_);
+  if (!woken) {
+    const auto slot = slots_.find(series);
+    taken.runningPasses = slot != slots_.end() ? slot->second.runningPasses : 0;
+    return taken;
+  }
+  const auto slot = slots_.find(series);
+  taken.runningPasses = slot->second.runningPasses;
+  for (SeriesChunk& chunk : slot->second.chunks) {
+    held_ -= Bytes(chunk);
+    taken.chunks.push_back(std::move(chunk));
+  }
+  slot->second.chunks.clear();
+  taken.finished = slot->second.finished;
+  if (taken.finished) {
+    taken.failure = std::move(slot->second.failure);
+    slots_.erase(slot);
+  }
+  workersWake_.notify_all();
+  return taken;
+}
+
+void SeriesPipeline::Recycle(std::vector<SeriesChunk> written) {
+  for (SeriesChunk& chunk : written) chunk.Clear();
+  std::lock_guard lock(mutex_);
+  for (SeriesChunk& chunk : written) {
+    const std::size_t bytes = Bytes(chunk);
+    if (spareBytes_ + bytes > kSpareBytes) continue;
+    spareBytes_ += bytes;
+    spares_.push_back(std::move(chunk));
+  }
+}
+
+void SeriesPipeline::Stop() {
+  std::lock_guard lock(mutex_);
+  wantedBefore_ = 0;
+  workersWake_.notify_all();
+}
+
+void SeriesPipeline::Abort(std::exception_ptr error) {
+  std::lock_guard lock(mutex_);
+  wantedBefore_ = 0;
+  if (!aborted_) aborted_ = std::move(error);
+  workersWake_.notify_all();
+  writerWake_.notify_one();
+}
+
+}  // namespace inhibition::study

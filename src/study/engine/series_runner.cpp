@@ -1,0 +1,339 @@
+#include "study/engine/series_runner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "model/round_trip_text.h"
+#include "series/reaction_session.h"
+#include "study/common/huge_pages.h"
+#include "study/common/parameter_texts.h"
+#include "study/common/stream_ports.h"
+#include "study/common/study_error.h"
+#include "study/common/time_limit.h"
+#include "study/engine/lane_batch.h"
+#include "study/engine/session_click.h"
+#include "study/formats/csv_rows.h"
+
+namespace inhibition::study {
+namespace {
+
+// Trace lines that a chunk gathers before it travels, in bytes.
+constexpr std::size_t kTraceBytesPerChunk = std::size_t{1} << 20;
+
+void AppendTraceHeader(std::string& out, std::uint32_t series, std::int64_t reaction) {
+  out += "# series ";
+  AppendWhole(out, series + std::int64_t{1});
+  out += ", reaction ";
+  AppendWhole(out, reaction);
+  out += '\n';
+}
+
+// One thread's share of the run: a session of its own for each series, as
+// the window is when created, and that series' generator. It is the
+// session's trace view: the lines go straight into the chunk being filled,
+// which goes to the writer whenever they fill kTraceBytesPerChunk, also in
+// the middle of a reaction, so that memory stays bounded however long one.
+class SeriesWorker : private TraceSink {
+ public:
+  SeriesWorker(const SeriesPlan& plan, std::string_view decimalSeparator, SeriesPipeline& pipeline)
+      : plan_(plan), decimalSeparator_(decimalSeparator), pipeline_(pipeline) {}
+
+  void Run() {
+    while (const std::optional<std::uint32_t> series = pipeline_.ClaimSeries()) {
+      series_ = *series;
+      chunk_.Clear();  // what an abandoned series left
+      try {
+        RunSeries();
+      } catch (const ReactionAbandoned&) {
+        // The run is stopping: this series is no longer wanted.
+      }
+    }
+  }
+
+ private:
+  void Clear() override {}  // the lines of earlier reactions are on their way
+  void AppendLine(std::string_view line) override {
+    chunk_.trace += line;
+    chunk_.trace += '\n';
+    if (chunk_.trace.size() >= kTraceBytesPerChunk) {
+      Send();
+    }
+  }
+
+  // Hands the chunk to the writer; abandons the series when it is no
+  // longer wanted.
+  void Send() {
+    if (!pipeline_.Add(series_, std::exchange(chunk_, RoomyChunk(pipeline_, plan_)))) {
+      throw ReactionAbandoned{};
+    }
+  }
+
+  void RunSeries() {
+    const ParameterTexts texts = plan_.texts(series_);
+    ReactionSession session({.input = texts,
+                             .reporter = messages_,
+                             .trace = plan_.withTrace ? this : nullptr,
+                             .keeping = PointKeeping::StartOnly},
+                            std::string(decimalSeparator_));
+    session.SetPassBudget({plan_.maxPasses, [this](std::int64_t passes) {
+                             longReaction_ = true;
+                             if (!pipeline_.Running(series_, passes)) throw ReactionAbandoned{};
+                             timeLimit_.Check();
+                           }});
+    const std::unique_ptr<UniformSource> draws = plan_.draws(series_);
+    session.UseDraws(*draws);
+    const std::int64_t reactions =
+        plan_.reactionsOf ? plan_.reactionsOf(series_) : plan_.reactionsPerSeries;
+    std::unique_ptr<UniformSource> reactionDraws;
+    for (std::int64_t done = 1; done <= reactions; ++done) {
+      if (plan_.reactionDraws) {
+        std::unique_ptr<UniformSource> next = plan_.reactionDraws(series_, done);
+        session.UseDraws(*next);
+        reactionDraws = std::move(next);
+      }
+      std::optional<ReactionFailure> failure = React(session);
+      if (failure) {
+        Send();
+        pipeline_.Finish(series_, std::move(failure));
+        return;
+      }
+      // A long reaction's row goes out at once, and its passes leave the
+      // progress bar.
+      const bool wasLong = std::exchange(longReaction_, false);
+      if (done % kReactionsPerChunk == 0 || wasLong) {
+        Send();
+      }
+      if (wasLong) {
+        pipeline_.Running(series_, 0);
+      }
+    }
+    Send();
+    pipeline_.Finish(series_, std::nullopt);
+  }
+
+  // One click: its row, or the failure that ended it. Its trace lines are
+  // kept either way, as the trace view shows them after an error.
+  std::optional<ReactionFailure> React(ReactionSession& session) {
+    const std::uint32_t index = plan_.firstSeries + series_;  // in the whole run
+    const std::int64_t number = session.Series().ReactionNumber;
+    if (plan_.withTrace) {
+      AppendTraceHeader(chunk_.trace, index, number);
+    }
+    timeLimit_.Start();
+    if (std::optional<std::string> failure = ClickFailure(session)) {
+      return ReactionFailure{index, number, std::move(*failure)};
+    }
+    const ReactionSeries& recorded = session.Series();
+    const ReactionRow row{.series = index + std::uint64_t{1},
+                          .reaction = number,
+                          .reactionTime = recorded.ReactionPoint.y,
+                          .startLevel = session.StartLevel(),
+                          .completionLevel = session.State().CarryY,
+                          .passes = session.State().N,
+                          .stationaryMean = recorded.MeanPoint.y};
+    if (plan_.withRows) rowWriter_.Append(chunk_.rows, row);
+    if (plan_.withRowValues) chunk_.values.push_back(row);
+    chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
+    return std::nullopt;
+  }
+
+  const SeriesPlan& plan_;
+  std::string_view decimalSeparator_;
+  SeriesPipeline& pipeline_;
+  std::uint32_t series_ = 0;  // the series being run, by its index in the pipeline
+  SeriesChunk chunk_ = RoomyChunk(pipeline_, plan_);  // the output of the series not yet sent
+  bool longReaction_ = false;  // the reaction running has reached a checkpoint
+  ReactionTimeLimit timeLimit_{plan_.maxSeconds};
+  RepeatedMessages messages_;
+  CsvRowWriter rowWriter_;
+};
+
+// The rows written: their reaction times in order, summarised at the end,
+// so that the figures are those of the same times summarised afterwards,
+// whatever the jobs.
+class WrittenRows {
+ public:
+  explicit WrittenRows(std::size_t expected) {
+    reactionTimes_.reserve(expected);
+    PreferHugePages(reactionTimes_.data(), reactionTimes_.capacity() * sizeof(double));
+  }
+
+  void Add(const RowFigures& row) {
+    reactionTimes_.push_back(row.reactionTime);
+    stationaryMean_ = row.stationaryMean;
+  }
+  std::uint64_t Count() const { return reactionTimes_.size(); }
+  ReactionTimeSummary Summary() const {
+    return ReactionTimeSummary::Of(reactionTimes_, stationaryMean_);
+  }
+  std::vector<double> TakeReactionTimes() { return std::move(reactionTimes_); }
+
+ private:
+  std::vector<double> reactionTimes_;
+  double stationaryMean_ = 0;  // the latest row's
+};
+
+struct SeriesEnd {
+  std::optional<ReactionFailure> failure;
+  bool stopped = false;
+};
+
+// Writes the chunks of one series as they come; returns how it ended.
+SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const SeriesOutputs& outputs,
+                      WrittenRows& written) {
+  for (;;) {
+    SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
+    for (const SeriesChunk& chunk : taken.chunks) {
+      Write(outputs.csv, chunk.rows, "CSV");
+      if (outputs.rowValues) outputs.rowValues(chunk.values);
+      if (outputs.trace != nullptr) {
+        Write(*outputs.trace, chunk.trace, "trace");
+      }
+      for (const RowFigures& row : chunk.figures) {
+        written.Add(row);
+      }
+    }
+    pipeline.Recycle(std::move(taken.chunks));
+    if (outputs.progress) {
+      outputs.progress(written.Count(), taken.runningPasses);
+    }
+    if (taken.finished) {
+      return SeriesEnd{std::move(taken.failure), false};
+    }
+    if (outputs.stopRequested && outputs.stopRequested()) {
+      return SeriesEnd{std::nullopt, true};
+    }
+  }
+}
+
+}  // namespace
+
+SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan) {
+  // A row mostly takes under 96 bytes.
+  constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
+  SeriesChunk chunk = pipeline.SpareChunk();
+  if (plan.withRows) chunk.rows.reserve(kRowBytesPerChunk);
+  if (plan.withRowValues) chunk.values.reserve(kReactionsPerChunk);
+  chunk.figures.reserve(kReactionsPerChunk);
+  return chunk;
+}
+
+void Write(std::ostream& out, std::string_view text, const char* what) {
+  errno = 0;
+  if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
+    throw OutputError(std::string("could not write the ") + what +
+                      (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+  }
+}
+
+std::size_t ReactionTimesCount(std::uint64_t series, std::int64_t reactions) {
+  std::uint64_t count = 0;
+  if (reactions < 0 ||
+      __builtin_mul_overflow(series, static_cast<std::uint64_t>(reactions), &count) ||
+      count > std::vector<double>().max_size()) {
+    throw std::bad_alloc();
+  }
+  return static_cast<std::size_t>(count);
+}
+
+std::uint32_t MixedWord(std::uint32_t word, std::uint32_t first, int middleShift,
+                        std::uint32_t second) {
+  word ^= word >> 16;
+  word *= first;
+  word ^= word >> middleShift;
+  word *= second;
+  word ^= word >> 16;
+  return word;
+}
+
+std::uint32_t SeriesSeed(std::uint32_t runSeed, std::uint32_t seriesIndex) {
+  // The finaliser of MurmurHash3.
+  return runSeed + MixedWord(seriesIndex, 0x85ebca6bu, 13, 0xc2b2ae35u);
+}
+
+DrawsForSeries SeededDraws(std::uint32_t runSeed) {
+  return [runSeed](std::uint32_t seriesIndex) {
+    return std::make_unique<MersenneUniformSource>(SeriesSeed(runSeed, seriesIndex));
+  };
+}
+
+std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
+                                             std::string_view decimalSeparator, unsigned jobs,
+                                             SeriesPipeline& pipeline) {
+  std::vector<std::jthread> workers;
+  try {
+    workers.reserve(jobs);
+    for (unsigned job = 0; job < jobs; ++job) {
+      workers.emplace_back([&plan, decimalSeparator, &pipeline] {
+        try {
+          // Trace lines and time limits are the window's reactions' own.
+          if (plan.precision == Precision::Double || (!plan.withTrace && !plan.maxSeconds)) {
+            RunLaneSeries(plan, decimalSeparator, pipeline);
+          } else {
+            SeriesWorker(plan, decimalSeparator, pipeline).Run();
+          }
+        } catch (...) {
+          pipeline.Abort(std::current_exception());
+        }
+      });
+    }
+  } catch (const std::system_error& error) {
+    pipeline.Stop();
+    workers.clear();  // joins those started
+    throw StudyError(StudyError::Cause::Run,
+                     "cannot start " + std::to_string(jobs) + " jobs: " + error.code().message());
+  } catch (...) {
+    pipeline.Stop();
+    workers.clear();
+    throw;
+  }
+  return workers;
+}
+
+SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
+                          const SeriesRunSettings& settings, const SeriesOutputs& outputs) {
+  ParameterTexts fixedTexts;
+  for (const ParameterId id : kParameterOrder) fixedTexts.Set(id, texts.Text(id));
+  const SeriesPlan plan{
+      .texts = [&fixedTexts](std::uint32_t) { return fixedTexts; },
+      .draws = [&settings](
+                   std::uint32_t series) { return settings.draws(settings.firstSeries + series); },
+      .reactionsPerSeries = settings.reactionsPerSeries,
+      .maxPasses = settings.maxPasses,
+      .maxSeconds = settings.maxSeconds,
+      .firstSeries = settings.firstSeries,
+      .withRows = !outputs.rowValues,
+      .withRowValues = static_cast<bool>(outputs.rowValues),
+      .withTrace = outputs.trace != nullptr,
+      .precision = settings.precision};
+  const std::size_t reactionTimes =
+      ReactionTimesCount(settings.seriesCount, settings.reactionsPerSeries);
+  SeriesPipeline pipeline(settings.seriesCount, kHeldBackLimit);
+  const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(settings.seriesCount, 1u));
+  const std::vector<std::jthread> workers =
+      StartSeriesWorkers(plan, decimalSeparator, jobs, pipeline);
+  const StopOnExit stopOnExit{pipeline};
+  // Reserved at once, so that they take 8 bytes a reaction however long the run.
+  WrittenRows written(reactionTimes);
+  SeriesRunResult result;
+  if (outputs.withHeader) Write(outputs.csv, kCsvHeader, "CSV");
+  for (std::uint32_t series = 0;
+       series < settings.seriesCount && !result.failure && !result.stopped; ++series) {
+    SeriesEnd end = WriteSeries(pipeline, series, outputs, written);
+    result.failure = std::move(end.failure);
+    result.stopped = end.stopped;
+  }
+  result.summary = written.Summary();
+  result.reactionTimes = written.TakeReactionTimes();
+  return result;
+}
+
+}  // namespace inhibition::study

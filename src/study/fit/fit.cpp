@@ -1,0 +1,580 @@
+#include "study/fit/fit.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <nlopt.hpp>
+#include <numeric>
+#include <optional>
+
+#include "model/round_trip_text.h"
+#include "study/common/data_text.h"
+#include "study/common/parameter_check.h"
+#include "study/engine/series_runner.h"
+
+namespace inhibition::study {
+namespace {
+
+// The objective of a parameter set whose sessions could not be simulated:
+// worse than any G² of data that fits at all.
+constexpr double kFailedObjective = 1e12;
+// The local search's tolerances, on the logarithms of the parameters and on
+// the objective (G² units).
+constexpr double kStepTolerance = 1e-4;
+constexpr double kObjectiveTolerance = 1e-3;
+// The local search's first step, on the logarithms: 10 % of a value.
+constexpr double kFirstLocalStep = 0.1;
+constexpr double kGlobalShare = 0.6;
+// The data sets that give the polish the covariance of the dependence
+// statistics: ten for each of the 40 statistics (Hartlap's factor, 0.90
+// here, corrects the bias of the covariance's inverse), and for 2000 times
+// as many reactions as ten polishing evaluations simulate.
+constexpr std::size_t kDependenceReplicates = 400;
+// Added to the fit's seed for those data sets, so that they share no draws
+// with the simulations they weigh.
+constexpr std::uint32_t kDependenceSeedOffset = 0x5bd1e995u;
+
+double Transformed(const FreeParameter& parameter, double value) {
+  const double scaled = value / parameter.unit;
+  return parameter.logarithmic ? std::log(scaled) : scaled;
+}
+
+double Untransformed(const FreeParameter& parameter, double x) {
+  const double value = (parameter.logarithmic ? std::exp(x) : x) * parameter.unit;
+  return std::clamp(value, parameter.range.low, parameter.range.high);
+}
+
+ParameterTexts TextsAt(const FitSettings& settings, const std::vector<double>& values) {
+  ParameterTexts texts = settings.texts;
+  for (std::size_t i = 0; i < settings.free.size(); ++i) {
+    texts.Set(settings.free[i].id, ValueText(values[i], settings.simulation.decimalSeparator));
+  }
+  return texts;
+}
+
+// The objective that NLopt calls, keeping the best evaluation so far.
+class Evaluations {
+ public:
+  // `countBefore`: evaluations of an earlier stage on other simulations,
+  // counted on from.
+  Evaluations(const ObservedTimes& data, const FitSettings& settings, const FitCallbacks& callbacks,
+              std::uint64_t countBefore = 0)
+      : settings_(settings),
+        callbacks_(callbacks),
+        target_(data, settings.objective),
+        design_(DesignLike(data, settings.simulations)),
+        count_(countBefore) {}
+
+  double Evaluate(const std::vector<double>& x, nlopt::opt& search) {
+    std::vector<double> values(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) values[i] = Untransformed(settings_.free[i], x[i]);
+    const ParameterTexts texts = TextsAt(settings_, values);
+    if (callbacks_.stopRequested && callbacks_.stopRequested()) return Stop(search);
+    const SimulatedTimes simulated =
+        SimulateSessions(texts, design_, settings_.simulation, callbacks_.stopRequested);
+    if (simulated.stopped) return Stop(search);
+    ++count_;
+    double objective = kFailedObjective;
+    if (simulated.failure) {
+      failure_ = simulated.failure->message;
+    } else {
+      const FitScore score = target_.Score(simulated.sessions);
+      objective = score.objective;
+      if (objective < startBest_) {
+        startBest_ = objective;
+        startBestValues_ = values;
+      }
+      if (!found_ || objective < best_.score.objective) {
+        found_ = true;
+        best_.values = values;
+        best_.texts = texts;
+        best_.score = score;
+      }
+    }
+    if (callbacks_.progress) callbacks_.progress(count_, Best());
+    return objective;
+  }
+
+  double Stop(nlopt::opt& search) {
+    stopped_ = true;
+    search.force_stop();
+    return kFailedObjective;
+  }
+
+  std::uint64_t Count() const { return count_; }
+  // A new start of the search: StartBest() forgets the earlier starts.
+  void BeginStart() { startBest_ = kFailedObjective; }
+  double StartBest() const { return startBest_; }
+  FitTarget& Target() { return target_; }
+  double Best() const { return found_ ? best_.score.objective : kFailedObjective; }
+  bool Stopped() const { return stopped_; }
+  // The best parameters so far, transformed as the search sees them.
+  std::vector<double> BestPoint() const { return Point(best_.values); }
+  // The same within the latest start.
+  std::vector<double> StartBestPoint() const { return Point(startBestValues_); }
+
+  FitEstimate Result(FitStatus status) {
+    FitEstimate estimate = best_;
+    estimate.simulations = settings_.simulations;
+    estimate.evaluations = count_;
+    estimate.status = stopped_ ? FitStatus::Stopped : found_ ? status : FitStatus::Failed;
+    if (!found_) estimate.failure = failure_;
+    return estimate;
+  }
+
+ private:
+  std::vector<double> Point(const std::vector<double>& values) const {
+    std::vector<double> x;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      x.push_back(Transformed(settings_.free[i], values[i]));
+    }
+    return x;
+  }
+
+  const FitSettings& settings_;
+  const FitCallbacks& callbacks_;
+  FitTarget target_;
+  std::vector<std::int64_t> design_;
+  std::uint64_t count_ = 0;
+  bool found_ = false;
+  bool stopped_ = false;
+  double startBest_ = kFailedObjective;
+  std::vector<double> startBestValues_;
+  FitEstimate best_;
+  std::string failure_;
+};
+
+struct Stage {
+  nlopt::opt search;
+  Evaluations* evaluations;
+};
+
+double StageObjective(const std::vector<double>& x, std::vector<double>&, void* data) {
+  Stage& stage = *static_cast<Stage*>(data);
+  return stage.evaluations->Evaluate(x, stage.search);
+}
+
+// Runs one stage from x, leaving its best point in x; its result, also when
+// it ended early by a stop or by rounding.
+nlopt::result RunStage(Stage& stage, const FitSettings& settings, std::vector<double>& x) {
+  std::vector<double> low;
+  std::vector<double> high;
+  for (const FreeParameter& parameter : settings.free) {
+    low.push_back(Transformed(parameter, parameter.range.low));
+    high.push_back(Transformed(parameter, parameter.range.high));
+  }
+  stage.search.set_lower_bounds(low);
+  stage.search.set_upper_bounds(high);
+  stage.search.set_min_objective(StageObjective, &stage);
+  double best = 0;
+  try {
+    return stage.search.optimize(x, best);
+  } catch (const nlopt::forced_stop&) {
+    return nlopt::FORCED_STOP;
+  } catch (const nlopt::roundoff_limited&) {
+    return nlopt::ROUNDOFF_LIMITED;
+  }
+}
+
+std::vector<double> StartPoint(const FitSettings& settings) {
+  const CheckedTexts checked = CheckTexts(settings.texts, settings.simulation.decimalSeparator);
+  ModelParameters start = checked.parameters;
+  std::vector<double> x;
+  for (const FreeParameter& parameter : settings.free) {
+    const double value =
+        std::clamp(start.Value(parameter.id), parameter.range.low, parameter.range.high);
+    x.push_back(Transformed(parameter, value));
+  }
+  return x;
+}
+
+double StandardDeviation(const std::vector<double>& values) {
+  const double mean = std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+  double squares = 0;
+  for (const double value : values) squares += (value - mean) * (value - mean);
+  return values.size() > 1 ? std::sqrt(squares / static_cast<double>(values.size() - 1)) : 0;
+}
+
+// A local search (Subplex) from x with at most `budget` evaluations; true
+// when it met its tolerances.
+bool RunLocal(Evaluations& evaluations, const FitSettings& settings, std::vector<double> x,
+              std::uint64_t budget) {
+  Stage local{nlopt::opt(nlopt::LN_SBPLX, static_cast<unsigned>(settings.free.size())),
+              &evaluations};
+  local.search.set_maxeval(static_cast<int>(budget));
+  local.search.set_xtol_abs(kStepTolerance);
+  local.search.set_ftol_abs(kObjectiveTolerance);
+  local.search.set_initial_step(kFirstLocalStep);
+  return RunStage(local, settings, x) != nlopt::MAXEVAL_REACHED;
+}
+
+// Has `target` weigh the dependence statistics by their covariance over
+// kDependenceReplicates data sets simulated at the search's estimate, each
+// designed like the data. Bartlett's formula gives the autocorrelations'
+// covariance from the data alone, but not that of the cross moments, which
+// add what the autocorrelations miss of c1. Weights fixed for the whole
+// polish keep its objective as smooth as the simulations. Where the
+// estimate's reactions fail, the autocorrelations stay weighed as before.
+void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
+                     const FitCallbacks& callbacks, const FitEstimate& searched,
+                     FitTarget& target) {
+  // The G² alone does not minimise the dependence term. Sessions of one time
+  // each have none to weigh: the term stays 0, and the data sets would cost
+  // a series for each of their times.
+  if (settings.objective == FitObjective::Quantiles || PairsOf(data) == 0) return;
+  // The data's sessions repeated kDependenceReplicates times, in order.
+  const std::vector<std::int64_t> lengths = DesignLike(data, kDependenceReplicates * data.Trials());
+  SimulationSettings simulation = settings.simulation;
+  simulation.seed += kDependenceSeedOffset;
+  SimulatedTimes made =
+      SimulateSessions(searched.texts, lengths, simulation, callbacks.stopRequested);
+  if (made.failure || made.stopped) return;  // a stop ends the polish at its first evaluation
+  std::vector<std::vector<std::vector<double>>> replicates(kDependenceReplicates);
+  for (std::size_t i = 0; i < made.sessions.size(); ++i) {
+    replicates[i / data.sessions.size()].push_back(std::move(made.sessions[i]));
+  }
+  target.WeighDependence(std::move(replicates));
+}
+
+// The search's estimate refined by a local search on more simulations. A
+// reaction whose passes change with a parameter changes its time by a whole
+// step, so the objective is rough on a small scale, and a search can settle
+// in a dip of that roughness. More simulations smooth it (in steps of 0.1 %
+// of c1, the objective jittered by 0.46 on 20000 reactions, 0.17 on 80000);
+// searching on them throughout would cost their factor at every evaluation.
+// A stop ends the fit with the search's estimate.
+FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
+                     const FitCallbacks& callbacks, const Evaluations& search,
+                     const FitEstimate& searched) {
+  FitSettings fine = settings;
+  fine.simulations = settings.simulations * kPolishSimulationsFactor;
+  Evaluations polish(data, fine, callbacks, search.Count());
+  WeighDependence(data, settings, callbacks, searched, polish.Target());
+  const auto budget = static_cast<std::uint64_t>(settings.evaluations * kPolishEvaluationsShare);
+  const bool converged =
+      RunLocal(polish, fine, search.BestPoint(), std::max<std::uint64_t>(budget, 1));
+  if (polish.Stopped()) {
+    FitEstimate stopped = searched;
+    stopped.evaluations = polish.Count();
+    stopped.status = FitStatus::Stopped;
+    return stopped;
+  }
+  return polish.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
+}
+
+// One start of the search: a global stage (CRS2) drawing its points from
+// a stream of its own, then local searches from its best point and, in the
+// first start, from the start values, sharing half of what is left of
+// `settings.evaluations`: the global stage may miss a narrow valley that the
+// start values lie in. Then searches afresh from the best point while they
+// improve it, since a simplex search may settle on a ridge short of its
+// minimum. Whether a local search met its tolerances; nullopt when stopped.
+std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& settings,
+                               std::uint32_t start) {
+  const std::uint64_t first = evaluations.Count();
+  std::vector<std::vector<double>> localStarts;
+  if (start == 0) localStarts.push_back(StartPoint(settings));
+  // CRS2 draws its points from NLopt's generator: seeded, the search repeats.
+  nlopt::srand(start == 0
+                   ? settings.simulation.seed
+                   : MixedWord(settings.simulation.seed + start, 0x7feb352du, 15, 0x846ca68bu));
+  if (settings.global) {
+    std::vector<double> x = StartPoint(settings);
+    Stage global{nlopt::opt(nlopt::GN_CRS2_LM, static_cast<unsigned>(settings.free.size())),
+                 &evaluations};
+    global.search.set_maxeval(static_cast<int>(settings.evaluations * kGlobalShare));
+    RunStage(global, settings, x);
+    if (evaluations.Stopped()) return std::nullopt;
+    localStarts.insert(localStarts.begin(), x);
+  }
+  const auto left = [&] {
+    const std::uint64_t used = evaluations.Count() - first;
+    return settings.evaluations - std::min<std::uint64_t>(used, settings.evaluations);
+  };
+  bool converged = false;
+  const std::uint64_t sharedByStarts = left() / 2;
+  for (std::size_t i = 0; i < localStarts.size() && left() > 0; ++i) {
+    converged |= RunLocal(evaluations, settings, localStarts[i],
+                          std::max<std::uint64_t>(sharedByStarts / localStarts.size(), 1));
+    if (evaluations.Stopped()) return std::nullopt;
+  }
+  for (double before = kFailedObjective;
+       left() > 0 && evaluations.StartBest() < before - kObjectiveTolerance;) {
+    before = evaluations.StartBest();
+    converged |= RunLocal(evaluations, settings, evaluations.StartBestPoint(), left());
+    if (evaluations.Stopped()) return std::nullopt;
+  }
+  return converged;
+}
+
+// A number for a sentence: the row has it in full.
+std::string FourDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
+}  // namespace
+
+double StudentT975(std::uint32_t freedom) {
+  static constexpr double kTable[] = {12.7062047, 4.3026527, 3.1824463, 2.7764451, 2.5705818,
+                                      2.4469119,  2.3646243, 2.3060041, 2.2621572};
+  if (freedom <= std::size(kTable)) return kTable[freedom - 1];
+  // The Cornish-Fisher expansion about the normal quantile z, in powers of
+  // 1 / freedom.
+  constexpr double z = 1.959963984540054;
+  constexpr double z2 = z * z;
+  const double n = freedom;
+  return z + z * (z2 + 1) / (4 * n) + z * ((5 * z2 + 16) * z2 + 3) / (96 * n * n) +
+         z * (((3 * z2 + 19) * z2 + 17) * z2 - 15) / (384 * n * n * n) +
+         z * ((((79 * z2 + 776) * z2 + 1482) * z2 - 1920) * z2 - 945) / (92160 * n * n * n * n);
+}
+
+std::string_view FitStatusText(FitStatus status) {
+  switch (status) {
+    case FitStatus::Converged:
+      return "converged";
+    case FitStatus::StartsDisagree:
+      return "starts disagree";
+    case FitStatus::EvaluationLimit:
+      return "evaluation limit";
+    case FitStatus::Stopped:
+      return "stopped";
+    case FitStatus::Failed:
+      return "failed";
+  }
+  return "";
+}
+
+std::string FitEstimate::StatusLine() const {
+  switch (status) {
+    case FitStatus::Failed:
+      return "failed: " + failure;
+    case FitStatus::StartsDisagree: {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "starts disagree: the best two ended %.3g apart in objective (agreement: "
+                    "below %g); try more --evaluations or --starts",
+                    StartGap(), kStartsAgreement);
+      return text;
+    }
+    default:
+      return std::string(FitStatusText(status));
+  }
+}
+
+double FitEstimate::StartGap() const {
+  if (startObjectives.size() < 2) return 0;
+  std::vector<double> sorted = startObjectives;
+  std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end());
+  return sorted[1] - sorted[0];
+}
+
+double FitEstimate::StartSpread() const {
+  if (startObjectives.empty()) return 0;
+  const auto [least, most] = std::minmax_element(startObjectives.begin(), startObjectives.end());
+  return *most - *least;
+}
+
+std::string FitEstimate::FailureLine() const {
+  return "no parameter set in the bounds gave reactions for every session: " + failure;
+}
+
+RangeDefaults RangeDefaultsFor(const ObservedTimes& data, const ParameterTexts& texts,
+                               std::string_view decimalSeparator) {
+  RangeDefaults defaults{.leastTime = std::numeric_limits<double>::infinity(),
+                         .m = CheckTexts(texts, decimalSeparator).parameters.M};
+  for (const double time : data.ScoredTimes()) {
+    defaults.leastTime = std::min(defaults.leastTime, time);
+  }
+  return defaults;
+}
+
+std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<double>& values) {
+  std::vector<ParameterId> atBound;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const FreeParameter& parameter = settings.free[i];
+    const double low = Transformed(parameter, parameter.range.low);
+    const double high = Transformed(parameter, parameter.range.high);
+    const double x = Transformed(parameter, values[i]);
+    const double margin = kAtBoundShare * (high - low);
+    if (x <= low + margin || x >= high - margin) atBound.push_back(parameter.id);
+  }
+  return atBound;
+}
+
+std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEstimate& estimate,
+                                      const BoundOptionNames& names) {
+  std::vector<std::string> notes;
+  for (const ParameterId id : AtBound(settings, estimate.values)) {
+    std::size_t i = 0;
+    while (settings.free[i].id != id) ++i;
+    const ParameterRange& range = settings.free[i].range;
+    const bool upper = estimate.values[i] - range.low > range.high - estimate.values[i];
+    const std::string label(ParameterLabel(id));
+    std::string note = label + " = " + FourDigits(estimate.values[i]) + " is at its " +
+                       (upper ? "upper" : "lower") + " bound " +
+                       FourDigits(upper ? range.high : range.low) + ": ";
+    if (id == ParameterId::Acrit && upper) {
+      note +=
+          "the shortest scored time caps it (no reaction is shorter than A); if that time is an "
+          "anticipation, leave the times below a cut unscored with " +
+          names.minTime;
+    } else {
+      note += "the data may want it beyond; widen its range with " + names.bounds + " " + label +
+              "=LOW:HIGH, or fix it";
+    }
+    notes.push_back(note);
+  }
+  return notes;
+}
+
+InformationCriteria CriteriaOf(double g2, std::size_t freeParameters, std::uint64_t scoredTimes) {
+  const auto k = static_cast<double>(freeParameters);
+  return {.aic = g2 + 2 * k, .bic = g2 + k * std::log(static_cast<double>(scoredTimes))};
+}
+
+FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
+                const FitCallbacks& callbacks) {
+  Evaluations evaluations(data, settings, callbacks);
+  std::vector<double> startObjectives;
+  bool converged = false;
+  const std::uint32_t starts = settings.global ? std::max(settings.starts, 1u) : 1;
+  for (std::uint32_t start = 0; start < starts; ++start) {
+    evaluations.BeginStart();
+    const std::optional<bool> met = SearchOnce(evaluations, settings, start);
+    if (!met) return evaluations.Result(FitStatus::Stopped);
+    startObjectives.push_back(evaluations.StartBest());
+    // The estimate is the best start's: whether its search met its
+    // tolerances is what counts.
+    if (evaluations.StartBest() <= evaluations.Best()) converged = *met;
+  }
+  FitEstimate searched =
+      evaluations.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
+  if (searched.Estimated()) searched = Polished(data, settings, callbacks, evaluations, searched);
+  searched.startObjectives = std::move(startObjectives);
+  if (searched.status == FitStatus::Converged && !searched.StartsAgree()) {
+    searched.status = FitStatus::StartsDisagree;
+  }
+  return searched;
+}
+
+std::vector<std::vector<double>> FittedSessions(const ObservedTimes& data,
+                                                const FitSettings& settings,
+                                                const FitEstimate& estimate) {
+  const SimulatedTimes simulated =
+      SimulateSessions(estimate.texts, DesignLike(data, estimate.simulations), settings.simulation);
+  return data.ScoredPart(simulated.sessions);
+}
+
+std::vector<double> FittedTimes(const ObservedTimes& data, const FitSettings& settings,
+                                const FitEstimate& estimate) {
+  std::vector<double> times;
+  for (const std::vector<double>& session : FittedSessions(data, settings, estimate)) {
+    times.insert(times.end(), session.begin(), session.end());
+  }
+  return times;
+}
+
+std::uint64_t FitMemoryBytes(const ObservedTimes& data, std::uint64_t simulations) {
+  // A simulated time, and its deviation while the dependence statistics are
+  // taken (16 bytes); a session's lists, with what the allocator adds.
+  constexpr long double kSessionBytes = 80;
+  const auto bytes = [&data](long double copies, long double timeBytes) {
+    return copies * (timeBytes * static_cast<long double>(data.Count()) +
+                     kSessionBytes * static_cast<long double>(data.sessions.size()));
+  };
+  const long double polish = bytes(
+      static_cast<long double>(DesignCopies(data.Count(), kPolishSimulationsFactor * simulations)),
+      16);
+  // The data sets that weigh the dependence statistics are held whole, and
+  // their statistics taken one at a time.
+  const long double weighing = bytes(kDependenceReplicates, 8);
+  return static_cast<std::uint64_t>(
+      std::min<long double>(std::max(polish, weighing), std::numeric_limits<std::uint64_t>::max()));
+}
+
+void CheckFitMemory(const ObservedTimes& data, std::uint64_t simulations) {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageBytes = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageBytes <= 0) return;  // unknown: the allocator will tell
+  const auto memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageBytes);
+  const std::uint64_t needed = FitMemoryBytes(data, simulations);
+  if (needed <= memory) return;
+  const auto gibibytes = [](std::uint64_t count) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f GiB", static_cast<double>(count) / (1ull << 30));
+    return std::string(text);
+  };
+  throw FitSizeError("a fit of " + std::to_string(data.Count()) + " times simulating at least " +
+                     std::to_string(simulations) + " reactions an evaluation would hold about " +
+                     gibibytes(needed) + " of simulated times at once (16 bytes a reaction, " +
+                     std::to_string(kPolishSimulationsFactor) +
+                     " times as many while polishing), more than the " + gibibytes(memory) +
+                     " of memory here: simulate fewer");
+}
+
+ParameterSpread RefitSpread(const std::vector<double>& refits, double estimate,
+                            const ParameterRange& range) {
+  if (refits.empty()) return {};
+  const double standardError = StandardDeviation(refits);
+  const double halfWidth =
+      refits.size() > 1 ? StudentT975(static_cast<std::uint32_t>(refits.size() - 1)) * standardError
+                        : 0;
+  return {standardError, std::max(estimate - halfWidth, range.low),
+          std::min(estimate + halfWidth, range.high)};
+}
+
+ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate) {
+  // Other constants than those of series and sweep points, so that no
+  // replicate's sessions repeat those the fit simulates with.
+  return {.data = fitSeed + MixedWord(replicate + 1, 0x9e3779b1u, 15, 0x2c1b3c6du),
+          .fit = fitSeed + MixedWord(replicate + 1, 0x21f0aaadu, 15, 0x735a2d97u)};
+}
+
+BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings,
+                          const FitEstimate& estimate, std::uint32_t replicates,
+                          const std::function<void(std::uint32_t done)>& progress,
+                          const std::function<bool()>& stopRequested) {
+  const std::vector<std::int64_t> design = DesignLike(data, 0);
+  FitSettings refit = settings;
+  refit.texts = estimate.texts;
+  refit.global = false;
+  std::vector<std::vector<double>> values(settings.free.size());
+  BootstrapResult result;
+  for (std::uint32_t replicate = 0; replicate < replicates && !result.stopped; ++replicate) {
+    const ReplicateSeeds seeds = SeedsOfReplicate(settings.simulation.seed, replicate);
+    SimulationSettings simulation = settings.simulation;
+    simulation.seed = seeds.data;
+    simulation.seriesDraws = true;  // as series makes data; see the header
+    SimulatedTimes synthetic = SimulateSessions(estimate.texts, design, simulation, stopRequested);
+    refit.simulation.seed = seeds.fit;
+    result.stopped = synthetic.stopped;
+    if (result.stopped) break;
+    FitEstimate refitted;
+    if (synthetic.failure) {
+      refitted.status = FitStatus::Failed;
+    } else {
+      data.Unscore(synthetic.sessions);  // the data's pattern of scored trials
+      refitted = Fit(ObservedTimes{.sessions = std::move(synthetic.sessions)}, refit,
+                     {.stopRequested = stopRequested});
+    }
+    result.stopped = refitted.status == FitStatus::Stopped;
+    if (refitted.status == FitStatus::Failed) {
+      ++result.failed;
+    } else if (!result.stopped) {
+      ++result.replicates;
+      for (std::size_t i = 0; i < values.size(); ++i) values[i].push_back(refitted.values[i]);
+    }
+    if (progress) progress(replicate + 1);
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    result.spreads.push_back(RefitSpread(values[i], estimate.values[i], settings.free[i].range));
+  }
+  return result;
+}
+
+}  // namespace inhibition::study

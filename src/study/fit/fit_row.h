@@ -1,0 +1,32 @@
+#pragma once
+
+// A fit's result as one CSV row under a header.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "study/fit/fit.h"
+
+namespace inhibition::study {
+
+// What the row tells besides the estimate.
+struct FitRun {
+  const FitSettings& settings;
+  const FitTarget& target;
+  const FitEstimate& estimate;
+  const BootstrapResult* bootstrap = nullptr;  // null: no bootstrap columns
+};
+
+// The header: the seven texts, the free parameters, the objective and its
+// parts, the counts, the seed and the status; with a bootstrap, for each
+// free parameter P, P_se, P_low and P_high, then the replicates refitted.
+std::string FitCsvHeader(const FitRun& run);
+// The row with its line break: the texts at the estimate (the free ones in
+// the shortest text that reads back), numbers that read back exactly. The
+// score's fields are empty when the fit ended before its first evaluation,
+// the spreads' when fewer than two replicates were refitted; the status is
+// "stopped" when the bootstrap was.
+std::string FitCsvRow(const FitRun& run);
+
+}  // namespace inhibition::study

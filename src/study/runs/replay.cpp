@@ -1,0 +1,114 @@
+#include "study/runs/replay.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "model/round_trip_text.h"
+#include "series/reaction_session.h"
+#include "study/common/data_text.h"
+#include "study/common/parameter_texts.h"
+#include "study/common/stream_ports.h"
+#include "study/engine/session_click.h"
+#include "study/formats/ordered_path.h"
+
+namespace inhibition::study {
+namespace {
+
+std::string_view WithoutBlanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+struct ReplayRun {
+  std::optional<std::string> failure;
+  std::size_t unusedDraws = 0;
+  double reactionTime = 0;
+  double completionLevel = 0;
+};
+
+// One run of the reaction, showing its trace lines and its path to the
+// ports given.
+ReplayRun RunOnce(const ParameterInput& texts, std::string_view decimalSeparator,
+                  std::span<const double> draws, std::optional<double> startLevel,
+                  const PassBudget& passes, TraceSink* trace, PointSeriesPort* path) {
+  RepeatedMessages messages;
+  ReactionSession session({.input = texts,
+                           .reporter = messages,
+                           .trace = trace,
+                           .keeping = PointKeeping::StartOnly,
+                           .pathPoints = path},
+                          std::string(decimalSeparator));
+  if (startLevel) {
+    session.ContinueFrom(*startLevel);
+  }
+  GivenDraws given(draws);
+  session.UseDraws(given);
+  session.SetPassBudget(passes);
+  ReplayRun run;
+  run.failure = ClickFailure(session);
+  run.unusedDraws = given.Left();
+  run.reactionTime = session.Series().ReactionPoint.y;
+  run.completionLevel = session.State().CarryY;
+  return run;
+}
+
+}  // namespace
+
+std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine) {
+  std::vector<double> draws;
+  BoundedLines lines(in);
+  for (std::uint64_t number = firstLine;; ++number) {
+    const std::optional<std::string_view> line = lines.Next();
+    if (lines.Failed()) throw DrawsError("cannot read the draws: " + *lines.Failed());
+    if (!line) {
+      break;
+    }
+    if (lines.Cut()) {
+      throw DrawsError("line " + std::to_string(number) + " of the draws is longer than " +
+                       std::to_string(kLongestDrawLine) + " bytes: " + EscapedExcerpt(*line));
+    }
+    const std::string_view text = WithoutBlanks(*line);
+    if (text.empty()) {
+      continue;
+    }
+    const std::optional<double> draw = ParseNumber(text);
+    if (!draw || !(*draw >= 0 && *draw < 1)) {
+      throw DrawsError("line " + std::to_string(number) +
+                       " of the draws is not a number in [0, 1): " + EscapedExcerpt(text));
+    }
+    draws.push_back(*draw);
+  }
+  return draws;
+}
+
+double GivenDraws::NextUniform() {
+  if (taken_ == draws_.size()) {
+    throw DrawsError("the draws ran out: the reaction needs more than the " +
+                     std::to_string(draws_.size()) + " given");
+  }
+  return draws_[taken_++];
+}
+
+ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
+                     std::span<const double> draws, std::optional<double> startLevel,
+                     std::ostream& out, const PassBudget& passes) {
+  StreamedTrace trace(out);
+  PathWindowCheck windowCheck(kPathWindow);
+  RunOnce(texts, decimalSeparator, draws, startLevel, passes, &trace, &windowCheck);
+  out << "\nx,y\n";
+  OrderedPathWriter path(out, windowCheck.Holds() ? kPathWindow : SIZE_MAX);
+  const ReplayRun run = RunOnce(texts, decimalSeparator, draws, startLevel, passes, nullptr, &path);
+  path.Flush();
+  if (!run.failure) {
+    out << "\nreaction_time," << RoundTrip(run.reactionTime) << '\n'
+        << "completion_level," << RoundTrip(run.completionLevel) << '\n';
+  }
+  return {run.failure, run.unusedDraws};
+}
+
+}  // namespace inhibition::study

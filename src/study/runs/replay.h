@@ -1,0 +1,77 @@
+#pragma once
+
+// Replays one reaction from given uniform draws and prints what the window
+// shows of it.
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/parameters.h"
+#include "model/reaction.h"
+#include "model/uniform_source.h"
+#include "study/common/data_text.h"
+#include "study/common/study_error.h"
+
+namespace inhibition::study {
+
+// Draws that cannot be read, or that ran out.
+class DrawsError : public StudyErrorOf<StudyError::Cause::Input> {
+ public:
+  using StudyErrorOf::StudyErrorOf;
+};
+
+// The longest line of draws read, in bytes: a longer line is refused after
+// this many bytes, without being read whole.
+inline constexpr std::size_t kLongestDrawLine = kLongestLine;
+
+// Reads draws given one a line, each a decimal or hexadecimal floating-point
+// number in [0, 1); blanks around a number and blank lines are ignored.
+// Throws DrawsError naming the first line that is not such a draw or is
+// longer than kLongestDrawLine, quoting a short excerpt of it with every byte
+// but printable ASCII escaped, or telling why the input could not be read.
+// Lines are counted in 64 bits from `firstLine`, the number of the input's
+// first line.
+std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine = 1);
+
+// Hands out the given draws in order; asking for one more throws DrawsError.
+// The draws must outlive it.
+class GivenDraws : public UniformSource {
+ public:
+  explicit GivenDraws(std::span<const double> draws) : draws_(draws) {}
+  double NextUniform() override;
+  std::size_t Left() const { return draws_.size() - taken_; }
+
+ private:
+  std::span<const double> draws_;
+  std::size_t taken_ = 0;
+};
+
+struct ReplayOutcome {
+  std::optional<std::string> failure;  // the error that ended the reaction
+  std::size_t unusedDraws = 0;
+};
+
+// Runs one reaction, from y0 as the first of a series or, given a start
+// level, as a later one that starts there. Writes its trace lines, a blank
+// line, the points of its inhibition path ("x,y" under that header) and, when
+// it completed, a blank line, "reaction_time," and "completion_level," with
+// their values. After an error, what the window would show up to it. The
+// texts must have passed the parameter check. The reaction may run as far as
+// `passes` lets it.
+//
+// Lines and points are written as they are made, so memory does not grow
+// with the reaction: the reaction runs twice on the same draws, once for its
+// trace lines and once for its path.
+ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
+                     std::span<const double> draws, std::optional<double> startLevel,
+                     std::ostream& out, const PassBudget& passes = {});
+
+}  // namespace inhibition::study

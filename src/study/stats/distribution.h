@@ -1,0 +1,50 @@
+#pragma once
+
+// The distribution of a run's reaction times: count, mean, spread, range and
+// the quantiles that reaction-time studies compare.
+
+#include <array>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/stats/moments.h"
+
+namespace inhibition::study {
+
+inline constexpr std::array<double, 5> kQuantileLevels = {0.1, 0.3, 0.5, 0.7, 0.9};
+
+struct DistributionSummary {
+  ReactionTimeSummary moments;
+  std::array<double, kQuantileLevels.size()> quantiles{};  // at kQuantileLevels; 0 when empty
+};
+
+// The quantiles of times at kQuantileLevels, by linear interpolation between
+// order statistics: with the times sorted as x[0] <= ... <= x[n-1] and
+// h = (n - 1) * level, x[floor(h)] + (h - floor(h)) * (x[floor(h) + 1] -
+// x[floor(h)]), the default of numpy and R (type 7). Times must not be empty.
+std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times);
+
+// The summary of times whose moments are summarised already, in row order.
+DistributionSummary WithQuantiles(const ReactionTimeSummary& moments,
+                                  std::span<const double> times);
+
+// Summarises reaction times given in row order: their moments
+// (ReactionTimeSummary::Of), so that the same times in the same order give
+// the same figures wherever they come from, and the quantiles. All
+// reactions share one stationary mean.
+DistributionSummary Summarize(std::span<const double> times, double stationaryMean);
+
+// The summary as lines of text: "reactions: N" and, when there are any, the
+// mean, standard deviation, minimum, quantiles, maximum and stationary mean.
+void WriteSummaryLines(std::ostream& out, const DistributionSummary& summary);
+
+// The summary as CSV fields, named by kSummaryCsvHeader; numbers read back
+// exactly; with no reactions, every field but the count is empty.
+inline constexpr std::string_view kSummaryCsvHeader =
+    "count,mean,standard_deviation,minimum,q10,q30,q50,q70,q90,maximum,stationary_mean";
+void AppendSummaryFields(std::string& out, const DistributionSummary& summary);
+
+}  // namespace inhibition::study

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "study/engine/precision.h"
 #include "study/fit/fit.h"
 
 namespace inhibition::study {

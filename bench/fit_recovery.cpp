@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "model/round_trip_text.h"
+#include "study/engine/precision.h"
 #include "study/fit/fit.h"
 
 namespace inhibition::study {

@@ -27,6 +27,7 @@
 
 #include "study/common/parameter_texts.h"
 #include "study/common/stream_ports.h"
+#include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
 #include "study/runs/sweep_runner.h"
 #include "study/stats/distribution.h"

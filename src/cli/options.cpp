@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "study/common/data_text.h"
+#include "study/engine/precision.h"
+#include "study/engine/run_limits.h"
 #include "study/stats/distribution.h"
 
 namespace inhibition::cli {

@@ -14,7 +14,8 @@
 #include "study/common/shard.h"
 #include "study/common/stream_ports.h"
 #include "study/common/study_error.h"
-#include "study/engine/series_runner.h"
+#include "study/engine/precision.h"
+#include "study/engine/run_limits.h"
 #include "study/fit/fit.h"
 #include "study/fit/fit_data.h"
 

@@ -14,7 +14,7 @@
 
 #include "cli/options.h"
 #include "study/common/data_text.h"
-#include "study/engine/series_runner.h"
+#include "study/common/output_error.h"
 
 namespace inhibition::cli {
 using namespace study;  // the study layer is the command line's vocabulary

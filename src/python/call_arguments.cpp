@@ -10,7 +10,8 @@
 #include "series/reaction_series.h"
 #include "study/common/data_text.h"
 #include "study/common/parameter_check.h"
-#include "study/engine/series_runner.h"
+#include "study/engine/precision.h"
+#include "study/engine/run_limits.h"
 
 namespace inhibition::python {
 namespace {

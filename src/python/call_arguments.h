@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "study/common/parameter_texts.h"
-#include "study/engine/series_runner.h"
+#include "study/engine/precision.h"
 
 namespace inhibition::python {
 

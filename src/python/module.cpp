@@ -14,7 +14,7 @@
 #include "fit_call.h"
 #include "results.h"
 #include "study/common/study_error.h"
-#include "study/engine/series_runner.h"
+#include "study/engine/run_limits.h"
 #include "study/fit/fit.h"
 #include "study/fit/fit_objective.h"
 #include "study/fit/fit_space.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "study/engine/run_limits.h"
+#include "study/engine/seeds.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "study/common/parameter_texts.h"
+#include "study/engine/precision.h"
+#include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
 #include "study/formats/csv_rows.h"
 

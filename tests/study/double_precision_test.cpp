@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "study/common/parameter_texts.h"
+#include "study/engine/precision.h"
 #include "study/engine/series_runner.h"
 #include "study/formats/csv_rows.h"
 #include "support/term_path_comparison.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "study/engine/precision.h"
+#include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
 
 namespace inhibition::study {

@@ -2,11 +2,12 @@
 // README's study reruns point 2 of seed 2024 as 1753847976): they must never
 // change, or every published rerun would silently draw other numbers.
 
+#include "study/engine/seeds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "study/engine/series_runner.h"
 #include "study/runs/sweep_runner.h"
 
 namespace inhibition::study {

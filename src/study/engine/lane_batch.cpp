@@ -13,6 +13,8 @@
 #include "series/error_box_text.h"
 #include "study/engine/double_engine.h"
 #include "study/engine/extended_engine.h"
+#include "study/engine/precision.h"
+#include "study/engine/series_plan.h"
 #include "study/formats/csv_rows.h"
 
 namespace inhibition::study {

@@ -1,11 +1,8 @@
 #include "study/engine/series_runner.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <exception>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -13,12 +10,14 @@
 
 #include "model/round_trip_text.h"
 #include "series/reaction_session.h"
-#include "study/common/huge_pages.h"
+#include "study/common/output_error.h"
 #include "study/common/parameter_texts.h"
+#include "study/common/reaction_time_buffers.h"
 #include "study/common/stream_ports.h"
 #include "study/common/study_error.h"
 #include "study/common/time_limit.h"
 #include "study/engine/lane_batch.h"
+#include "study/engine/series_plan.h"
 #include "study/engine/session_click.h"
 #include "study/formats/csv_rows.h"
 
@@ -215,55 +214,6 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
 }
 
 }  // namespace
-
-SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan) {
-  // A row mostly takes under 96 bytes.
-  constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
-  SeriesChunk chunk = pipeline.SpareChunk();
-  if (plan.withRows) chunk.rows.reserve(kRowBytesPerChunk);
-  if (plan.withRowValues) chunk.values.reserve(kReactionsPerChunk);
-  chunk.figures.reserve(kReactionsPerChunk);
-  return chunk;
-}
-
-void Write(std::ostream& out, std::string_view text, const char* what) {
-  errno = 0;
-  if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
-    throw OutputError(std::string("could not write the ") + what +
-                      (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
-  }
-}
-
-std::size_t ReactionTimesCount(std::uint64_t series, std::int64_t reactions) {
-  std::uint64_t count = 0;
-  if (reactions < 0 ||
-      __builtin_mul_overflow(series, static_cast<std::uint64_t>(reactions), &count) ||
-      count > std::vector<double>().max_size()) {
-    throw std::bad_alloc();
-  }
-  return static_cast<std::size_t>(count);
-}
-
-std::uint32_t MixedWord(std::uint32_t word, std::uint32_t first, int middleShift,
-                        std::uint32_t second) {
-  word ^= word >> 16;
-  word *= first;
-  word ^= word >> middleShift;
-  word *= second;
-  word ^= word >> 16;
-  return word;
-}
-
-std::uint32_t SeriesSeed(std::uint32_t runSeed, std::uint32_t seriesIndex) {
-  // The finaliser of MurmurHash3.
-  return runSeed + MixedWord(seriesIndex, 0x85ebca6bu, 13, 0xc2b2ae35u);
-}
-
-DrawsForSeries SeededDraws(std::uint32_t runSeed) {
-  return [runSeed](std::uint32_t seriesIndex) {
-    return std::make_unique<MersenneUniformSource>(SeriesSeed(runSeed, seriesIndex));
-  };
-}
 
 std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
                                              std::string_view decimalSeparator, unsigned jobs,

@@ -6,60 +6,23 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "model/parameters.h"
 #include "model/reaction.h"
-#include "model/uniform_source.h"
-#include "study/common/parameter_texts.h"
-#include "study/common/stream_ports.h"
-#include "study/common/study_error.h"
+#include "study/engine/precision.h"
+#include "study/engine/seeds.h"
 #include "study/engine/series_pipeline.h"
+#include "study/engine/series_plan.h"
 #include "study/formats/csv_rows.h"
 #include "study/stats/moments.h"
 
 namespace inhibition::study {
-
-// The arithmetic of a run's reactions: the window's, or the same model in
-// double precision, vectorised across series, with the same draws.
-enum class Precision { Extended, Double };
-
-// Reactions per chunk: the unit in which rows travel from a worker to the
-// writer, unless a long reaction sends them earlier.
-inline constexpr std::int64_t kReactionsPerChunk = 1024;
-
-// Passes a reaction may begin unless a run says otherwise: about a minute of
-// one reaction on one core at the start texts (0.07 to 0.12 microseconds a
-// pass without trace lines; bench/reaction_bench), several minutes at extreme
-// values whose passes cost more, so that a reaction that would never end in
-// practice ends with an error instead. A count, not a time, so that a seed
-// gives the same rows on every machine.
-inline constexpr std::int64_t kDefaultMaxPasses = 500'000'000;
-
-// The generator of a series, made in the thread that runs it.
-using DrawsForSeries = std::function<std::unique_ptr<UniformSource>(std::uint32_t seriesIndex)>;
-
-// The seed of a series' generator: the run's seed itself for the first
-// series, so that it draws what the window draws after being seeded with it,
-// and a different seed for every other series of the run.
-std::uint32_t SeriesSeed(std::uint32_t runSeed, std::uint32_t seriesIndex);
-// A bijection of 32-bit words that keeps 0 at 0 and spreads neighbouring
-// words far apart: xor-shift by 16, multiply by `first`, xor-shift by
-// `middleShift`, multiply by `second`, xor-shift by 16.
-std::uint32_t MixedWord(std::uint32_t word, std::uint32_t first, int middleShift,
-                        std::uint32_t second);
-// The program's generator for each series, seeded by SeriesSeed.
-DrawsForSeries SeededDraws(std::uint32_t runSeed);
-
-// The most threads a run takes, whichever front end asks.
-inline constexpr unsigned kMostJobs = 1024;
 
 struct SeriesRunSettings {
   std::uint32_t seriesCount = 1;
@@ -96,54 +59,11 @@ struct SeriesRunResult {
   bool stopped = false;                    // on request, before its end
 };
 
-// An output that could not be written.
-class OutputError : public StudyErrorOf<StudyError::Cause::Run> {
- public:
-  using StudyErrorOf::StudyErrorOf;
-};
-
-// Writes text; throws OutputError naming `what`, and why when the system
-// says, when it cannot.
-void Write(std::ostream& out, std::string_view text, const char* what);
-
-// The number of reaction times that `series` series of `reactions` reactions
-// keep; throws std::bad_alloc when their 8 bytes each are beyond what memory
-// can address, before anything is multiplied out of range.
-std::size_t ReactionTimesCount(std::uint64_t series, std::int64_t reactions);
-
 // Writes the CSV header and a row per reaction, series after series; a
 // reaction that fails, or a request to stop, ends the run after the rows
 // before it. The texts must have passed the parameter check.
 SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalSeparator,
                           const SeriesRunSettings& settings, const SeriesOutputs& outputs);
-
-// What each series of a run runs with, by its index in the pipeline. Each
-// series runs on a session of its own, as the window after its creation.
-struct SeriesPlan {
-  std::function<ParameterTexts(std::uint32_t series)> texts;
-  DrawsForSeries draws;
-  std::int64_t reactionsPerSeries = 100;
-  // When set, the reactions of each series, in place of reactionsPerSeries.
-  std::function<std::int64_t(std::uint32_t series)> reactionsOf = {};
-  // When set, each reaction draws from a generator of its own, made before
-  // it from its series and reaction number, instead of from the series'
-  // generator: a reaction that takes a pass more or less then leaves the
-  // draws of the later ones as they were.
-  std::function<std::unique_ptr<UniformSource>(std::uint32_t series, std::int64_t reaction)>
-      reactionDraws = {};
-  std::int64_t maxPasses = kUnlimitedPasses;        // passes a reaction may begin
-  std::optional<double> maxSeconds = std::nullopt;  // the wall-clock limit of a reaction, if any
-  // Added to the pipeline's index in rows, trace headers and failures.
-  std::uint32_t firstSeries = 0;
-  bool withRows = true;        // false: chunks carry no CSV rows
-  bool withRowValues = false;  // true: chunks carry the rows as values
-  bool withTrace = false;      // true: chunks carry the trace lines; extended precision only
-  Precision precision = Precision::Extended;
-};
-
-// An empty chunk with room for a chunk's rows, as text or values as the plan
-// wants them, and their figures: a spare of the pipeline's when it has one.
-SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan);
 
 // Starts `jobs` threads that run the series of `plan` that `pipeline` hands
 // out, until it wants no more; they are joined when the vector goes. The plan

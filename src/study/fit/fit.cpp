@@ -13,7 +13,7 @@
 #include "model/round_trip_text.h"
 #include "study/common/data_text.h"
 #include "study/common/parameter_check.h"
-#include "study/engine/series_runner.h"
+#include "study/engine/seeds.h"
 
 namespace inhibition::study {
 namespace {

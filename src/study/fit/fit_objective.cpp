@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include "study/engine/seeds.h"
+#include "study/engine/series_plan.h"
 #include "study/engine/series_runner.h"
 
 namespace inhibition::study {

@@ -15,8 +15,8 @@
 
 #include "model/reaction.h"
 #include "study/common/parameter_texts.h"
+#include "study/engine/precision.h"
 #include "study/engine/series_pipeline.h"
-#include "study/engine/series_runner.h"
 #include "study/fit/fit_data.h"
 #include "study/stats/autocorrelation.h"
 #include "study/stats/distribution.h"

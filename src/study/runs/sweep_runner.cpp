@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "model/round_trip_text.h"
-#include "study/common/huge_pages.h"
+#include "study/common/output_error.h"
 #include "study/common/parameter_check.h"
+#include "study/common/reaction_time_buffers.h"
+#include "study/engine/seeds.h"
 #include "study/engine/series_pipeline.h"
+#include "study/engine/series_plan.h"
 #include "study/engine/series_runner.h"
 #include "study/formats/csv_rows.h"
 

@@ -14,7 +14,7 @@
 #include "model/reaction.h"
 #include "study/common/shard.h"
 #include "study/common/study_error.h"
-#include "study/engine/series_runner.h"
+#include "study/engine/precision.h"
 #include "study/runs/parameter_grid.h"
 #include "study/stats/distribution.h"
 

@@ -1,12 +1,24 @@
-#include "study/common/huge_pages.h"
+#include "study/common/reaction_time_buffers.h"
 
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
 namespace inhibition::study {
+
+std::size_t ReactionTimesCount(std::uint64_t series, std::int64_t reactions) {
+  std::uint64_t count = 0;
+  if (reactions < 0 ||
+      __builtin_mul_overflow(series, static_cast<std::uint64_t>(reactions), &count) ||
+      count > std::vector<double>().max_size()) {
+    throw std::bad_alloc();
+  }
+  return static_cast<std::size_t>(count);
+}
 
 void PreferHugePages(const void* start, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "study/engine/precision.h"
+#include "study/engine/simulated_sessions.h"
 #include "study/fit/fit.h"
 
 namespace inhibition::study {

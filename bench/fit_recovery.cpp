@@ -30,6 +30,7 @@
 
 #include "model/round_trip_text.h"
 #include "study/engine/precision.h"
+#include "study/engine/simulated_sessions.h"
 #include "study/fit/fit.h"
 
 namespace inhibition::study {

@@ -10,6 +10,7 @@
 #include "study/common/data_text.h"
 #include "study/engine/precision.h"
 #include "study/engine/run_limits.h"
+#include "study/engine/simulated_sessions.h"
 #include "study/stats/distribution.h"
 
 namespace inhibition::cli {

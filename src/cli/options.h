@@ -16,6 +16,7 @@
 #include "study/common/study_error.h"
 #include "study/engine/precision.h"
 #include "study/engine/run_limits.h"
+#include "study/engine/simulated_sessions.h"
 #include "study/fit/fit.h"
 #include "study/fit/fit_data.h"
 

@@ -15,6 +15,7 @@
 #include "results.h"
 #include "study/common/study_error.h"
 #include "study/engine/run_limits.h"
+#include "study/engine/simulated_sessions.h"
 #include "study/fit/fit.h"
 #include "study/fit/fit_objective.h"
 #include "study/fit/fit_space.h"

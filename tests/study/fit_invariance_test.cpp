@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "study/engine/simulated_sessions.h"
 #include "study/fit/fit_objective.h"
 #include "study/fit/fit_space.h"
 

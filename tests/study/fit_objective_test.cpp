@@ -8,6 +8,7 @@
 #include "study/engine/precision.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
+#include "study/engine/simulated_sessions.h"
 
 namespace inhibition::study {
 namespace {

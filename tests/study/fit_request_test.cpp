@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "study/engine/simulated_sessions.h"
+
 namespace inhibition::study {
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "study/common/data_text.h"
+#include "study/engine/simulated_sessions.h"
 
 namespace inhibition::study {
 namespace {

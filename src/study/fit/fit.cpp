@@ -14,6 +14,7 @@
 #include "study/common/data_text.h"
 #include "study/common/parameter_check.h"
 #include "study/engine/seeds.h"
+#include "study/engine/simulated_sessions.h"
 
 namespace inhibition::study {
 namespace {

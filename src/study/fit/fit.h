@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "study/common/parameter_texts.h"
+#include "study/engine/simulated_sessions.h"
 #include "study/fit/fit_data.h"
 #include "study/fit/fit_objective.h"
 #include "study/fit/fit_space.h"

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "study/engine/simulated_sessions.h"
 #include "study/fit/fit.h"
 
 namespace inhibition::study {

@@ -36,6 +36,7 @@
 #include "study/fit/fit_row.h"
 #include "study/fit/fit_space.h"
 #include "study/formats/summarize_rows.h"
+#include "study/formats/summary_text.h"
 #include "study/runs/replay.h"
 #include "study/runs/sweep_runner.h"
 #include "study/stats/distribution.h"

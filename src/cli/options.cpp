@@ -11,6 +11,7 @@
 #include "study/engine/precision.h"
 #include "study/engine/run_limits.h"
 #include "study/engine/simulated_sessions.h"
+#include "study/formats/summary_text.h"
 #include "study/stats/distribution.h"
 
 namespace inhibition::cli {

@@ -10,6 +10,7 @@
 
 #include "results_source.h"
 #include "study/common/data_text.h"
+#include "study/formats/summary_text.h"
 
 namespace inhibition::python {
 namespace {

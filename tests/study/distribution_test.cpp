@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "study/formats/summary_text.h"
 #include "support/exact_spread.h"
 
 namespace inhibition::study {

@@ -14,6 +14,7 @@
 #include "study/engine/series_plan.h"
 #include "study/engine/series_runner.h"
 #include "study/formats/csv_rows.h"
+#include "study/formats/summary_text.h"
 
 namespace inhibition::study {
 

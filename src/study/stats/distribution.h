@@ -4,10 +4,7 @@
 // the quantiles that reaction-time studies compare.
 
 #include <array>
-#include <ostream>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "study/stats/moments.h"
@@ -36,15 +33,5 @@ DistributionSummary WithQuantiles(const ReactionTimeSummary& moments,
 // the same figures wherever they come from, and the quantiles. All
 // reactions share one stationary mean.
 DistributionSummary Summarize(std::span<const double> times, double stationaryMean);
-
-// The summary as lines of text: "reactions: N" and, when there are any, the
-// mean, standard deviation, minimum, quantiles, maximum and stationary mean.
-void WriteSummaryLines(std::ostream& out, const DistributionSummary& summary);
-
-// The summary as CSV fields, named by kSummaryCsvHeader; numbers read back
-// exactly; with no reactions, every field but the count is empty.
-inline constexpr std::string_view kSummaryCsvHeader =
-    "count,mean,standard_deviation,minimum,q10,q30,q50,q70,q90,maximum,stationary_mean";
-void AppendSummaryFields(std::string& out, const DistributionSummary& summary);
 
 }  // namespace inhibition::study

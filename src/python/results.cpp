@@ -2,14 +2,15 @@
 
 #include <pybind11/eval.h>
 #include <pybind11/stl.h>
-#include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 
 #include "results_source.h"
 #include "study/common/data_text.h"
+#include "study/common/reaction_time_buffers.h"
 #include "study/formats/summary_text.h"
 
 namespace inhibition::python {
@@ -35,12 +36,7 @@ py::object TextArray(std::vector<std::string>&& texts) {
 template <typename Number>
 void ReserveColumn(std::vector<Number>& column, std::size_t count) {
   column.reserve(count);
-  constexpr std::uintptr_t kPage = 4096;
-  const auto first = reinterpret_cast<std::uintptr_t>(column.data());
-  const std::uintptr_t start = (first + kPage - 1) & ~(kPage - 1);
-  const std::uintptr_t end = (first + count * sizeof(Number)) & ~(kPage - 1);
-  // Only advice: where it is refused the column is filled as before.
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  study::PreferHugePages(column.data(), count * sizeof(Number));
 }
 
 // The columns named by `header`, given in its order.

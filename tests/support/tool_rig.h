@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "support/text_fields.h"
 
 namespace inhibition::testing {
 
@@ -27,12 +28,7 @@ struct Run {
   std::vector<std::string> ErrLines() const { return Lines(err); }
   std::vector<std::string> OutLines() const { return Lines(out); }
 
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  static std::vector<std::string> Lines(const std::string& text) { return testing::Lines(text); }
 };
 
 inline Run RunTool(const std::vector<std::string>& arguments, const std::string& input = "") {
@@ -44,14 +40,6 @@ inline Run RunTool(const std::vector<std::string>& arguments, const std::string&
   run.out = out.str();
   run.err = err.str();
   return run;
-}
-
-// Splits a CSV line at its commas.
-inline std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  return fields;
 }
 
 // Starts the program's executable with `words` after its name, standard

@@ -19,17 +19,16 @@
 #include "study/engine/series_plan.h"
 #include "study/formats/csv_rows.h"
 #include "support/reaction_rig.h"
-#include "support/tool_rig.h"
+#include "support/text_fields.h"
 
-namespace inhibition::cli {
-using namespace study;  // the study layer is the command line's vocabulary
+namespace inhibition::study {
 namespace {
 
 using testing::Fields;
-using testing::Run;
+using testing::Lines;
 
 std::vector<std::string> Rows(const std::string& csv) {
-  std::vector<std::string> lines = Run::Lines(csv);
+  std::vector<std::string> lines = Lines(csv);
   EXPECT_EQ(lines.front() + "\n", kCsvHeader);
   lines.erase(lines.begin());
   return lines;
@@ -41,7 +40,7 @@ double Number(const std::string& text) { return ParseNumber(text).value(); }
 std::map<std::string, std::vector<std::string>> TraceBlocks(const std::string& trace) {
   std::map<std::string, std::vector<std::string>> blocks;
   std::vector<std::string>* block = nullptr;
-  for (const std::string& line : Run::Lines(trace)) {
+  for (const std::string& line : Lines(trace)) {
     if (line.starts_with("# ")) {
       block = &blocks[line];
     } else {
@@ -456,4 +455,4 @@ TEST(ReactionTimeSummary, SpreadBeyondTheLargestDoubleIsInfinite) {
 }
 
 }  // namespace
-}  // namespace inhibition::cli
+}  // namespace inhibition::study

@@ -9,15 +9,14 @@
 #include "study/common/data_text.h"
 #include "study/common/parameter_texts.h"
 #include "study/common/stream_ports.h"
-#include "support/tool_rig.h"
+#include "support/text_fields.h"
 
-namespace inhibition::cli {
-using namespace study;  // the study layer is the command line's vocabulary
+namespace inhibition::study {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::Run;
+using testing::Lines;
 
 // The worked reaction: default parameters, two passes.
 const std::vector<double> kWorkedDraws = {0.03125, 0.25, 0.03125, 0.25};
@@ -39,7 +38,7 @@ struct ReplayPrint {
   std::vector<std::string> result;  // "reaction_time,..." and "completion_level,..."
 
   explicit ReplayPrint(const std::string& text) {
-    const std::vector<std::string> lines = Run::Lines(text);
+    const std::vector<std::string> lines = Lines(text);
     auto line = lines.begin();
     for (; line != lines.end() && !line->empty(); ++line) traceLines.push_back(*line);
     EXPECT_NE(line, lines.end());
@@ -243,4 +242,4 @@ TEST(ReadDraws, AReadErrorIsReportedAsSuch) {
 }
 
 }  // namespace
-}  // namespace inhibition::cli
+}  // namespace inhibition::study

@@ -6,15 +6,20 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "cli/commands.h"
+#include "study/stats/autocorrelation.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::RunTool;
 using ::testing::StartsWith;
 
@@ -307,6 +312,43 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "inhibition-sim: cannot read '/nonexistent/d.csv': No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class FitPlotFile : public testing::ScratchFolder {};
+
+// The command's plot: well-formed, titled with the data's name, captioned
+// with the row's objective and its parts, and with both series of
+// autocorrelations.
+TEST_F(FitPlotFile, IsWellFormedSvgWithTheRowsDiagnostics) {
+  const std::string data = Path("data.csv").string();
+  ASSERT_EQ(
+      testing::RunTool({"series", "--seed", "4", "--reactions", "300", "--output", data}).status,
+      kExitOk);
+  const std::string plot = Path("fit.svg").string();
+  const testing::Run run =
+      testing::RunTool({"fit", "--data", data, "--free", "c0", "--seed", "2", "--evaluations", "20",
+                        "--simulations", "1000", "--plot", plot});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(std::system(("xmllint --noout " + plot).c_str()), 0);
+  const std::string svg = File("fit.svg");
+  // The scratch folder's path is longer than the title takes.
+  EXPECT_THAT(svg, HasSubstr(">Fit to 300 reaction times of …/data.csv</text>"));
+  EXPECT_THAT(svg, HasSubstr("class=\"model-distribution\""));
+  const std::vector<std::string> header = testing::Fields(run.OutLines().at(0));
+  const std::vector<std::string> row = testing::Fields(run.OutLines().at(1));
+  const auto column = [&](const std::string& name) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    return row.at(static_cast<std::size_t>(at - header.begin()));
+  };
+  char line[160];
+  std::snprintf(line, sizeof line, ">objective %.4g = G² %.4g + dependence term %.4g</text>",
+                std::stod(column("objective")), std::stod(column("g2")),
+                std::stod(column("dependence_term")));
+  EXPECT_THAT(svg, HasSubstr(line));
+  const std::string status = column("status");
+  EXPECT_THAT(svg, HasSubstr(">status: " + status.substr(0, status.find(':'))));
+  EXPECT_EQ(testing::Occurrences(svg, "class=\"data-autocorrelation\""), study::kComparedLags);
+  EXPECT_EQ(testing::Occurrences(svg, "class=\"model-autocorrelation\""), study::kComparedLags);
+}
 
 }  // namespace
 }  // namespace inhibition::cli

@@ -1,6 +1,6 @@
 // The picture of a fit: quantile and autocorrelation markers where their
-// values put them, a time axis fitted to the data, a caption with the fit's
-// diagnostics, and a well-formed SVG document from the command.
+// values put them, a time axis fitted to the data, and a caption with the
+// fit's diagnostics.
 
 #include "study/svg/fit_plot.h"
 
@@ -9,17 +9,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
-#include "cli/commands.h"
-#include "support/tool_rig.h"
+#include "support/text_fields.h"
 
-namespace inhibition::cli {
-using namespace study;  // the study layer is the command line's vocabulary
+namespace inhibition::study {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::Occurrences;
 
 std::string TwoDecimals(double value) {
   char text[32];
@@ -36,14 +34,6 @@ std::string Svg(const FitPicture& picture) {
 std::string MarkerElement(const char* name, MarkerCentre centre) {
   return std::string("<circle class=\"") + name + "\" cx=\"" + TwoDecimals(centre.x) + "\" cy=\"" +
          TwoDecimals(centre.y) + "\"";
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // Observed 1 to 101, quantiles 11, 31, ..., 91; the model 10 later. The
@@ -250,42 +240,5 @@ TEST(FitPlotCaption, TitleNamesTheDataWithinItsWidth) {
   }
 }
 
-class FitPlotFile : public testing::ScratchFolder {};
-
-// The command's plot: well-formed, titled with the data's name, captioned
-// with the row's objective and its parts, and with both series of
-// autocorrelations.
-TEST_F(FitPlotFile, IsWellFormedSvgWithTheRowsDiagnostics) {
-  const std::string data = Path("data.csv").string();
-  ASSERT_EQ(
-      testing::RunTool({"series", "--seed", "4", "--reactions", "300", "--output", data}).status,
-      kExitOk);
-  const std::string plot = Path("fit.svg").string();
-  const testing::Run run =
-      testing::RunTool({"fit", "--data", data, "--free", "c0", "--seed", "2", "--evaluations", "20",
-                        "--simulations", "1000", "--plot", plot});
-  ASSERT_EQ(run.status, kExitOk) << run.err;
-  EXPECT_EQ(std::system(("xmllint --noout " + plot).c_str()), 0);
-  const std::string svg = File("fit.svg");
-  // The scratch folder's path is longer than the title takes.
-  EXPECT_THAT(svg, HasSubstr(">Fit to 300 reaction times of …/data.csv</text>"));
-  EXPECT_THAT(svg, HasSubstr("class=\"model-distribution\""));
-  const std::vector<std::string> header = testing::Fields(run.OutLines().at(0));
-  const std::vector<std::string> row = testing::Fields(run.OutLines().at(1));
-  const auto column = [&](const std::string& name) {
-    const auto at = std::find(header.begin(), header.end(), name);
-    return row.at(static_cast<std::size_t>(at - header.begin()));
-  };
-  char line[160];
-  std::snprintf(line, sizeof line, ">objective %.4g = G² %.4g + dependence term %.4g</text>",
-                std::stod(column("objective")), std::stod(column("g2")),
-                std::stod(column("dependence_term")));
-  EXPECT_THAT(svg, HasSubstr(line));
-  const std::string status = column("status");
-  EXPECT_THAT(svg, HasSubstr(">status: " + status.substr(0, status.find(':'))));
-  EXPECT_EQ(Occurrences(svg, "class=\"data-autocorrelation\""), kComparedLags);
-  EXPECT_EQ(Occurrences(svg, "class=\"model-autocorrelation\""), kComparedLags);
-}
-
 }  // namespace
-}  // namespace inhibition::cli
+}  // namespace inhibition::study

@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "cli/commands.h"
 #include "study/runs/sweep_runner.h"
 #include "support/tool_rig.h"
@@ -169,13 +167,6 @@ TEST_F(Sweep, ValueColumnsShowWhatTheCheckReadBeforeAnError) {
   }
   // M is not stored and y0 not read: they keep the start of a new window's values.
   EXPECT_THAT(values, ElementsAre("5", "1", "1", "0.5", "0.5", "0", "0"));
-}
-
-TEST(PointSeed, KeepsTheSweepSeedForTheFirstPointAndDiffersForEveryOther) {
-  EXPECT_EQ(PointSeed(99, 0), 99u);
-  std::set<std::uint32_t> seeds;
-  for (std::uint32_t point = 0; point < 100'000; ++point) seeds.insert(PointSeed(99, point));
-  EXPECT_EQ(seeds.size(), 100'000u);
 }
 
 }  // namespace

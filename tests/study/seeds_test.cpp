@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 
 #include "study/runs/sweep_runner.h"
 
@@ -41,6 +42,20 @@ TEST(Seeds, StayAsPublished) {
     EXPECT_EQ(SeriesSeed(pinned.runSeed, pinned.index), pinned.series);
     EXPECT_EQ(PointSeed(pinned.runSeed, pinned.index), pinned.point);
   }
+}
+
+TEST(SeriesSeed, KeepsTheRunSeedForTheFirstSeriesAndDiffersForEveryOther) {
+  EXPECT_EQ(SeriesSeed(123, 0), 123u);
+  std::set<std::uint32_t> seeds;
+  for (std::uint32_t series = 0; series < 100'000; ++series) seeds.insert(SeriesSeed(123, series));
+  EXPECT_EQ(seeds.size(), 100'000u);
+}
+
+TEST(PointSeed, KeepsTheSweepSeedForTheFirstPointAndDiffersForEveryOther) {
+  EXPECT_EQ(PointSeed(99, 0), 99u);
+  std::set<std::uint32_t> seeds;
+  for (std::uint32_t point = 0; point < 100'000; ++point) seeds.insert(PointSeed(99, point));
+  EXPECT_EQ(seeds.size(), 100'000u);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -344,13 +343,6 @@ TEST(SeriesRun, SummaryCoversEveryRowInOrder) {
   EXPECT_EQ(result.summary.minimum, expected.minimum);
   EXPECT_EQ(result.summary.maximum, expected.maximum);
   EXPECT_EQ(result.summary.stationaryMean, 10);
-}
-
-TEST(SeriesSeed, KeepsTheRunSeedForTheFirstSeriesAndDiffersForEveryOther) {
-  EXPECT_EQ(SeriesSeed(123, 0), 123u);
-  std::set<std::uint32_t> seeds;
-  for (std::uint32_t series = 0; series < 100'000; ++series) seeds.insert(SeriesSeed(123, series));
-  EXPECT_EQ(seeds.size(), 100'000u);
 }
 
 TEST(CsvRow, WholeNumbersGoPastThirtyTwoBits) {

@@ -15,7 +15,6 @@
 #include "study/common/parameter_texts.h"
 #include "study/common/stream_ports.h"
 #include "study/engine/seeds.h"
-#include "study/engine/series_plan.h"
 #include "study/formats/csv_rows.h"
 #include "support/reaction_rig.h"
 #include "support/text_fields.h"

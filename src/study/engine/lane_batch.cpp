@@ -14,7 +14,7 @@
 #include "study/engine/double_engine.h"
 #include "study/engine/extended_engine.h"
 #include "study/engine/precision.h"
-#include "study/engine/series_plan.h"
+#include "study/engine/series_runner.h"
 #include "study/formats/csv_rows.h"
 
 namespace inhibition::study {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "study/engine/series_pipeline.h"
-#include "study/engine/series_plan.h"
+#include "study/engine/series_runner.h"
 
 namespace inhibition::study {
 

@@ -17,7 +17,6 @@
 #include "study/common/study_error.h"
 #include "study/common/time_limit.h"
 #include "study/engine/lane_batch.h"
-#include "study/engine/series_plan.h"
 #include "study/engine/session_click.h"
 #include "study/formats/csv_rows.h"
 
@@ -214,6 +213,16 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
 }
 
 }  // namespace
+
+SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan) {
+  // A row mostly takes under 96 bytes.
+  constexpr std::size_t kRowBytesPerChunk = kReactionsPerChunk * 96;
+  SeriesChunk chunk = pipeline.SpareChunk();
+  if (plan.withRows) chunk.rows.reserve(kRowBytesPerChunk);
+  if (plan.withRowValues) chunk.values.reserve(kReactionsPerChunk);
+  chunk.figures.reserve(kReactionsPerChunk);
+  return chunk;
+}
 
 std::vector<std::jthread> StartSeriesWorkers(const SeriesPlan& plan,
                                              std::string_view decimalSeparator, unsigned jobs,

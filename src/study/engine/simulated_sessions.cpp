@@ -9,7 +9,6 @@
 #include "model/uniform_source.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_pipeline.h"
-#include "study/engine/series_plan.h"
 #include "study/engine/series_runner.h"
 
 namespace inhibition::study {

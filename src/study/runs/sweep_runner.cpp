@@ -11,7 +11,6 @@
 #include "study/common/reaction_time_buffers.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_pipeline.h"
-#include "study/engine/series_plan.h"
 #include "study/engine/series_runner.h"
 #include "study/formats/csv_rows.h"
 #include "study/formats/summary_text.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The checks too slow for every change: the Qt-free libraries, the tool and
-# their tests built with ASan and UBSan into build-asan/ and run; the fuzz
-# targets built with clang into build-fuzz/, each given a short run from its
-# seed corpus; and the code's formatting against .clang-format.
+# their tests built with ASan and UBSan into build-asan/ and run, and again
+# with TSan into build-tsan/; the fuzz targets built with clang into
+# build-fuzz/, each given a short run from its seed corpus; and the code's
+# formatting against .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -22,6 +23,21 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitized \
   -DCMAKE_CXX_FLAGS="-O1 $sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 cmake --build build-asan --parallel "$(nproc)"
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600
+
+echo "== Qt-free libraries, tool and tests under ThreadSanitizer"
+# The same build with TSan into build-tsan/: the batch runs, fits, pipelines
+# and progress bar share data between threads. Every Qt-free test runs, about
+# 2.5 minutes of build and test on two cores. GCC's TSan cannot map its
+# shadow memory where the kernel randomises addresses over more bits
+# (vm.mmap_rnd_bits above 28): the tests run with that randomisation off.
+threads="-fsanitize=thread -fno-omit-frame-pointer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitized \
+  -DINHIBITION_BUILD_UI=OFF -DINHIBITION_BUILD_BENCH=OFF -DINHIBITION_WARNINGS_AS_ERRORS=OFF \
+  -DINHIBITION_BUILD_PYTHON=OFF \
+  -DCMAKE_CXX_FLAGS="-O1 $threads" -DCMAKE_EXE_LINKER_FLAGS="$threads" >/dev/null
+cmake --build build-tsan --parallel "$(nproc)"
+TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" --addr-no-randomize \
+  ctest --test-dir build-tsan --output-on-failure --parallel "$(nproc)" --timeout 600
 
 echo "== Fuzz targets, a few seconds each"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \

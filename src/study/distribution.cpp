@@ -104,6 +104,15 @@ double QuantileBetween(std::size_t count, double level, const OrderStatistic& or
 
 }  // namespace
 
+std::string QuantileLevelsText() {
+  std::string text;
+  for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
+    if (i > 0) text += i + 1 < kQuantileLevels.size() ? ", " : " and ";
+    AppendRoundTrip(text, kQuantileLevels[i]);
+  }
+  return text;
+}
+
 std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times) {
   // The order statistics that the quantiles lie between, found at once.
   std::vector<std::size_t> ranks;

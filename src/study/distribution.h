@@ -15,6 +15,8 @@
 namespace inhibition::study {
 
 inline constexpr std::array<double, 5> kQuantileLevels = {0.1, 0.3, 0.5, 0.7, 0.9};
+// The levels as the help texts list them: "0.1, 0.3, 0.5, 0.7 and 0.9".
+std::string QuantileLevelsText();
 
 struct DistributionSummary {
   ReactionTimeSummary moments;

@@ -27,12 +27,6 @@ constexpr double kStepTolerance = 1e-4;
 constexpr double kObjectiveTolerance = 1e-3;
 // The local search's first step, on the logarithms: 10 % of a value.
 constexpr double kFirstLocalStep = 0.1;
-constexpr double kGlobalShare = 0.6;
-// The data sets that give the polish the covariance of the dependence
-// statistics: ten for each of the 40 statistics (Hartlap's factor, 0.90
-// here, corrects the bias of the covariance's inverse), and for 2000 times
-// as many reactions as ten polishing evaluations simulate.
-constexpr std::size_t kDependenceReplicates = 400;
 // Added to the fit's seed for those data sets, so that they share no draws
 // with the simulations they weigh.
 constexpr std::uint32_t kDependenceSeedOffset = 0x5bd1e995u;
@@ -392,6 +386,8 @@ RangeDefaults RangeDefaultsFor(const ObservedTimes& data, const ParameterTexts& 
   }
   return defaults;
 }
+
+std::string PercentText(double share) { return std::to_string(std::lround(share * 100)) + " %"; }
 
 std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<double>& values) {
   std::vector<ParameterId> atBound;

@@ -1,5 +1,6 @@
-// The Python module "inhibition": the tool's series, sweeps, replays and
-// summaries as functions that take numbers or texts and return numpy arrays.
+// The Python module "inhibition": the tool's series, sweeps, replays,
+// summaries and fits as functions that take numbers or texts and return
+// numpy arrays and result classes.
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>

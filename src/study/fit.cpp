@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <nlopt.hpp>
 #include <numeric>
@@ -144,15 +145,25 @@ class Evaluations {
 struct Stage {
   nlopt::opt search;
   Evaluations* evaluations;
+  // What an evaluation threw: NLopt would turn it into a failure of its own,
+  // without its words.
+  std::exception_ptr error = nullptr;
 };
 
 double StageObjective(const std::vector<double>& x, std::vector<double>&, void* data) {
   Stage& stage = *static_cast<Stage*>(data);
-  return stage.evaluations->Evaluate(x, stage.search);
+  try {
+    return stage.evaluations->Evaluate(x, stage.search);
+  } catch (...) {
+    stage.error = std::current_exception();
+    stage.search.force_stop();
+    return kFailedObjective;
+  }
 }
 
 // Runs one stage from x, leaving its best point in x; its result, also when
-// it ended early by a stop or by rounding.
+// it ended early by a stop or by rounding. What an evaluation threw ends the
+// stage and is thrown on.
 nlopt::result RunStage(Stage& stage, const FitSettings& settings, std::vector<double>& x) {
   std::vector<double> low;
   std::vector<double> high;
@@ -164,13 +175,16 @@ nlopt::result RunStage(Stage& stage, const FitSettings& settings, std::vector<do
   stage.search.set_upper_bounds(high);
   stage.search.set_min_objective(StageObjective, &stage);
   double best = 0;
+  nlopt::result result = nlopt::FORCED_STOP;
   try {
-    return stage.search.optimize(x, best);
+    result = stage.search.optimize(x, best);
   } catch (const nlopt::forced_stop&) {
-    return nlopt::FORCED_STOP;
+    result = nlopt::FORCED_STOP;
   } catch (const nlopt::roundoff_limited&) {
-    return nlopt::ROUNDOFF_LIMITED;
+    result = nlopt::ROUNDOFF_LIMITED;
   }
+  if (stage.error) std::rethrow_exception(stage.error);
+  return result;
 }
 
 std::vector<double> StartPoint(const FitSettings& settings) {

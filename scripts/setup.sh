@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests, the slow
 # checks (GCC's sanitizer runtimes, clang and its runtimes for the fuzz
-# targets, clang-format) and the window need and the machine lacks. With --cluster, also what the README's
-# cluster recipes need: a single-node Slurm, munge and GNU parallel. Safe to
-# run again: it installs nothing that is already there.
+# targets, clang-format, git) and the window need and the machine lacks.
+# With --cluster, also what the README's cluster recipes need: a single-node
+# Slurm, munge and GNU parallel. Safe to run again: it installs nothing that
+# is already there.
 set -euo pipefail
 
 packages=(

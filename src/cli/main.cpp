@@ -1,5 +1,5 @@
-// inhibition-sim: reaction series and replays of the inhibition model from
-// the command line. See inhibition-sim --help.
+// inhibition-sim: series, sweeps, replays, summaries and fits of the
+// inhibition model from the command line. See inhibition-sim --help.
 
 #include <unistd.h>
 

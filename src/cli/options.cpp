@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/round_trip_text.h"
 #include "study/common/data_text.h"
 #include "study/engine/precision.h"
 #include "study/engine/run_limits.h"
@@ -366,23 +367,24 @@ CLI::App& AddCommand(CLI::App& app, Options& options, Command command,
   return added;
 }
 
-constexpr std::string_view kSeriesDescription =
-    "Runs S independent series of N chained reactions, each series as \"Begin new "
-    "RT series\" followed by N clicks of \"Start Reaction Time\": its first reaction "
-    "starts at y0, each later one where the previous one completed. Writes CSV, "
-    "one row per reaction:\n"
-    "  "
-    "series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean\n"
-    "Numbers use \".\" and read back exactly. A summary goes to standard error: the "
-    "number of reactions, the mean, standard deviation, minimum, quantiles 0.1, "
-    "0.3, 0.5, 0.7 and 0.9 (linear between order statistics, as numpy's and R's "
-    "default) and maximum of their reaction times, the stationary mean and the "
-    "seed.\n"
-    "Memory: the exact quantiles keep every reaction time of the run, 8 bytes a "
-    "reaction (S x N x 8 bytes), besides at most 32 MiB of rows held for writing.";
+std::string SeriesDescription() {
+  return "Runs S independent series of N chained reactions, each series as \"Begin new "
+         "RT series\" followed by N clicks of \"Start Reaction Time\": its first reaction "
+         "starts at y0, each later one where the previous one completed. Writes CSV, "
+         "one row per reaction:\n"
+         "  "
+         "series,reaction,reaction_time,start_level,completion_level,passes,stationary_mean\n"
+         "Numbers use \".\" and read back exactly. A summary goes to standard error: the "
+         "number of reactions, the mean, standard deviation, minimum, quantiles " +
+         QuantileLevelsText() +
+         " (linear between order statistics, as numpy's and R's default) and maximum of their "
+         "reaction times, the stationary mean and the seed.\n"
+         "Memory: the exact quantiles keep every reaction time of the run, 8 bytes a "
+         "reaction (S x N x 8 bytes), besides at most 32 MiB of rows held for writing.";
+}
 
 void AddSeriesCommand(CLI::App& app, Options& options) {
-  CLI::App& series = AddCommand(app, options, Command::Series, kSeriesDescription);
+  CLI::App& series = AddCommand(app, options, Command::Series, SeriesDescription());
   AddParameterOptions(series, options, kOneText);
   AddRunOptions(series, options,
                 "Seed of the run, from 0 to 4294967295: the same seed gives the same output "
@@ -501,59 +503,72 @@ void AddSummarizeCommand(CLI::App& app, Options& options) {
   AddSummaryOption(summarize, options);
 }
 
-constexpr std::string_view kFitDescription =
-    "Fits the free parameters to observed reaction times by simulation. Reads CSV "
-    "with a header line from the files in their order: the times in the column "
-    "--column, and the rows grouped into sessions by --group, each session a series "
-    "of chained reactions from y0 in file order (series' own rows fit as they are). "
-    "Each evaluation simulates sessions of the same lengths, repeated until they "
-    "hold at least --simulations reactions, each reaction with draws of its own "
-    "from the same seed at every evaluation, and scores them by the quantile-bin "
-    "G2 (bins cut at the data's quantiles 0.1, 0.3, 0.5, 0.7 and 0.9, and one "
-    "below the shortest time) plus a chi-square term for the autocorrelations "
-    "of reaction times within a session at lags 1 to 10, (r_model - r_data)' "
-    "(V_data + V_model)^-1 (r_model - r_data) with V Bartlett's covariance of "
-    "sample autocorrelations from the data's, over the pairs. The search runs NLopt's "
-    "CRS2 over the bounds, then Subplex from its best point, from the start texts "
-    "and again from the best point while that improves, on the logarithms of the "
-    "parameters (y0 as it is); then polishes the estimate by Subplex on four times "
-    "the simulations, since the objective is rough on a small scale, with the "
-    "dependence term extended to the autocorrelations at lags 1 to 20 and the "
-    "correlations of times with squared deviations 1 to 10 reactions before and "
-    "after them, the 40 statistics weighed by their covariance over 400 data sets "
-    "simulated at the search's estimate. Writes one "
-    "CSV row:\n"
-    "  A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,\n"
-    "  lag1_model,reactions,simulated_reactions,evaluations,seed,status\n"
-    "with the texts at the estimate (a free parameter's in the shortest text that "
-    "reads back), and with --bootstrap, for each free parameter P, P_se, P_low, "
-    "P_high, and bootstrap_replicates. The status is \"converged\", \"evaluation "
-    "limit\", \"starts disagree: ...\" (the best two starts ended 1 or more apart in "
-    "objective), \"stopped\" (SIGINT or SIGTERM: the best estimate so far) or "
-    "\"failed: ...\". at_bound names the free parameters whose estimate lies within 1 % of "
-    "its range (on the search's scale) from a bound; k is the number of free parameters, "
-    "g2_aic = g2 + 2 k and g2_bic = g2 + k ln(reactions), for comparing models on the same "
-    "bins. The same data, options and seed give the same bytes whatever "
-    "--jobs is.";
+// The figures of the search come from the constants it runs with.
+std::string FitDescription() {
+  return "Fits the free parameters to observed reaction times by simulation. Reads CSV "
+         "with a header line from the files in their order: the times in the column "
+         "--column, and the rows grouped into sessions by --group, each session a series "
+         "of chained reactions from y0 in file order (series' own rows fit as they are). "
+         "Each evaluation simulates sessions of the same lengths, repeated until they "
+         "hold at least --simulations reactions, each reaction with draws of its own "
+         "from the same seed at every evaluation, and scores them by the quantile-bin "
+         "G2 (bins cut at the data's quantiles " +
+         QuantileLevelsText() +
+         ", and one below the shortest time) plus a chi-square term for the "
+         "autocorrelations of reaction times within a session at lags 1 to " +
+         std::to_string(kComparedLags) +
+         ", (r_model - r_data)' (V_data + V_model)^-1 (r_model - r_data) with V Bartlett's "
+         "covariance of sample autocorrelations from the data's, over the pairs. The search "
+         "runs NLopt's CRS2 over the bounds, then Subplex from its best point, from the start "
+         "texts and again from the best point while that improves, on the logarithms of the "
+         "parameters (y0 as it is); then polishes the estimate by Subplex on " +
+         std::to_string(kPolishSimulationsFactor) +
+         " times the simulations, since the objective is rough on a small scale, with the "
+         "dependence term extended to the autocorrelations at lags 1 to " +
+         std::to_string(kDependenceLags) +
+         " and the correlations of times with squared deviations 1 to " +
+         std::to_string(kCrossLags) + " reactions before and after them, the " +
+         std::to_string(kDependenceStatistics) + " statistics weighed by their covariance over " +
+         std::to_string(kDependenceReplicates) +
+         " data sets simulated at the search's estimate. Writes one CSV row:\n"
+         "  A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,\n"
+         "  lag1_model,reactions,simulated_reactions,evaluations,seed,status\n"
+         "with the texts at the estimate (a free parameter's in the shortest text that "
+         "reads back), and with --bootstrap, for each free parameter P, P_se, P_low, "
+         "P_high, and bootstrap_replicates. The status is \"converged\", \"evaluation "
+         "limit\", \"starts disagree: ...\" (the best two starts ended " +
+         RoundTrip(kStartsAgreement) +
+         " or more apart in objective), \"stopped\" (SIGINT or SIGTERM: the best estimate so "
+         "far) or \"failed: ...\". at_bound names the free parameters whose estimate lies "
+         "within " +
+         PercentText(kAtBoundShare) +
+         " of its range (on the search's scale) from a bound; k is the number of free "
+         "parameters, g2_aic = g2 + 2 k and g2_bic = g2 + k ln(reactions), for comparing "
+         "models on the same bins. The same data, options and seed give the same bytes "
+         "whatever --jobs is.";
+}
 
 void AddFitCommand(CLI::App& app, Options& options) {
-  CLI::App& fit = AddCommand(app, options, Command::Fit, kFitDescription);
+  CLI::App& fit = AddCommand(app, options, Command::Fit, FitDescription());
   AddParameterOptions(fit, options, [](std::string_view label, std::string_view startText) {
     return "The text of the " + std::string(label) + " edit (start text " + std::string(startText) +
            "): the fixed value, or where the search of a free one starts";
   });
   fit.add_option("--data", options.dataPaths,
                  Described("Files of observed reaction times, \"-\" for standard input: CSV "
-                           "with a header line, numbers with \".\", lines at most 1024 bytes, "
-                           "at least 50 times in all, each from 0 to 1e60"))
+                           "with a header line, numbers with \".\", lines at most " +
+                           std::to_string(kLongestLine) + " bytes, at least " +
+                           std::to_string(kFewestFitTimes) + " times in all, each from 0 to 1e60"))
       ->type_name("FILE")
       ->required();
   fit.add_option("--column", options.dataColumns.time,
-                 Described("The column of the reaction times (default reaction_time)"))
+                 Described("The column of the reaction times (default " + DataColumns{}.time + ")"))
       ->type_name("NAME");
   fit.add_option("--group", options.dataColumns.group,
                  Described("The column, or columns such as session,block, whose texts group "
-                           "rows into sessions (default series, where the header has it; "
+                           "rows into sessions (default " +
+                           std::string(kDefaultGroupColumn) +
+                           ", where the header has it; "
                            "without it each file is one session). A group whose rows come "
                            "again after another group's is chained on, with a warning"))
       ->type_name("NAMES");
@@ -596,7 +611,8 @@ void AddFitCommand(CLI::App& app, Options& options) {
                  Described("Independent starts of the search, each a global stage from a stream "
                            "of its own and local searches, with --evaluations each; the best "
                            "is polished, and the status is \"converged\" only when the best "
-                           "two end less than 1 apart in objective (default " +
+                           "two end less than " +
+                           RoundTrip(kStartsAgreement) + " apart in objective (default " +
                            std::to_string(study::kDefaultFitStarts) + ")"))
       ->type_name("N")
       ->check(WholeNumber(1, kMostFitStarts));
@@ -618,10 +634,12 @@ void AddFitCommand(CLI::App& app, Options& options) {
                            std::to_string(kDefaultFitSimulations) + ")"))
       ->type_name("N")
       ->check(WholeNumber(1, std::uint64_t{1} << 32));
-  fit.add_option("--evaluations", options.evaluations,
-                 Described("Evaluations of the search, at most: 60 % global, the rest local, "
-                           "then a fifth as many again polishing (default " +
-                           std::to_string(kDefaultFitEvaluations) + ")"))
+  fit.add_option(
+         "--evaluations", options.evaluations,
+         Described("Evaluations of the search, at most: " + PercentText(kGlobalShare) +
+                   " global, the rest local, then up to " + PercentText(kPolishEvaluationsShare) +
+                   " as many again polishing (default " + std::to_string(kDefaultFitEvaluations) +
+                   ")"))
       ->type_name("N")
       ->check(WholeNumber<std::int32_t>(2));
   fit.add_option("--seed", options.seed,
@@ -646,7 +664,8 @@ void AddFitCommand(CLI::App& app, Options& options) {
                  Described("Also B data sets simulated at the estimate with the data's sessions, "
                            "each refitted by the local search: standard errors, and 95 % "
                            "intervals of the estimate give or take t(0.975, B - 1) of them; B is 0 "
-                           "(none, the default) or at least 2"))
+                           "(none, the default) or at least " +
+                           std::to_string(kFewestBootstrapReplicates)))
       ->type_name("B")
       ->check(kBootstrapReplicates);
   fit.add_option("--plot", options.plotPath,

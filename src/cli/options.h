@@ -33,17 +33,17 @@ struct Options {
   enum class Help { None, Overview, OfCommand };
   Help help = Help::None;
   study::ParameterTexts parameterTexts;
-  std::optional<std::string> decimalSeparator;  // none: the locale's
-  std::optional<std::string> outputPath;        // none: standard output, also for "-"
-  std::int64_t maxPasses = kDefaultMaxPasses;
+  std::optional<std::string> decimalSeparator;      // none: the locale's
+  std::optional<std::string> outputPath;            // none: standard output, also for "-"
+  std::int64_t maxPasses = kDefaultMaxPasses;       // series, sweep, replay; fit: fitMaxPasses
   std::optional<double> maxSeconds = std::nullopt;  // none: no wall-clock limit
   study::Precision precision =
       study::Precision::Extended;  // series, sweep, fit; replay: extended only
   // series
-  std::uint32_t seriesCount = 1;
-  std::int32_t reactionsPerSeries = 100;
-  std::optional<std::uint32_t> seed;  // none: from the clock
-  std::optional<unsigned> jobs;       // none: one per core
+  std::uint32_t seriesCount = 1;          // also sweep: at each point
+  std::int32_t reactionsPerSeries = 100;  // also sweep
+  std::optional<std::uint32_t> seed;      // also sweep and fit; none: from the clock
+  std::optional<unsigned> jobs;           // also sweep and fit; none: one per core
   std::optional<std::string> tracePath;
   std::optional<std::string> summaryPath;    // series, summarize: the summary as CSV
   study::Shard shard;                        // series, sweep: the block of the run to run

@@ -22,8 +22,6 @@ namespace {
 
 using namespace py::literals;
 
-// As many as the command line's --starts takes.
-
 // The free parameters as the command's list: a text as it is, a sequence of
 // labels joined with ",".
 std::string FreeText(const py::object& free) {
@@ -183,10 +181,11 @@ FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
   const study::ObservedTimes observed = ObservedDataOf(data, options.data);
   const auto replicates = static_cast<std::uint32_t>(
       WholeIn("bootstrap", options.bootstrap, 0, std::numeric_limits<std::uint32_t>::max()));
-  if (replicates == 1) {
+  if (replicates > 0 && replicates < study::kFewestBootstrapReplicates) {
     throw py::value_error("bootstrap needs 0 (no bootstrap) or a whole number from " +
-                          std::to_string(study::kFewestBootstrapReplicates) +
-                          " to 4294967295, not 1");
+                          std::to_string(study::kFewestBootstrapReplicates) + " to " +
+                          std::to_string(std::numeric_limits<std::uint32_t>::max()) + ", not " +
+                          std::to_string(replicates));
   }
   const study::FitSettings settings = SettingsOf(observed, options, parameters);
   study::CheckFitMemory(observed, settings.simulations);

@@ -1,5 +1,6 @@
-// The Python module "inhibition": the tool's series, sweeps, replays and
-// summaries as functions that take numbers or texts and return numpy arrays.
+// The Python module "inhibition": the tool's series, sweeps, replays,
+// summaries and fits as functions that take numbers or texts and return
+// numpy arrays and result classes.
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -12,13 +13,16 @@
 
 #include "calls.h"
 #include "fit_call.h"
+#include "model/round_trip_text.h"
 #include "results.h"
+#include "study/common/data_text.h"
 #include "study/common/study_error.h"
 #include "study/engine/run_limits.h"
 #include "study/engine/simulated_sessions.h"
 #include "study/fit/fit.h"
 #include "study/fit/fit_objective.h"
 #include "study/fit/fit_space.h"
+#include "study/formats/summary_text.h"
 #include "study/stats/distribution.h"
 
 namespace py = pybind11;
@@ -222,122 +226,158 @@ constexpr const char* kSummarizeDoc =
     "TypeError\n"
     "    For times that are not real numbers.\n";
 
-constexpr const char* kFitDoc =
-    "Fits the free parameters to observed reaction times, as ``inhibition-sim fit``.\n"
-    "\n"
-    "Minimises the quantile-bin G² (bins cut at the scored times' 0.1, 0.3, 0.5, 0.7 and\n"
-    "0.9 quantiles) plus a chi-square term of the autocorrelations at lags 1 to 10 within\n"
-    "sessions (or the G² alone, with objective=\"quantiles\"), from `starts` independent\n"
-    "starts, then polishes the best by a local search on four times the simulations,\n"
-    "comparing the autocorrelations at lags 1 to 20 and also the correlations of times\n"
-    "with squared deviations at lags 1 to 10. The start texts and default ranges are\n"
-    "rescaled to the data's time unit, so that times in seconds or milliseconds fit\n"
-    "alike. The same data, options and seed give the same result whatever `jobs` is.\n"
-    "\n"
-    "What the command tells on standard error is a FitWarning: rows of a group that\n"
-    "come again after other groups' rows, and free parameters at a bound of their\n"
-    "ranges, with what to do about them.\n"
-    "\n"
-    "Parameters\n"
-    "----------\n"
-    "data : array_like, pandas.DataFrame, str, os.PathLike or list of paths\n"
-    "    The reaction times, trial by trial: an array (numpy, a pandas column, a list); a\n"
-    "    DataFrame, whose columns `column`, `group` and `scored` name; or the path of a CSV\n"
-    "    file (or a list of paths) read as the command's --data. A scored trial's time is a\n"
-    "    finite number above 0; an unscored one's is not read (it may be NaN).\n"
-    "sessions : array_like, optional\n"
-    "    With an array only: a label for each time (such as ``df.series``); times with\n"
-    "    the same label form one session of chained reactions from y0, in the order of\n"
-    "    their first times. None: one session.\n"
-    "column : str, optional\n"
-    "    With a file or a DataFrame only: the column of the times; None: reaction_time.\n"
-    "group : str or list of str, optional\n"
-    "    With a file or a DataFrame only: the column grouping rows into sessions, or\n"
-    "    several, as ``[\"session\", \"block\"]`` or the command's ``\"session,block\"``\n"
-    "    (rows with the same values in all of them form a session); None: series, where\n"
-    "    present.\n"
-    "scored : str or array_like of bool, optional\n"
-    "    Which trials the objective scores: with a file or a DataFrame, the name of a\n"
-    "    column holding 1 (or True) for them and 0 (or False) for trials that are only\n"
-    "    simulated in the chain, such as errors, outliers and warm-ups; with an array, a\n"
-    "    flag for each time. Simulated sessions keep the data's pattern. None: every\n"
-    "    trial scored.\n"
-    "min_time : float, optional\n"
-    "    Times shorter than this are chained but not scored: anticipations would\n"
-    "    otherwise cap A, whose range ends at the shortest scored time.\n"
-    "free : str or list of str, default \"A,a0,c1,c0\"\n"
-    "    The parameters estimated, by label. a1, a0, M and y0 scale together, so at most\n"
-    "    three of them may be free.\n"
-    "bounds : str or dict of str to (float, float), optional\n"
-    "    The ranges searched, in the data's time unit: \"c1=0.01:100,A=1:5\" or\n"
-    "    {\"c1\": (0.01, 100)}; None: the command's defaults.\n"
-    "time_scale : float, optional\n"
-    "    The data's time unit against the start texts', s: the texts not given and the\n"
-    "    default ranges are rescaled by it (A, M and y0 times s, c1 and c0 divided by s).\n"
-    "    None: the power of ten 10^k whose decade from 2 10^k to 20 10^k holds the\n"
-    "    scored times' median (0.1 for seconds, 100 for milliseconds, 1 for the model's\n"
-    "    own times); 1 takes the texts as they are.\n"
-    "simulations : int, default 20000\n"
-    "    Reactions simulated at each evaluation, at least, in sessions designed like the\n"
-    "    data's, with the same seed at every evaluation; the polishing search simulates\n"
-    "    four times as many.\n"
-    "evaluations : int, default 1000\n"
-    "    Evaluations of each start at most: 60 % global (CRS2), the rest local (Subplex);\n"
-    "    then up to a fifth as many again polishing the estimate.\n"
-    "starts : int, default 3\n"
-    "    Independent starts of the search, 1 to 100, each from a stream of its own; the\n"
-    "    status is \"converged\" only when the best two end less than 1 apart in\n"
-    "    objective.\n"
-    "objective : {\"quantiles-and-dependence\", \"quantiles\"}, default "
-    "\"quantiles-and-dependence\"\n"
-    "    What is minimised: the G² and the dependence term, or the G² alone (the\n"
-    "    dependence term is still reported).\n" INHIBITION_SEED_DOC
-    "jobs : int, optional\n"
-    "    Threads, 1 to 1024; None: one per core.\n" INHIBITION_PRECISION_DOC
-    "max_passes : int, default 1000\n"
-    "    Passes of a simulated reaction at most; a parameter set whose reactions need more\n"
-    "    scores as not fitting.\n"
-    "bootstrap : int, default 0\n"
-    "    B > 0: B data sets simulated at the estimate, each refitted: standard errors and\n"
-    "    95 % intervals.\n" INHIBITION_PARAMETERS_DOC
-    "    The fixed parameters' values, and where the search of the free ones starts; texts\n"
-    "    that draw the window's messages are refused as by `series`.\n"
-    "\n"
-    "Returns\n"
-    "-------\n"
-    "FitResult\n"
-    "    The command's row by name: `estimates` by label, every parameter's `texts`, the\n"
-    "    objective and its parts, counts, seed, status, `at_bound`, the information\n"
-    "    criteria, the starts' spread, the time scale and what was fitted; with a\n"
-    "    bootstrap `standard_errors` and `intervals`; and `fitted_times` simulated at the\n"
-    "    estimate, at the places of the data's scored trials.\n"
-    "\n"
-    "Warns\n"
-    "-----\n"
-    "FitWarning\n"
-    "    For rows of a group that come again after another group's, and for each free\n"
-    "    parameter at a bound.\n"
-    "\n"
-    "Raises\n"
-    "------\n"
-    "TypeError\n"
-    "    For data that are neither real numbers, a DataFrame nor paths.\n"
-    "ValueError\n"
-    "    For bad data, parameters or options.\n"
-    "OSError\n"
-    "    For a file that cannot be read.\n"
-    "ReactionError\n"
-    "    When no parameter set in the bounds gave reactions for every session.\n"
-    "\n"
-    "Examples\n"
-    "--------\n"
-    ">>> data = inhibition.series(series=2, reactions=1000, seed=7, a0=1.25).to_frame()\n"
-    ">>> fit = inhibition.fit(data, seed=1)  # doctest: +SKIP\n"
-    ">>> fit.to_frame()  # doctest: +SKIP\n"
-    ">>> rr = pandas.read_csv(\"rr98.csv\").query('id == \"jf\" and instruction == \"speed\"')\n"
-    ">>> scored = rr.correct & ~rr.outlier\n"
-    ">>> fit = inhibition.fit(rr.assign(scored=scored), column=\"rt\", scored=\"scored\",\n"
-    "...                       group=[\"session\", \"block\"], seed=1)  # doctest: +SKIP\n";
+// The figures of the search come from the constants it runs with.
+std::string FitDoc() {
+  using std::to_string;
+  return "Fits the free parameters to observed reaction times, as ``inhibition-sim fit``.\n"
+         "\n"
+         "Minimises the quantile-bin G² (bins cut at the scored times' " +
+         study::QuantileLevelsText() +
+         "\n"
+         "quantiles) plus a chi-square term of the autocorrelations at lags 1 to " +
+         to_string(study::kComparedLags) +
+         " within\n"
+         "sessions (or the G² alone, with objective=\"quantiles\"), from `starts` independent\n"
+         "starts, then polishes the best by a local search on " +
+         to_string(study::kPolishSimulationsFactor) +
+         " times the simulations,\n"
+         "comparing the autocorrelations at lags 1 to " +
+         to_string(study::kDependenceLags) +
+         " and also the correlations of times\n"
+         "with squared deviations at lags 1 to " +
+         to_string(study::kCrossLags) +
+         ". The start texts and default ranges are\n"
+         "rescaled to the data's time unit, so that times in seconds or milliseconds fit\n"
+         "alike. The same data, options and seed give the same result whatever `jobs` is.\n"
+         "\n"
+         "What the command tells on standard error is a FitWarning: rows of a group that\n"
+         "come again after other groups' rows, and free parameters at a bound of their\n"
+         "ranges, with what to do about them.\n"
+         "\n"
+         "Parameters\n"
+         "----------\n"
+         "data : array_like, pandas.DataFrame, str, os.PathLike or list of paths\n"
+         "    The reaction times, trial by trial: an array (numpy, a pandas column, a list); a\n"
+         "    DataFrame, whose columns `column`, `group` and `scored` name; or the path of a CSV\n"
+         "    file (or a list of paths) read as the command's --data. A scored trial's time is a\n"
+         "    finite number above 0; an unscored one's is not read (it may be NaN).\n"
+         "sessions : array_like, optional\n"
+         "    With an array only: a label for each time (such as ``df.series``); times with\n"
+         "    the same label form one session of chained reactions from y0, in the order of\n"
+         "    their first times. None: one session.\n"
+         "column : str, optional\n"
+         "    With a file or a DataFrame only: the column of the times; None: reaction_time.\n"
+         "group : str or list of str, optional\n"
+         "    With a file or a DataFrame only: the column grouping rows into sessions, or\n"
+         "    several, as ``[\"session\", \"block\"]`` or the command's ``\"session,block\"``\n"
+         "    (rows with the same values in all of them form a session); None: series, where\n"
+         "    present.\n"
+         "scored : str or array_like of bool, optional\n"
+         "    Which trials the objective scores: with a file or a DataFrame, the name of a\n"
+         "    column holding 1 (or True) for them and 0 (or False) for trials that are only\n"
+         "    simulated in the chain, such as errors, outliers and warm-ups; with an array, a\n"
+         "    flag for each time. Simulated sessions keep the data's pattern. None: every\n"
+         "    trial scored.\n"
+         "min_time : float, optional\n"
+         "    Times shorter than this are chained but not scored: anticipations would\n"
+         "    otherwise cap A, whose range ends at the shortest scored time.\n"
+         "free : str or list of str, default \"" +
+         std::string(study::kDefaultFreeParameters) +
+         "\"\n"
+         "    The parameters estimated, by label. a1, a0, M and y0 scale together, so at most\n"
+         "    three of them may be free.\n"
+         "bounds : str or dict of str to (float, float), optional\n"
+         "    The ranges searched, in the data's time unit: \"c1=0.01:100,A=1:5\" or\n"
+         "    {\"c1\": (0.01, 100)}; None: the command's defaults.\n"
+         "time_scale : float, optional\n"
+         "    The data's time unit against the start texts', s: the texts not given and the\n"
+         "    default ranges are rescaled by it (A, M and y0 times s, c1 and c0 divided by s).\n"
+         "    None: the power of ten 10^k whose decade from 2 10^k to 20 10^k holds the\n"
+         "    scored times' median (0.1 for seconds, 100 for milliseconds, 1 for the model's\n"
+         "    own times); 1 takes the texts as they are.\n"
+         "simulations : int, default " +
+         to_string(study::kDefaultFitSimulations) +
+         "\n"
+         "    Reactions simulated at each evaluation, at least, in sessions designed like the\n"
+         "    data's, with the same seed at every evaluation; the polishing search simulates\n"
+         "    " +
+         to_string(study::kPolishSimulationsFactor) +
+         " times as many.\n"
+         "evaluations : int, default " +
+         to_string(study::kDefaultFitEvaluations) +
+         "\n"
+         "    Evaluations of each start at most: " +
+         study::PercentText(study::kGlobalShare) +
+         " global (CRS2), the rest local (Subplex);\n"
+         "    then up to " +
+         study::PercentText(study::kPolishEvaluationsShare) +
+         " as many again polishing the estimate.\n"
+         "starts : int, default " +
+         to_string(study::kDefaultFitStarts) +
+         "\n"
+         "    Independent starts of the search, 1 to " +
+         to_string(study::kMostFitStarts) +
+         ", each from a stream of its own; the\n"
+         "    status is \"converged\" only when the best two end less than " +
+         RoundTrip(study::kStartsAgreement) +
+         " apart in\n"
+         "    objective.\n"
+         "objective : {\"quantiles-and-dependence\", \"quantiles\"}, default "
+         "\"quantiles-and-dependence\"\n"
+         "    What is minimised: the G² and the dependence term, or the G² alone (the\n"
+         "    dependence term is still reported).\n" INHIBITION_SEED_DOC
+         "jobs : int, optional\n"
+         "    Threads, 1 to 1024; None: one per core.\n" INHIBITION_PRECISION_DOC
+         "max_passes : int, default " +
+         to_string(study::kDefaultFitMaxPasses) +
+         "\n"
+         "    Passes of a simulated reaction at most; a parameter set whose reactions need more\n"
+         "    scores as not fitting.\n"
+         "bootstrap : int, default 0\n"
+         "    B >= " +
+         to_string(study::kFewestBootstrapReplicates) +
+         ": B data sets simulated at the estimate, each refitted: standard errors and\n"
+         "    95 % intervals.\n" INHIBITION_PARAMETERS_DOC
+         "    The fixed parameters' values, and where the search of the free ones starts; texts\n"
+         "    that draw the window's messages are refused as by `series`.\n"
+         "\n"
+         "Returns\n"
+         "-------\n"
+         "FitResult\n"
+         "    The command's row by name: `estimates` by label, every parameter's `texts`, the\n"
+         "    objective and its parts, counts, seed, status, `at_bound`, the information\n"
+         "    criteria, the starts' spread, the time scale and what was fitted; with a\n"
+         "    bootstrap `standard_errors` and `intervals`; and `fitted_times` simulated at the\n"
+         "    estimate, at the places of the data's scored trials.\n"
+         "\n"
+         "Warns\n"
+         "-----\n"
+         "FitWarning\n"
+         "    For rows of a group that come again after another group's, and for each free\n"
+         "    parameter at a bound.\n"
+         "\n"
+         "Raises\n"
+         "------\n"
+         "TypeError\n"
+         "    For data that are neither real numbers, a DataFrame nor paths.\n"
+         "ValueError\n"
+         "    For bad data, parameters or options.\n"
+         "OSError\n"
+         "    For a file that cannot be read.\n"
+         "ReactionError\n"
+         "    When no parameter set in the bounds gave reactions for every session.\n"
+         "\n"
+         "Examples\n"
+         "--------\n"
+         ">>> data = inhibition.series(series=2, reactions=1000, seed=7, a0=1.25).to_frame()\n"
+         ">>> fit = inhibition.fit(data, seed=1)  # doctest: +SKIP\n"
+         ">>> fit.to_frame()  # doctest: +SKIP\n"
+         ">>> rr = pandas.read_csv(\"rr98.csv\").query('id == \"jf\" and instruction == "
+         "\"speed\"')\n"
+         ">>> scored = rr.correct & ~rr.outlier\n"
+         ">>> fit = inhibition.fit(rr.assign(scored=scored), column=\"rt\", scored=\"scored\",\n"
+         "...                       group=[\"session\", \"block\"], seed=1)  # doctest: +SKIP\n";
+}
 
 #undef INHIBITION_SEED_DOC
 #undef INHIBITION_PRECISION_DOC
@@ -419,7 +459,7 @@ void AddFunctions(py::module_& module) {
                            .decimalSeparator = std::move(decimalSeparator)},
                           parameters);
       },
-      kFitDoc, "data"_a, py::kw_only(), "sessions"_a = py::none(), "column"_a = py::none(),
+      FitDoc().c_str(), "data"_a, py::kw_only(), "sessions"_a = py::none(), "column"_a = py::none(),
       "group"_a = py::none(), "scored"_a = py::none(), "min_time"_a = py::none(),
       "free"_a = std::string(study::kDefaultFreeParameters), "bounds"_a = py::none(),
       "time_scale"_a = py::none(), "simulations"_a = Whole(study::kDefaultFitSimulations),

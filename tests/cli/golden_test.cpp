@@ -1,6 +1,8 @@
 // Bytes pinned: small runs of every command against outputs kept in
 // tests/golden/, so that a change to the model, the seeds, the draws or the
-// texts that alters any published result fails here first.
+// texts that alters any published result fails here first. A kept output is
+// rewritten only on purpose, by running its case's command line. The
+// inputs of summarize and fit are kept outputs of series.
 
 #include <gtest/gtest.h>
 
@@ -84,7 +86,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "0.5\n0.25\n0.7\n0.1\n0.9\n0.3\n0.99\n0.01\n",
                    "replay-above-M.txt",
                    "",
-                   {}}),
+                   {}},
+        GoldenCase{"SummarizeOfTwoRunsTogether",
+                   {"summarize", kGolden + "/series.csv", kGolden + "/series-extreme.csv",
+                    "--summary", "@/summarize.csv"},
+                   "",
+                   "summarize.txt",
+                   "",
+                   {"summarize.csv"}},
+        // A fit of a few evaluations on few simulations, with its bootstrap and
+        // plot; the data on standard input, since the plot names its source.
+        GoldenCase{"ShortFitWithBootstrapAndPlot",
+                   {"fit",
+                    "--data",
+                    "-",
+                    "--free",
+                    "a0,c0",
+                    "--bounds",
+                    "a0=0.3:3,c0=0.1:2",
+                    "--seed",
+                    "5",
+                    "--evaluations",
+                    "30",
+                    "--simulations",
+                    "300",
+                    "--bootstrap",
+                    "2",
+                    "--jobs",
+                    "2",
+                    "--output",
+                    "@/fit.csv",
+                    "--plot",
+                    "@/fit-plot.svg"},
+                   ReadFile(kGolden + "/series.csv"),
+                   "",
+                   "fit-stderr.txt",
+                   {"fit.csv", "fit-plot.svg"}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

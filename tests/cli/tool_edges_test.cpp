@@ -316,17 +316,18 @@ struct Starved {
 
 class StarvedRuns : public Edges, public ::testing::WithParamInterface<Starved> {};
 
-// AddressSanitizer maps terabytes of shadow memory as the program starts,
-// which no limit of the address space leaves it.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kAddressSanitizer = true;
+// AddressSanitizer and ThreadSanitizer map terabytes of shadow memory as the
+// program starts, which no limit of the address space leaves them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kShadowMemory = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kShadowMemory = false;
 #endif
 
 TEST_P(StarvedRuns, EndInOneLine) {
-  if (kAddressSanitizer && GetParam().before.find("ulimit -v") != std::string::npos) {
-    GTEST_SKIP() << "AddressSanitizer cannot start under a limit of the address space";
+  if (kShadowMemory && GetParam().before.find("ulimit -v") != std::string::npos) {
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot be mapped under a limit of the address "
+                    "space";
   }
   EXPECT_EQ(Start(GetParam().arguments, GetParam().before), kExitFailed);
   const std::vector<std::string> lines = testing::Run::Lines(Err());

@@ -4,6 +4,7 @@ arguments."""
 import ast
 import dataclasses
 import pathlib
+import re
 
 import inhibition
 
@@ -36,6 +37,40 @@ def test_the_stubs_give_each_function_the_modules_own_arguments():
         stub_arguments = [a.arg for a in stub.args.posonlyargs + stub.args.args
                           + stub.args.kwonlyargs]
         assert stub_arguments[:len(module_arguments)] == module_arguments, name
+
+
+def signature_defaults(name):
+    """The defaults of a function's arguments, as pybind11's signature line
+    writes the values the module was given."""
+    signature = getattr(inhibition, name).__doc__.splitlines()[0]
+    defaults = {}
+    for argument in signature[signature.index("(") + 1:signature.rindex(")")].split(", "):
+        if " = " in argument:
+            label, default = argument.split(" = ")
+            defaults[label.split(":")[0].strip(" *")] = default
+    return defaults
+
+
+def literal(text):
+    try:
+        return ast.literal_eval(text)
+    except ValueError:
+        return text
+
+
+def test_the_stubs_and_docstrings_give_the_modules_own_defaults():
+    for name, stub in stub_definitions().items():
+        if not isinstance(stub, ast.FunctionDef):
+            continue
+        module = {label: literal(default) for label, default in signature_defaults(name).items()}
+        arguments = stub.args.args + stub.args.kwonlyargs
+        values = stub.args.defaults + stub.args.kw_defaults
+        for argument, value in zip(arguments[len(arguments) - len(values):], values):
+            if value is not None and ast.unparse(value) != "...":
+                assert ast.literal_eval(value) == module[argument.arg], (name, argument.arg)
+        documented = re.findall(r"(?m)^(\w+) : .*, default (.+)$", getattr(inhibition, name).__doc__)
+        for label, default in documented:
+            assert literal(default) == module[label], (name, label)
 
 
 def test_every_function_has_a_docstring():

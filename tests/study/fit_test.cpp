@@ -73,6 +73,23 @@ TEST(Fit, AStopEndsWithTheBestEstimateSoFar) {
   EXPECT_EQ(estimate.values.size(), 2u);
 }
 
+// An error inside an evaluation, such as threads that cannot be started,
+// leaves the fit as it is, its words kept: the search's library would
+// otherwise turn it into a failure of its own without them.
+TEST(Fit, AnErrorInAnEvaluationEndsTheFitAsItIs) {
+  const ObservedTimes data = SyntheticData("1", "0.5", 2, 100);
+  const auto failing = [](std::uint64_t evaluations, double) {
+    if (evaluations == 3) throw StudyError(StudyError::Cause::Run, "cannot start 2 jobs: no room");
+  };
+  try {
+    Fit(data, TwoFree(60, 1000), {.progress = failing});
+    ADD_FAILURE() << "the fit ended without the error";
+  } catch (const StudyError& error) {
+    EXPECT_STREQ(error.what(), "cannot start 2 jobs: no room");
+    EXPECT_EQ(error.cause(), StudyError::Cause::Run);
+  }
+}
+
 // The estimate's score is that of the polishing search's simulations (its
 // G² depends on them alone), and they are what FittedTimes and
 // FittedSessions give, so that a plot shows what was scored.

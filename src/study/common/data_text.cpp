@@ -174,4 +174,6 @@ std::string ValueText(double value, std::string_view decimalSeparator) {
   return text;
 }
 
+std::string PercentText(double share) { return std::to_string(std::lround(share * 100)) + " %"; }
+
 }  // namespace inhibition::study

@@ -27,6 +27,9 @@ std::string Quoted(std::string_view text);
 // it).
 std::string ValueText(double value, std::string_view decimalSeparator);
 
+// A share as the help texts write it: 0.6 as "60 %".
+std::string PercentText(double share);
+
 // Reads a whole text of decimal digits as a number from `least` to `most`.
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t least,
                                         std::uint64_t most);

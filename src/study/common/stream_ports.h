@@ -12,19 +12,9 @@
 
 namespace inhibition::study {
 
-// Prints each message on a line of its own, as the window shows it in a box.
-class StreamReporter : public MessageReporter {
- public:
-  explicit StreamReporter(std::ostream& out) : out_(out) {}
-  void Report(const std::string& message, ParameterId) override { out_ << message << '\n'; }
-
- private:
-  std::ostream& out_;
-};
-
-// Drops messages. The tool checks the texts once with a StreamReporter before
-// it runs any reaction; the check at each reaction reads the same texts and
-// would only repeat those messages.
+// Drops messages. The front ends check the texts once (CheckTexts) and show
+// its messages before they run any reaction; the check at each reaction
+// reads the same texts and would only repeat those messages.
 class RepeatedMessages : public MessageReporter {
  public:
   void Report(const std::string&, ParameterId) override {}

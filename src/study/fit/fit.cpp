@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <nlopt.hpp>
 #include <numeric>
@@ -28,12 +29,6 @@ constexpr double kStepTolerance = 1e-4;
 constexpr double kObjectiveTolerance = 1e-3;
 // The local search's first step, on the logarithms: 10 % of a value.
 constexpr double kFirstLocalStep = 0.1;
-constexpr double kGlobalShare = 0.6;
-// The data sets that give the polish the covariance of the dependence
-// statistics: ten for each of the 40 statistics (Hartlap's factor, 0.90
-// here, corrects the bias of the covariance's inverse), and for 2000 times
-// as many reactions as ten polishing evaluations simulate.
-constexpr std::size_t kDependenceReplicates = 400;
 // Added to the fit's seed for those data sets, so that they share no draws
 // with the simulations they weigh.
 constexpr std::uint32_t kDependenceSeedOffset = 0x5bd1e995u;
@@ -151,15 +146,25 @@ class Evaluations {
 struct Stage {
   nlopt::opt search;
   Evaluations* evaluations;
+  // What an evaluation threw: NLopt would turn it into a failure of its own,
+  // without its words.
+  std::exception_ptr error = nullptr;
 };
 
 double StageObjective(const std::vector<double>& x, std::vector<double>&, void* data) {
   Stage& stage = *static_cast<Stage*>(data);
-  return stage.evaluations->Evaluate(x, stage.search);
+  try {
+    return stage.evaluations->Evaluate(x, stage.search);
+  } catch (...) {
+    stage.error = std::current_exception();
+    stage.search.force_stop();
+    return kFailedObjective;
+  }
 }
 
 // Runs one stage from x, leaving its best point in x; its result, also when
-// it ended early by a stop or by rounding.
+// it ended early by a stop or by rounding. What an evaluation threw ends the
+// stage and is thrown on.
 nlopt::result RunStage(Stage& stage, const FitSettings& settings, std::vector<double>& x) {
   std::vector<double> low;
   std::vector<double> high;
@@ -171,13 +176,16 @@ nlopt::result RunStage(Stage& stage, const FitSettings& settings, std::vector<do
   stage.search.set_upper_bounds(high);
   stage.search.set_min_objective(StageObjective, &stage);
   double best = 0;
+  nlopt::result result = nlopt::FORCED_STOP;
   try {
-    return stage.search.optimize(x, best);
+    result = stage.search.optimize(x, best);
   } catch (const nlopt::forced_stop&) {
-    return nlopt::FORCED_STOP;
+    result = nlopt::FORCED_STOP;
   } catch (const nlopt::roundoff_limited&) {
-    return nlopt::ROUNDOFF_LIMITED;
+    result = nlopt::ROUNDOFF_LIMITED;
   }
+  if (stage.error) std::rethrow_exception(stage.error);
+  return result;
 }
 
 std::vector<double> StartPoint(const FitSettings& settings) {

@@ -8,6 +8,7 @@
 // polishing local search from the best point on more simulations.
 // Also a parametric bootstrap of the estimate.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -26,10 +27,17 @@ namespace inhibition::study {
 inline constexpr std::uint64_t kDefaultFitSimulations = 20000;
 // Evaluations of the two stages unless told otherwise.
 inline constexpr std::uint32_t kDefaultFitEvaluations = 1000;
+// The global stage's share of them, when it runs.
+inline constexpr double kGlobalShare = 0.6;
 // The polishing search after them: its simulations per evaluation, as a
 // multiple of theirs, and its evaluations at most, as a share of theirs.
 inline constexpr std::uint64_t kPolishSimulationsFactor = 4;
 inline constexpr double kPolishEvaluationsShare = 0.2;
+// The data sets that give the polish the covariance of the dependence
+// statistics: ten for each of the kDependenceStatistics (Hartlap's factor,
+// 0.90 here, corrects the bias of the covariance's inverse), and for 2000
+// times as many reactions as ten polishing evaluations simulate.
+inline constexpr std::size_t kDependenceReplicates = 400;
 // Independent starts of the search, each with its own global stage.
 inline constexpr std::uint32_t kDefaultFitStarts = 3;
 inline constexpr std::uint32_t kMostFitStarts = 100;
@@ -45,8 +53,8 @@ struct FitSettings {
   ParameterTexts texts;
   SimulationSettings simulation;
   std::uint64_t simulations = kDefaultFitSimulations;  // at least this many reactions
-  // Both stages together; the global stage takes 60 % when it runs. The
-  // polishing search takes up to kPolishEvaluationsShare of this beyond it.
+  // Both stages together; the global stage takes kGlobalShare when it runs.
+  // The polishing search takes up to kPolishEvaluationsShare of this beyond it.
   std::uint32_t evaluations = kDefaultFitEvaluations;
   bool global = true;  // false: the local search alone, from the start values
   // Each start runs the whole search (global and local stages, with

@@ -36,4 +36,13 @@ void AppendSummaryFields(std::string& out, const DistributionSummary& summary) {
   field(moments.stationaryMean);
 }
 
+std::string QuantileLevelsText() {
+  std::string text;
+  for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
+    if (i > 0) text += i + 1 < kQuantileLevels.size() ? ", " : " and ";
+    AppendRoundTrip(text, kQuantileLevels[i]);
+  }
+  return text;
+}
+
 }  // namespace inhibition::study

@@ -21,4 +21,7 @@ inline constexpr std::string_view kSummaryCsvHeader =
     "count,mean,standard_deviation,minimum,q10,q30,q50,q70,q90,maximum,stationary_mean";
 void AppendSummaryFields(std::string& out, const DistributionSummary& summary);
 
+// The quantile levels as the help texts list them: "0.1, 0.3, 0.5, 0.7 and 0.9".
+std::string QuantileLevelsText();
+
 }  // namespace inhibition::study

@@ -78,6 +78,9 @@ class AutocorrelationTarget {
 // kComparedLags, and the further lags still narrow c1.
 inline constexpr std::size_t kDependenceLags = 20;
 inline constexpr std::size_t kCrossLags = 10;
+// How many dependence statistics there are: an autocorrelation at each
+// dependence lag, and two cross moments at each cross lag.
+inline constexpr std::size_t kDependenceStatistics = kDependenceLags + 2 * kCrossLags;
 
 // The dependence statistics of sessions: the autocorrelations at lags 1 to
 // kDependenceLags (as AutocorrelationsOf), then for k = 1 to kCrossLags the
@@ -99,7 +102,7 @@ std::vector<double> DependenceStatisticsOf(const std::vector<std::vector<double>
 // the cross moments.
 class DependenceTarget {
  public:
-  // At least kDependenceLags + 2 kCrossLags + 3 replicates.
+  // At least kDependenceStatistics + 3 replicates.
   DependenceTarget(const std::vector<std::vector<double>>& data,
                    const std::vector<std::vector<std::vector<double>>>& replicates);
   // `dataPerModel`: the data's reaction times over the model's.

@@ -289,10 +289,11 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
                             if (stopSignals.Received() != 0) throw ReactionAbandoned{};
                             timeLimit.Check();
                           }};
+  ReplayText text(out);
   ReplayOutcome outcome;
   try {
     outcome =
-        Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, out, passes);
+        Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, text, passes);
   } catch (const ReactionAbandoned&) {
     Conclude(out, "output");
     return ReportStopped(console.err, stopSignals.Received());

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <span>
-#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "call_arguments.h"
@@ -163,7 +163,7 @@ ReplayResultObject RunReplayCall(const TimesLike& givenDraws, std::optional<doub
   const std::span<const double> given(draws.data(), static_cast<std::size_t>(draws.size()));
   CheckDraws(given);
   RefuseReportedTexts(texts, separator);
-  std::ostringstream out;
+  study::ReplayCollector collected;
   SignalWatch signals;
   study::ReactionTimeLimit timeLimit(maxSeconds);
   // Checked every 65536 passes: a stop asked for with Ctrl+C, and the time limit.
@@ -175,11 +175,11 @@ ReplayResultObject RunReplayCall(const TimesLike& givenDraws, std::optional<doub
   try {
     const py::gil_scoped_release withoutGil;
     timeLimit.Start();
-    outcome = study::Replay(texts, separator, given, start, out, {maxPasses, checkpoint});
+    outcome = study::Replay(texts, separator, given, start, collected, {maxPasses, checkpoint});
   } catch (const study::ReactionAbandoned&) {
     signals.RaiseIfRaised();
   }
-  ReplayResultObject result = ReplayResultOf(ReadReplay(out.str(), outcome.unusedDraws));
+  ReplayResultObject result = ReplayResultOf(std::move(collected.record), outcome.unusedDraws);
   if (outcome.failure) RaiseReactionError(*outcome.failure, result);
   return result;
 }

@@ -57,7 +57,55 @@ ReplayRun RunOnce(const ParameterInput& texts, std::string_view decimalSeparator
   return run;
 }
 
+// The trace lines of a session, to a replay's sink.
+class TraceToSink : public TraceSink {
+ public:
+  explicit TraceToSink(ReplaySink& sink) : sink_(sink) {}
+  void Clear() override {}
+  void AppendLine(std::string_view line) override { sink_.TraceLine(line); }
+
+ private:
+  ReplaySink& sink_;
+};
+
+// The path's points in the chart's order, to a replay's sink.
+class PathToSink : public PointSeriesPort {
+ public:
+  explicit PathToSink(ReplaySink& sink) : sink_(sink) {}
+  void Clear() override {}
+  void AddXY(double x, double y) override { sink_.PathPoint(x, y); }
+
+ private:
+  ReplaySink& sink_;
+};
+
 }  // namespace
+
+void ReplayText::PathBegins() { out_ << "\nx,y\n"; }
+
+void ReplayText::PathPoint(double x, double y) {
+  line_.clear();
+  AppendRoundTrip(line_, x);
+  line_ += ',';
+  AppendRoundTrip(line_, y);
+  line_ += '\n';
+  out_ << line_;
+}
+
+void ReplayText::Completed(double reactionTime, double completionLevel) {
+  out_ << "\nreaction_time," << RoundTrip(reactionTime) << '\n'
+       << "completion_level," << RoundTrip(completionLevel) << '\n';
+}
+
+void ReplayCollector::PathPoint(double x, double y) {
+  record.x.push_back(x);
+  record.y.push_back(y);
+}
+
+void ReplayCollector::Completed(double reactionTime, double completionLevel) {
+  record.reactionTime = reactionTime;
+  record.completionLevel = completionLevel;
+}
 
 std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine) {
   std::vector<double> draws;
@@ -96,18 +144,16 @@ double GivenDraws::NextUniform() {
 
 ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
                      std::span<const double> draws, std::optional<double> startLevel,
-                     std::ostream& out, const PassBudget& passes) {
-  StreamedTrace trace(out);
+                     ReplaySink& sink, const PassBudget& passes) {
+  TraceToSink trace(sink);
   PathWindowCheck windowCheck(kPathWindow);
   RunOnce(texts, decimalSeparator, draws, startLevel, passes, &trace, &windowCheck);
-  out << "\nx,y\n";
-  OrderedPathWriter path(out, windowCheck.Holds() ? kPathWindow : SIZE_MAX);
+  sink.PathBegins();
+  PathToSink points(sink);
+  OrderedPathWriter path(points, windowCheck.Holds() ? kPathWindow : SIZE_MAX);
   const ReplayRun run = RunOnce(texts, decimalSeparator, draws, startLevel, passes, nullptr, &path);
   path.Flush();
-  if (!run.failure) {
-    out << "\nreaction_time," << RoundTrip(run.reactionTime) << '\n'
-        << "completion_level," << RoundTrip(run.completionLevel) << '\n';
-  }
+  if (!run.failure) sink.Completed(run.reactionTime, run.completionLevel);
   return {run.failure, run.unusedDraws};
 }
 

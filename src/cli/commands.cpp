@@ -23,6 +23,7 @@
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/common/data_text.h"
+#include "study/common/input_file.h"
 #include "study/common/output_error.h"
 #include "study/common/parameter_check.h"
 #include "study/common/parameter_texts.h"
@@ -261,24 +262,15 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   return kExitOk;
 }
 
-std::vector<double> ReadDrawsFrom(const std::string& path, std::istream& standardInput) {
-  if (path == "-") {
-    return ReadDraws(standardInput);
-  }
-  std::ifstream file(path);
-  if (!file) {
-    throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
-  }
-  return ReadDraws(file);
-}
-
 int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
   const std::vector<NamedFile> files = {
       {.option = "--draws", .path = options.drawsPath, .use = NamedFile::Use::Read},
       RowsFile(options)};
   CheckFiles(files);
-  std::vector<double> draws = ReadDrawsFrom(options.drawsPath, console.in);
+  std::vector<double> draws;
+  ReadInput(options.drawsPath, &console.in,
+            [&draws](std::istream& in, const std::string&) { draws = ReadDraws(in); });
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& out = options.outputPath ? outputFile : console.out;
@@ -383,15 +375,9 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
   CheckFiles(files);
   ReadRows rows;
   for (const std::string& path : options.rowsPaths) {
-    if (path == "-") {
-      ReadSeriesRows(console.in, "standard input", rows);
-      continue;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
-    }
-    ReadSeriesRows(file, path, rows);
+    ReadInput(path, &console.in, [&rows](std::istream& in, const std::string& name) {
+      ReadSeriesRows(in, name, rows);
+    });
   }
   const DistributionSummary summary = Summarize(rows.reactionTimes, rows.stationaryMean);
   WriteSummaryLines(console.out, summary);
@@ -403,32 +389,15 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
 // The names of the --data inputs, as messages and the plot give them.
 std::vector<std::string> DataNames(const Options& options) {
   std::vector<std::string> names;
-  for (const std::string& path : options.dataPaths) {
-    names.push_back(path == "-" ? "standard input" : path);
-  }
+  for (const std::string& path : options.dataPaths) names.push_back(InputName(path));
   return names;
 }
 
 ObservedTimes ReadObservedData(const Options& options, std::istream& standardInput) {
-  ObservedTimes times;
-  const std::vector<std::string> names = DataNames(options);
-  std::string joined;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    joined += (i > 0 ? ", " : "") + names[i];
-    const std::string& path = options.dataPaths[i];
-    if (path == "-") {
-      ReadObservedTimes(standardInput, names[i], options.dataColumns, times);
-      continue;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
-    }
-    ReadObservedTimes(file, path, options.dataColumns, times);
-  }
-  if (options.minTime) times.UnscoreShorterThan(*options.minTime);
-  CheckEnoughTimes(times, joined);
-  return times;
+  ObservedFiles files = ReadObservedFiles(options.dataPaths, options.dataColumns, &standardInput);
+  if (options.minTime) files.times.UnscoreShorterThan(*options.minTime);
+  CheckEnoughTimes(files.times, files.names);
+  return std::move(files.times);
 }
 
 FitSettings FitSettingsFor(const Options& options, std::string_view decimalSeparator,

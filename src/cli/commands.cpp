@@ -1,6 +1,5 @@
 #include "cli/commands.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -12,7 +11,6 @@
 #include <new>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "cli/options.h"
@@ -38,6 +36,7 @@
 #include "study/fit/fit_space.h"
 #include "study/formats/summarize_rows.h"
 #include "study/formats/summary_text.h"
+#include "study/requests/request_limits.h"
 #include "study/runs/replay.h"
 #include "study/runs/sweep_runner.h"
 #include "study/stats/distribution.h"
@@ -153,8 +152,6 @@ void MakeFolder(const std::string& path) {
 int ExitStatus(StudyError::Cause cause) {
   return cause == StudyError::Cause::Input ? kExitUsage : kExitFailed;
 }
-
-unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 std::string SummaryCsv(const DistributionSummary& summary) {
   std::string text(kSummaryCsvHeader);
@@ -555,9 +552,7 @@ int RunArguments(std::span<const std::string> arguments, const Console& console)
   } catch (const StudyError& error) {
     return Refuse(console.err, error.what(), ExitStatus(error.cause()));
   } catch (const std::bad_alloc&) {
-    return Refuse(console.err,
-                  "not enough memory (the reaction times alone take 8 bytes a reaction)",
-                  kExitFailed);
+    return Refuse(console.err, kOutOfMemoryMessage, kExitFailed);
   }
 }
 

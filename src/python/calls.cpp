@@ -14,6 +14,7 @@
 #include "study/engine/precision.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
+#include "study/requests/request_limits.h"
 #include "study/runs/parameter_grid.h"
 #include "study/runs/replay.h"
 #include "study/runs/sweep_runner.h"
@@ -44,7 +45,7 @@ std::string AxisText(const py::handle& value, const std::string& separator) {
 // Refuses draws that the replay command would refuse to read.
 void CheckDraws(std::span<const double> draws) {
   for (std::size_t i = 0; i < draws.size(); ++i) {
-    if (!(draws[i] >= 0 && draws[i] < 1)) {
+    if (!study::IsDraw(draws[i])) {
       throw py::value_error("draw " + std::to_string(i + 1) +
                             " is not a number in [0, 1): " + RoundTrip(draws[i]));
     }
@@ -153,7 +154,7 @@ ReplayResultObject RunReplayCall(const TimesLike& givenDraws, std::optional<doub
   const study::ParameterTexts texts = ParameterTextsOf(
       parameters, [&](const py::handle& value) { return ParameterText(value, separator); });
   if (PrecisionOf(precision) != study::Precision::Extended) {
-    throw py::value_error("replay runs the window's reactions in extended precision only");
+    throw py::value_error(std::string(study::kReplayExtendedOnly));
   }
   const std::int64_t maxPasses =
       PassLimitOf(givenMaxPasses, maxSeconds, study::Precision::Extended);

@@ -12,6 +12,7 @@
 #include "study/common/data_text.h"
 #include "study/common/input_file.h"
 #include "study/formats/csv_rows.h"
+#include "study/requests/request_limits.h"
 
 namespace inhibition::python {
 namespace {
@@ -286,7 +287,7 @@ Trials FrameTrials(const py::object& frame, const DataArguments& arguments) {
 
 study::ObservedTimes ObservedDataOf(const py::object& data, const DataArguments& arguments) {
   if (arguments.minTime && !(std::isfinite(*arguments.minTime) && *arguments.minTime > 0)) {
-    throw py::value_error("min_time needs a time above 0 such as 0.15, not " +
+    throw py::value_error("min_time needs " + std::string(study::kMinTimeText) + ", not " +
                           RoundTrip(*arguments.minTime));
   }
   const bool flagged = !arguments.scored.is_none() && !py::isinstance<py::str>(arguments.scored);

@@ -125,7 +125,7 @@ std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine) {
       continue;
     }
     const std::optional<double> draw = ParseNumber(text);
-    if (!draw || !(*draw >= 0 && *draw < 1)) {
+    if (!draw || !IsDraw(*draw)) {
       throw DrawsError("line " + std::to_string(number) +
                        " of the draws is not a number in [0, 1): " + EscapedExcerpt(text));
     }

@@ -33,6 +33,9 @@ class DrawsError : public StudyErrorOf<StudyError::Cause::Input> {
 // this many bytes, without being read whole.
 inline constexpr std::size_t kLongestDrawLine = kLongestLine;
 
+// Whether `value` may be a uniform draw: a number in [0, 1).
+inline bool IsDraw(double value) { return value >= 0 && value < 1; }
+
 // Reads draws given one a line, each a decimal or hexadecimal floating-point
 // number in [0, 1); blanks around a number and blank lines are ignored.
 // Throws DrawsError naming the first line that is not such a draw or is

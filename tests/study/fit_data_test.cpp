@@ -253,7 +253,6 @@ TEST(FitData, FewerThanFiftyTimesAreRefused) {
   }
 }
 
-
 // A data file written into the test's temporary folder, removed after.
 class DataFile {
  public:

@@ -26,7 +26,6 @@
 #include "study/common/parameter_check.h"
 #include "study/common/parameter_texts.h"
 #include "study/common/stream_ports.h"
-#include "study/common/time_limit.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
 #include "study/fit/fit.h"
@@ -272,17 +271,15 @@ int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& out = options.outputPath ? outputFile : console.out;
   const StopSignals stopSignals;
-  ReactionTimeLimit timeLimit(options.maxSeconds);
-  timeLimit.Start();
-  const PassBudget passes{options.maxPasses, [&stopSignals, &timeLimit](std::int64_t) {
-                            if (stopSignals.Received() != 0) throw ReactionAbandoned{};
-                            timeLimit.Check();
-                          }};
+  const ReplayLimits limits{
+      .maxPasses = options.maxPasses,
+      .maxSeconds = options.maxSeconds,
+      .stopRequested = [&stopSignals] { return stopSignals.Received() != 0; }};
   ReplayText text(out);
   ReplayOutcome outcome;
   try {
     outcome =
-        Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, text, passes);
+        Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, text, limits);
   } catch (const ReactionAbandoned&) {
     Conclude(out, "output");
     return ReportStopped(console.err, stopSignals.Received());

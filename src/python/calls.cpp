@@ -10,7 +10,6 @@
 #include "model/round_trip_text.h"
 #include "study/common/reaction_time_buffers.h"
 #include "study/common/stream_ports.h"
-#include "study/common/time_limit.h"
 #include "study/engine/precision.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
@@ -166,17 +165,14 @@ ReplayResultObject RunReplayCall(const TimesLike& givenDraws, std::optional<doub
   RefuseReportedTexts(texts, separator);
   study::ReplayCollector collected;
   SignalWatch signals;
-  study::ReactionTimeLimit timeLimit(maxSeconds);
-  // Checked every 65536 passes: a stop asked for with Ctrl+C, and the time limit.
-  const auto checkpoint = [&signals, &timeLimit](std::int64_t) {
-    if (signals.Raised()) throw study::ReactionAbandoned{};
-    timeLimit.Check();
-  };
+  // A stop asked for with Ctrl+C.
+  const study::ReplayLimits limits{.maxPasses = maxPasses,
+                                   .maxSeconds = maxSeconds,
+                                   .stopRequested = [&signals] { return signals.Raised(); }};
   study::ReplayOutcome outcome;
   try {
     const py::gil_scoped_release withoutGil;
-    timeLimit.Start();
-    outcome = study::Replay(texts, separator, given, start, collected, {maxPasses, checkpoint});
+    outcome = study::Replay(texts, separator, given, start, collected, limits);
   } catch (const study::ReactionAbandoned&) {
     signals.RaiseIfRaised();
   }

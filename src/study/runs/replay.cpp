@@ -9,6 +9,7 @@
 #include "study/common/data_text.h"
 #include "study/common/parameter_texts.h"
 #include "study/common/stream_ports.h"
+#include "study/common/time_limit.h"
 #include "study/engine/session_click.h"
 #include "study/formats/ordered_path.h"
 
@@ -144,7 +145,15 @@ double GivenDraws::NextUniform() {
 
 ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
                      std::span<const double> draws, std::optional<double> startLevel,
-                     ReplaySink& sink, const PassBudget& passes) {
+                     ReplaySink& sink, const ReplayLimits& limits) {
+  ReactionTimeLimit timeLimit(limits.maxSeconds);
+  timeLimit.Start();
+  const PassBudget passes{limits.maxPasses, [&limits, &timeLimit](std::int64_t) {
+                            if (limits.stopRequested && limits.stopRequested()) {
+                              throw ReactionAbandoned{};
+                            }
+                            timeLimit.Check();
+                          }};
   TraceToSink trace(sink);
   PathWindowCheck windowCheck(kPathWindow);
   RunOnce(texts, decimalSeparator, draws, startLevel, passes, &trace, &windowCheck);

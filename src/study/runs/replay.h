@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -112,16 +113,25 @@ struct ReplayOutcome {
   std::size_t unusedDraws = 0;
 };
 
+// How far a replay's reaction may run: its passes and, from the start of
+// the replay, its seconds. Every 65536 passes the limit of seconds is
+// checked and a stop asked for ends the reaction by ReactionAbandoned.
+struct ReplayLimits {
+  std::int64_t maxPasses = kUnlimitedPasses;
+  std::optional<double> maxSeconds;  // none: no limit of seconds
+  std::function<bool()> stopRequested = {};
+};
+
 // Runs one reaction, from y0 as the first of a series or, given a start
 // level, as a later one that starts there, and shows it to `sink`. After an
 // error, what the window would show up to it. The texts must have passed
-// the parameter check. The reaction may run as far as `passes` lets it.
+// the parameter check. The reaction may run as far as `limits` let it.
 //
 // Lines and points reach the sink as they are made, so memory does not grow
 // with the reaction: the reaction runs twice on the same draws, once for its
 // trace lines and once for its path.
 ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
                      std::span<const double> draws, std::optional<double> startLevel,
-                     ReplaySink& sink, const PassBudget& passes = {});
+                     ReplaySink& sink, const ReplayLimits& limits = {});
 
 }  // namespace inhibition::study

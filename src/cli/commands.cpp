@@ -1,6 +1,5 @@
 #include "cli/commands.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -12,7 +11,6 @@
 #include <new>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "cli/options.h"
@@ -23,11 +21,11 @@
 #include "series/error_box_text.h"
 #include "series/reaction_session.h"
 #include "study/common/data_text.h"
+#include "study/common/input_file.h"
 #include "study/common/output_error.h"
 #include "study/common/parameter_check.h"
 #include "study/common/parameter_texts.h"
 #include "study/common/stream_ports.h"
-#include "study/common/time_limit.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
 #include "study/fit/fit.h"
@@ -37,6 +35,7 @@
 #include "study/fit/fit_space.h"
 #include "study/formats/summarize_rows.h"
 #include "study/formats/summary_text.h"
+#include "study/requests/request_limits.h"
 #include "study/runs/replay.h"
 #include "study/runs/sweep_runner.h"
 #include "study/stats/distribution.h"
@@ -153,8 +152,6 @@ int ExitStatus(StudyError::Cause cause) {
   return cause == StudyError::Cause::Input ? kExitUsage : kExitFailed;
 }
 
-unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 std::string SummaryCsv(const DistributionSummary& summary) {
   std::string text(kSummaryCsvHeader);
   text += '\n';
@@ -261,38 +258,28 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
   return kExitOk;
 }
 
-std::vector<double> ReadDrawsFrom(const std::string& path, std::istream& standardInput) {
-  if (path == "-") {
-    return ReadDraws(standardInput);
-  }
-  std::ifstream file(path);
-  if (!file) {
-    throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
-  }
-  return ReadDraws(file);
-}
-
 int RunReplayCommand(const Options& options, std::string_view decimalSeparator,
                      const Console& console) {
   const std::vector<NamedFile> files = {
       {.option = "--draws", .path = options.drawsPath, .use = NamedFile::Use::Read},
       RowsFile(options)};
   CheckFiles(files);
-  std::vector<double> draws = ReadDrawsFrom(options.drawsPath, console.in);
+  std::vector<double> draws;
+  ReadInput(options.drawsPath, &console.in,
+            [&draws](std::istream& in, const std::string&) { draws = ReadDraws(in); });
   std::ofstream outputFile;
   if (options.outputPath) outputFile = OpenForWriting(*options.outputPath);
   std::ostream& out = options.outputPath ? outputFile : console.out;
   const StopSignals stopSignals;
-  ReactionTimeLimit timeLimit(options.maxSeconds);
-  timeLimit.Start();
-  const PassBudget passes{options.maxPasses, [&stopSignals, &timeLimit](std::int64_t) {
-                            if (stopSignals.Received() != 0) throw ReactionAbandoned{};
-                            timeLimit.Check();
-                          }};
+  const ReplayLimits limits{
+      .maxPasses = options.maxPasses,
+      .maxSeconds = options.maxSeconds,
+      .stopRequested = [&stopSignals] { return stopSignals.Received() != 0; }};
+  ReplayText text(out);
   ReplayOutcome outcome;
   try {
     outcome =
-        Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, out, passes);
+        Replay(options.parameterTexts, decimalSeparator, draws, options.startLevel, text, limits);
   } catch (const ReactionAbandoned&) {
     Conclude(out, "output");
     return ReportStopped(console.err, stopSignals.Received());
@@ -382,15 +369,9 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
   CheckFiles(files);
   ReadRows rows;
   for (const std::string& path : options.rowsPaths) {
-    if (path == "-") {
-      ReadSeriesRows(console.in, "standard input", rows);
-      continue;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
-    }
-    ReadSeriesRows(file, path, rows);
+    ReadInput(path, &console.in, [&rows](std::istream& in, const std::string& name) {
+      ReadSeriesRows(in, name, rows);
+    });
   }
   const DistributionSummary summary = Summarize(rows.reactionTimes, rows.stationaryMean);
   WriteSummaryLines(console.out, summary);
@@ -402,32 +383,15 @@ int RunSummarizeCommand(const Options& options, const Console& console) {
 // The names of the --data inputs, as messages and the plot give them.
 std::vector<std::string> DataNames(const Options& options) {
   std::vector<std::string> names;
-  for (const std::string& path : options.dataPaths) {
-    names.push_back(path == "-" ? "standard input" : path);
-  }
+  for (const std::string& path : options.dataPaths) names.push_back(InputName(path));
   return names;
 }
 
 ObservedTimes ReadObservedData(const Options& options, std::istream& standardInput) {
-  ObservedTimes times;
-  const std::vector<std::string> names = DataNames(options);
-  std::string joined;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    joined += (i > 0 ? ", " : "") + names[i];
-    const std::string& path = options.dataPaths[i];
-    if (path == "-") {
-      ReadObservedTimes(standardInput, names[i], options.dataColumns, times);
-      continue;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
-    }
-    ReadObservedTimes(file, path, options.dataColumns, times);
-  }
-  if (options.minTime) times.UnscoreShorterThan(*options.minTime);
-  CheckEnoughTimes(times, joined);
-  return times;
+  ObservedFiles files = ReadObservedFiles(options.dataPaths, options.dataColumns, &standardInput);
+  if (options.minTime) files.times.UnscoreShorterThan(*options.minTime);
+  CheckEnoughTimes(files.times, files.names);
+  return std::move(files.times);
 }
 
 FitSettings FitSettingsFor(const Options& options, std::string_view decimalSeparator,
@@ -585,9 +549,7 @@ int RunArguments(std::span<const std::string> arguments, const Console& console)
   } catch (const StudyError& error) {
     return Refuse(console.err, error.what(), ExitStatus(error.cause()));
   } catch (const std::bad_alloc&) {
-    return Refuse(console.err,
-                  "not enough memory (the reaction times alone take 8 bytes a reaction)",
-                  kExitFailed);
+    return Refuse(console.err, kOutOfMemoryMessage, kExitFailed);
   }
 }
 

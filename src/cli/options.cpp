@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "study/engine/run_limits.h"
 #include "study/engine/simulated_sessions.h"
 #include "study/formats/summary_text.h"
+#include "study/requests/request_limits.h"
 #include "study/stats/distribution.h"
 
 namespace inhibition::cli {
@@ -56,8 +56,6 @@ std::string CommandDescribed(std::string_view text) {
   return Wrapped(text, kHelpWidth - kCommandIndent);
 }
 
-// Refuses a text that is not a whole number from `least` to `most`; the
-// option's typed conversion then always succeeds.
 // The finite number above 0 of an option's text.
 double PositiveNumber(const std::string& option, const std::string& text, std::string_view such) {
   const std::optional<double> number = ParseNumber(text);
@@ -67,31 +65,29 @@ double PositiveNumber(const std::string& option, const std::string& text, std::s
   return *number;
 }
 
-CLI::Validator WholeNumber(std::uint64_t least, std::uint64_t most) {
+// Refuses a text that is not a whole number of `range`; the option's typed
+// conversion then always succeeds.
+CLI::Validator WholeNumber(WholeRange range) {
   return CLI::Validator(
-      [least, most](const std::string& text) -> std::string {
-        if (ParseWhole(text, least, most)) return "";
-        return "needs a whole number from " + std::to_string(least) + " to " +
-               std::to_string(most) + ", not " + Quoted(text);
+      [range](const std::string& text) -> std::string {
+        if (ParseWhole(text, static_cast<std::uint64_t>(range.least),
+                       static_cast<std::uint64_t>(range.most))) {
+          return "";
+        }
+        return "needs " + WholeRangeText(range) + ", not " + Quoted(text);
       },
       "");
-}
-
-template <typename Whole>
-CLI::Validator WholeNumber(std::uint64_t least) {
-  return WholeNumber(least, std::numeric_limits<Whole>::max());
 }
 
 // 0, no bootstrap as without the option, or enough replicates for a spread.
 const CLI::Validator kBootstrapReplicates(
     [](const std::string& text) -> std::string {
-      constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
-      if (ParseWhole(text, 0, 0) || ParseWhole(text, study::kFewestBootstrapReplicates, kMost)) {
+      const WholeRange replicates = kBootstrapReplicateCounts;
+      if (ParseWhole(text, 0, 0) || ParseWhole(text, static_cast<std::uint64_t>(replicates.least),
+                                               static_cast<std::uint64_t>(replicates.most))) {
         return "";
       }
-      return "needs 0 (no bootstrap) or a whole number from " +
-             std::to_string(study::kFewestBootstrapReplicates) + " to " + std::to_string(kMost) +
-             ", not " + Quoted(text);
+      return "needs " + BootstrapReplicatesText() + ", not " + Quoted(text);
     },
     "");
 
@@ -149,16 +145,15 @@ void AddPassLimitOption(CLI::App& command, Options& options) {
                             "more). A reaction of exactly N passes completes. A count of "
                             "passes, so the same seed gives the same output on every machine"))
       ->type_name("N")
-      ->check(WholeNumber<std::int64_t>(1));
+      ->check(WholeNumber(kPassLimits));
   command
       .add_option_function<std::string>(
           "--max-seconds",
           [&options](const std::string& text) {
             options.maxSeconds = ParseNumber(text);
             if (!options.maxSeconds || !(*options.maxSeconds > 0)) {
-              throw CLI::ValidationError(
-                  "--max-seconds",
-                  "needs a number of seconds above 0 such as 90, not " + Quoted(text));
+              throw CLI::ValidationError("--max-seconds", "needs " + std::string(kMaxSecondsText) +
+                                                              ", not " + Quoted(text));
             }
           },
           Described("Also ends a reaction that has run S seconds of wall-clock time without "
@@ -230,9 +225,7 @@ void AddPrecisionOption(CLI::App& command, Options& options) {
 void RefuseDoubleWhereExtendedOnly(const Options& options) {
   if (options.precision != Precision::Double) return;
   if (options.command == Command::Replay) {
-    throw UsageError(
-        "replay runs the window's reactions in extended precision only, not with "
-        "--precision double");
+    throw UsageError(std::string(kReplayExtendedOnly) + ", not with --precision double");
   }
   if (options.tracePath) {
     throw UsageError(
@@ -241,8 +234,7 @@ void RefuseDoubleWhereExtendedOnly(const Options& options) {
   }
   if (options.maxSeconds) {
     throw UsageError(
-        "--max-seconds times the window's reactions, in extended precision only: with "
-        "--precision double, --max-passes bounds a reaction");
+        MaxSecondsInDoubleRefusal("--max-seconds", "--precision double", "--max-passes"));
   }
 }
 
@@ -260,22 +252,22 @@ void AddRunOptions(CLI::App& command, Options& options, std::string_view seedTex
                   Described("Number of series" +
                             std::string(what == "series" ? "" : " at each point") + " (default 1)"))
       ->type_name("S")
-      ->check(WholeNumber<std::uint32_t>(1));
+      ->check(WholeNumber(kSeriesCounts));
   command
       .add_option("--reactions", options.reactionsPerSeries,
                   Described("Reactions per series (default 100)"))
       ->type_name("N")
-      ->check(WholeNumber<std::int32_t>(1));
+      ->check(WholeNumber(kReactionCounts));
   CLI::Option* seed = command.add_option("--seed", options.seed, Described(seedText))
                           ->type_name("N")
-                          ->check(WholeNumber<std::uint32_t>(0));
+                          ->check(WholeNumber(kSeeds));
   AddShardOption(command, options, seed, what);
   command
       .add_option("--jobs", options.jobs,
                   Described("Series run at once, each on its own thread (default: one per "
                             "core). The output stays in order, the same whatever J is"))
       ->type_name("J")
-      ->check(WholeNumber(1, kMostJobs));
+      ->check(WholeNumber(kJobCounts));
   AddOutputOption(command, options);
   AddPassLimitOption(command, options);
 }
@@ -581,7 +573,7 @@ void AddFitCommand(CLI::App& app, Options& options) {
   fit.add_option_function<std::string>(
          "--min-time",
          [&options](const std::string& text) {
-           options.minTime = PositiveNumber("--min-time", text, "a time above 0 such as 0.15");
+           options.minTime = PositiveNumber("--min-time", text, kMinTimeText);
          },
          Described("Times shorter than T are chained but not scored: anticipations "
                    "would otherwise cap A, whose range ends at the shortest scored "
@@ -615,7 +607,7 @@ void AddFitCommand(CLI::App& app, Options& options) {
                            RoundTrip(kStartsAgreement) + " apart in objective (default " +
                            std::to_string(study::kDefaultFitStarts) + ")"))
       ->type_name("N")
-      ->check(WholeNumber(1, kMostFitStarts));
+      ->check(WholeNumber(kStartCounts));
   fit.add_option("--objective", options.objectiveName,
                  Described("What is minimised: quantiles-and-dependence (default: the G2 and "
                            "the dependence term) or quantiles (the G2 alone; the dependence "
@@ -633,7 +625,7 @@ void AddFitCommand(CLI::App& app, Options& options) {
                  Described("Reactions simulated at each evaluation, at least (default " +
                            std::to_string(kDefaultFitSimulations) + ")"))
       ->type_name("N")
-      ->check(WholeNumber(1, std::uint64_t{1} << 32));
+      ->check(WholeNumber(kSimulationCounts));
   fit.add_option(
          "--evaluations", options.evaluations,
          Described("Evaluations of the search, at most: " + PercentText(kGlobalShare) +
@@ -641,25 +633,25 @@ void AddFitCommand(CLI::App& app, Options& options) {
                    " as many again polishing (default " + std::to_string(kDefaultFitEvaluations) +
                    ")"))
       ->type_name("N")
-      ->check(WholeNumber<std::int32_t>(2));
+      ->check(WholeNumber(kEvaluationCounts));
   fit.add_option("--seed", options.seed,
                  Described("Seed of the simulations, the same at every evaluation, and of the "
                            "search, from 0 to 4294967295. Default: the time of day in "
                            "milliseconds; the row shows it"))
       ->type_name("N")
-      ->check(WholeNumber<std::uint32_t>(0));
+      ->check(WholeNumber(kSeeds));
   fit.add_option("--jobs", options.jobs,
                  Described("Series simulated at once, each on its own thread (default: one per "
                            "core); the result is the same whatever J is"))
       ->type_name("J")
-      ->check(WholeNumber(1, kMostJobs));
+      ->check(WholeNumber(kJobCounts));
   AddPrecisionOption(fit, options);
   fit.add_option("--max-passes", options.fitMaxPasses,
                  Described("Passes a simulated reaction may begin (default " +
                            std::to_string(study::kDefaultFitMaxPasses) +
                            "); a parameter set whose reactions need more scores as not fitting"))
       ->type_name("N")
-      ->check(WholeNumber<std::int64_t>(1));
+      ->check(WholeNumber(kPassLimits));
   fit.add_option("--bootstrap", options.bootstrapReplicates,
                  Described("Also B data sets simulated at the estimate with the data's sessions, "
                            "each refitted by the local search: standard errors, and 95 % "

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <thread>
 
 #include "model/parameters.h"
 #include "model/round_trip_text.h"
@@ -11,7 +9,6 @@
 #include "study/common/data_text.h"
 #include "study/common/parameter_check.h"
 #include "study/engine/precision.h"
-#include "study/engine/run_limits.h"
 
 namespace inhibition::python {
 namespace {
@@ -122,25 +119,22 @@ study::ParameterTexts ParameterTextsOf(
   return texts;
 }
 
-std::int64_t WholeIn(const char* name, const WholeNumber& value, std::int64_t least,
-                     std::int64_t most) {
+std::int64_t WholeIn(const char* name, const WholeNumber& value, study::WholeRange range) {
   int overflow = 0;
   const long long whole = PyLong_AsLongLongAndOverflow(value.value.ptr(), &overflow);
   if (whole == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
-  if (overflow != 0 || whole < least || whole > most) {
-    throw py::value_error(std::string(name) + " needs a whole number from " +
-                          std::to_string(least) + " to " + std::to_string(most) + ", not " +
+  if (overflow != 0 || whole < range.least || whole > range.most) {
+    throw py::value_error(std::string(name) + " needs " + study::WholeRangeText(range) + ", not " +
                           py::str(value.value).cast<std::string>());
   }
   return whole;
 }
 
 std::uint32_t SeedOf(const std::optional<SeedArgument>& seed) {
-  constexpr std::int64_t kMostSeed = std::numeric_limits<std::uint32_t>::max();
   if (!seed) return ClockSeed();
   py::object whole = seed->value;
-  if (!py::isinstance<py::int_>(whole)) whole = whole.attr("integers")(0, kMostSeed + 1);
-  return static_cast<std::uint32_t>(WholeIn("seed", {py::int_(whole)}, 0, kMostSeed));
+  if (!py::isinstance<py::int_>(whole)) whole = whole.attr("integers")(0, study::kSeeds.most + 1);
+  return static_cast<std::uint32_t>(WholeIn("seed", {py::int_(whole)}, study::kSeeds));
 }
 
 study::Precision PrecisionOf(const std::string& precision) {
@@ -152,15 +146,13 @@ study::Precision PrecisionOf(const std::string& precision) {
 
 std::int64_t PassLimitOf(const WholeNumber& maxPasses, std::optional<double> maxSeconds,
                          study::Precision precision) {
-  const std::int64_t passes =
-      WholeIn("max_passes", maxPasses, 1, std::numeric_limits<std::int64_t>::max());
+  const std::int64_t passes = WholeIn("max_passes", maxPasses, study::kPassLimits);
   if (maxSeconds && precision == study::Precision::Double) {
     throw py::value_error(
-        "max_seconds times the window's reactions, in extended precision only: with "
-        "precision=\"double\", max_passes bounds a reaction");
+        study::MaxSecondsInDoubleRefusal("max_seconds", "precision=\"double\"", "max_passes"));
   }
   if (maxSeconds && !(*maxSeconds > 0 && std::isfinite(*maxSeconds))) {
-    throw py::value_error("max_seconds needs a number of seconds above 0 such as 90, not " +
+    throw py::value_error("max_seconds needs " + std::string(study::kMaxSecondsText) + ", not " +
                           RoundTrip(*maxSeconds));
   }
   return passes;
@@ -169,16 +161,15 @@ std::int64_t PassLimitOf(const WholeNumber& maxPasses, std::optional<double> max
 RunShape RunShapeOf(const WholeNumber& series, const WholeNumber& reactions,
                     const std::optional<WholeNumber>& jobs, const std::string& precision) {
   return RunShape{
-      .series = static_cast<std::uint32_t>(
-          WholeIn("series", series, 1, std::numeric_limits<std::uint32_t>::max())),
-      .reactions = WholeIn("reactions", reactions, 1, std::numeric_limits<std::int32_t>::max()),
+      .series = static_cast<std::uint32_t>(WholeIn("series", series, study::kSeriesCounts)),
+      .reactions = WholeIn("reactions", reactions, study::kReactionCounts),
       .jobs = JobsOf(jobs),
       .precision = PrecisionOf(precision)};
 }
 
 unsigned JobsOf(const std::optional<WholeNumber>& jobs) {
-  return jobs ? static_cast<unsigned>(WholeIn("jobs", *jobs, 1, study::kMostJobs))
-              : std::max(1u, std::thread::hardware_concurrency());
+  return jobs ? static_cast<unsigned>(WholeIn("jobs", *jobs, study::kJobCounts))
+              : study::DefaultJobs();
 }
 
 void RefuseReportedTexts(const study::ParameterTexts& texts, const std::string& separator) {

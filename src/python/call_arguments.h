@@ -14,6 +14,7 @@
 
 #include "study/common/parameter_texts.h"
 #include "study/engine/precision.h"
+#include "study/requests/request_limits.h"
 
 namespace inhibition::python {
 
@@ -71,9 +72,8 @@ study::ParameterTexts ParameterTextsOf(const py::kwargs& parameters,
                                        const std::function<std::string(const py::handle&)>& textOf);
 
 // The whole number of the option `name`; ValueError for one outside
-// [least, most].
-std::int64_t WholeIn(const char* name, const WholeNumber& value, std::int64_t least,
-                     std::int64_t most);
+// `range`.
+std::int64_t WholeIn(const char* name, const WholeNumber& value, study::WholeRange range);
 
 // The seed given, or the time of day in milliseconds for none; a generator
 // gives the next whole number it draws below 2^32. Drawn last, once the call's

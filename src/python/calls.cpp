@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <span>
-#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "call_arguments.h"
@@ -10,10 +10,10 @@
 #include "model/round_trip_text.h"
 #include "study/common/reaction_time_buffers.h"
 #include "study/common/stream_ports.h"
-#include "study/common/time_limit.h"
 #include "study/engine/precision.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
+#include "study/requests/request_limits.h"
 #include "study/runs/parameter_grid.h"
 #include "study/runs/replay.h"
 #include "study/runs/sweep_runner.h"
@@ -44,7 +44,7 @@ std::string AxisText(const py::handle& value, const std::string& separator) {
 // Refuses draws that the replay command would refuse to read.
 void CheckDraws(std::span<const double> draws) {
   for (std::size_t i = 0; i < draws.size(); ++i) {
-    if (!(draws[i] >= 0 && draws[i] < 1)) {
+    if (!study::IsDraw(draws[i])) {
       throw py::value_error("draw " + std::to_string(i + 1) +
                             " is not a number in [0, 1): " + RoundTrip(draws[i]));
     }
@@ -153,7 +153,7 @@ ReplayResultObject RunReplayCall(const TimesLike& givenDraws, std::optional<doub
   const study::ParameterTexts texts = ParameterTextsOf(
       parameters, [&](const py::handle& value) { return ParameterText(value, separator); });
   if (PrecisionOf(precision) != study::Precision::Extended) {
-    throw py::value_error("replay runs the window's reactions in extended precision only");
+    throw py::value_error(std::string(study::kReplayExtendedOnly));
   }
   const std::int64_t maxPasses =
       PassLimitOf(givenMaxPasses, maxSeconds, study::Precision::Extended);
@@ -163,23 +163,20 @@ ReplayResultObject RunReplayCall(const TimesLike& givenDraws, std::optional<doub
   const std::span<const double> given(draws.data(), static_cast<std::size_t>(draws.size()));
   CheckDraws(given);
   RefuseReportedTexts(texts, separator);
-  std::ostringstream out;
+  study::ReplayCollector collected;
   SignalWatch signals;
-  study::ReactionTimeLimit timeLimit(maxSeconds);
-  // Checked every 65536 passes: a stop asked for with Ctrl+C, and the time limit.
-  const auto checkpoint = [&signals, &timeLimit](std::int64_t) {
-    if (signals.Raised()) throw study::ReactionAbandoned{};
-    timeLimit.Check();
-  };
+  // A stop asked for with Ctrl+C.
+  const study::ReplayLimits limits{.maxPasses = maxPasses,
+                                   .maxSeconds = maxSeconds,
+                                   .stopRequested = [&signals] { return signals.Raised(); }};
   study::ReplayOutcome outcome;
   try {
     const py::gil_scoped_release withoutGil;
-    timeLimit.Start();
-    outcome = study::Replay(texts, separator, given, start, out, {maxPasses, checkpoint});
+    outcome = study::Replay(texts, separator, given, start, collected, limits);
   } catch (const study::ReactionAbandoned&) {
     signals.RaiseIfRaised();
   }
-  ReplayResultObject result = ReplayResultOf(ReadReplay(out.str(), outcome.unusedDraws));
+  ReplayResultObject result = ReplayResultOf(std::move(collected.record), outcome.unusedDraws);
   if (outcome.failure) RaiseReactionError(*outcome.failure, result);
   return result;
 }

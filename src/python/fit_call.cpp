@@ -3,7 +3,6 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "study/fit/fit_data.h"
 #include "study/fit/fit_request.h"
 #include "study/fit/fit_space.h"
+#include "study/requests/request_limits.h"
 
 namespace inhibition::python {
 namespace {
@@ -92,15 +92,14 @@ study::FitSettings SettingsOf(const study::ObservedTimes& data, const FitOptions
   request.texts = ParameterTextsOf(
       parameters, [&](const py::handle& value) { return ParameterText(value, separator); });
   request.simulations = static_cast<std::uint64_t>(
-      WholeIn("simulations", options.simulations, 1, std::int64_t{1} << 32));
+      WholeIn("simulations", options.simulations, study::kSimulationCounts));
   request.evaluations = static_cast<std::uint32_t>(
-      WholeIn("evaluations", options.evaluations, 2, std::numeric_limits<std::int32_t>::max()));
+      WholeIn("evaluations", options.evaluations, study::kEvaluationCounts));
   request.starts =
-      static_cast<std::uint32_t>(WholeIn("starts", options.starts, 1, study::kMostFitStarts));
+      static_cast<std::uint32_t>(WholeIn("starts", options.starts, study::kStartCounts));
   request.simulation = {.decimalSeparator = separator,
                         .jobs = JobsOf(options.jobs),
-                        .maxPasses = WholeIn("max_passes", options.maxPasses, 1,
-                                             std::numeric_limits<std::int64_t>::max()),
+                        .maxPasses = WholeIn("max_passes", options.maxPasses, study::kPassLimits),
                         .precision = PrecisionOf(options.precision)};
   request.objective = ObjectiveOf(options.objective);
   request.timeScale = options.timeScale;
@@ -180,11 +179,9 @@ FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
                            const py::kwargs& parameters) {
   const study::ObservedTimes observed = ObservedDataOf(data, options.data);
   const auto replicates = static_cast<std::uint32_t>(
-      WholeIn("bootstrap", options.bootstrap, 0, std::numeric_limits<std::uint32_t>::max()));
-  if (replicates > 0 && replicates < study::kFewestBootstrapReplicates) {
-    throw py::value_error("bootstrap needs 0 (no bootstrap) or a whole number from " +
-                          std::to_string(study::kFewestBootstrapReplicates) + " to " +
-                          std::to_string(std::numeric_limits<std::uint32_t>::max()) + ", not " +
+      WholeIn("bootstrap", options.bootstrap, {0, study::kBootstrapReplicateCounts.most}));
+  if (replicates > 0 && replicates < study::kBootstrapReplicateCounts.least) {
+    throw py::value_error("bootstrap needs " + study::BootstrapReplicatesText() + ", not " +
                           std::to_string(replicates));
   }
   const study::FitSettings settings = SettingsOf(observed, options, parameters);

@@ -395,8 +395,7 @@ void TranslateErrors() {
       PyErr_SetObject(refused ? PyExc_ValueError : PyExc_RuntimeError,
                       MessageText(error.what()).ptr());
     } catch (const std::bad_alloc&) {
-      PyErr_SetString(PyExc_MemoryError,
-                      "not enough memory (the reaction times alone take 8 bytes a reaction)");
+      PyErr_SetString(PyExc_MemoryError, std::string(study::kOutOfMemoryMessage).c_str());
     }
   });
 }

@@ -1,15 +1,18 @@
 #include "observed_data.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "call_arguments.h"
 #include "model/round_trip_text.h"
 #include "study/common/data_text.h"
+#include "study/common/input_file.h"
 #include "study/formats/csv_rows.h"
+#include "study/requests/request_limits.h"
 
 namespace inhibition::python {
 namespace {
@@ -41,23 +44,20 @@ bool IsDataFrame(const py::handle& data) {
   return modules.contains("pandas") && py::isinstance(data, modules["pandas"].attr("DataFrame"));
 }
 
-// The files' sessions, read as the fit command reads its --data files;
-// `names` becomes their paths, for messages.
+// The files' sessions, read as the fit command reads its --data files
+// ("-" names a file as any other path); `names` becomes their paths, for
+// messages. Raises OSError for a file that cannot be opened.
 study::ObservedTimes ReadFiles(const std::vector<std::string>& paths,
                                const study::DataColumns& columns, std::string& names) {
-  study::ObservedTimes times;
-  names.clear();
-  for (const std::string& path : paths) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-      throw py::error_already_set();
-    }
-    if (!names.empty()) names += ", ";
-    names += path;
-    study::ReadObservedTimes(file, path, columns, times);
+  try {
+    study::ObservedFiles files = study::ReadObservedFiles(paths, columns, nullptr);
+    names = std::move(files.names);
+    return std::move(files.times);
+  } catch (const study::InputFileError& error) {
+    errno = error.ErrorNumber();
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, error.Path().c_str());
+    throw py::error_already_set();
   }
-  return times;
 }
 
 // The group columns' names: the command's list as a text ("session,block"),
@@ -287,7 +287,7 @@ Trials FrameTrials(const py::object& frame, const DataArguments& arguments) {
 
 study::ObservedTimes ObservedDataOf(const py::object& data, const DataArguments& arguments) {
   if (arguments.minTime && !(std::isfinite(*arguments.minTime) && *arguments.minTime > 0)) {
-    throw py::value_error("min_time needs a time above 0 such as 0.15, not " +
+    throw py::value_error("min_time needs " + std::string(study::kMinTimeText) + ", not " +
                           RoundTrip(*arguments.minTime));
   }
   const bool flagged = !arguments.scored.is_none() && !py::isinstance<py::str>(arguments.scored);

@@ -50,28 +50,6 @@ py::dict Named(std::string_view header, std::vector<py::object>&& columns) {
   return named;
 }
 
-double Number(std::string_view text) {
-  const std::optional<double> number = study::ParseNumber(text);
-  if (!number) throw std::logic_error("the replay wrote " + study::Quoted(text));
-  return *number;
-}
-
-// The lines of a text, each without its line break.
-class Lines {
- public:
-  explicit Lines(std::string_view text) : text_(text) {}
-  std::optional<std::string_view> Next() {
-    if (text_.empty()) return std::nullopt;
-    const std::size_t end = text_.find('\n');
-    const std::string_view line = text_.substr(0, end);
-    text_.remove_prefix(end == std::string_view::npos ? text_.size() : end + 1);
-    return line;
-  }
-
- private:
-  std::string_view text_;
-};
-
 }  // namespace
 
 void AddResultClasses(py::module_& module) {
@@ -212,41 +190,13 @@ py::dict SweepColumns::TakeArrays() {
   return Named(study::kSweepCsvHeader, std::move(columns));
 }
 
-ReplayResult ReadReplay(std::string_view text, std::size_t unusedDraws) {
-  ReplayResult replay;
-  replay.reactionTime = kNoFigure;
-  replay.completionLevel = kNoFigure;
-  replay.unusedDraws = unusedDraws;
-  Lines lines(text);
-  // The trace lines, up to a blank line and the path's header.
-  for (std::optional<std::string_view> line; (line = lines.Next()) && !line->empty();) {
-    replay.trace.emplace_back(*line);
-  }
-  lines.Next();
-  std::vector<double> x;
-  std::vector<double> y;
-  for (std::optional<std::string_view> line; (line = lines.Next()) && !line->empty();) {
-    const std::size_t comma = line->find(',');
-    x.push_back(Number(line->substr(0, comma)));
-    y.push_back(Number(line->substr(comma + 1)));
-  }
-  replay.x = ArrayOf(std::move(x));
-  replay.y = ArrayOf(std::move(y));
-  // "reaction_time,T" and "completion_level,Y" when the reaction completed.
-  for (double* figure : {&replay.reactionTime, &replay.completionLevel}) {
-    if (const std::optional<std::string_view> line = lines.Next()) {
-      *figure = Number(line->substr(line->find(',') + 1));
-    }
-  }
-  return replay;
-}
-
-ReplayResultObject ReplayResultOf(const ReplayResult& replay) {
-  return ReplayResultObject(
-      MakeResult("ReplayResult", py::dict("trace"_a = replay.trace, "x"_a = replay.x,
-                                          "y"_a = replay.y, "reaction_time"_a = replay.reactionTime,
-                                          "completion_level"_a = replay.completionLevel,
-                                          "unused_draws"_a = replay.unusedDraws)));
+ReplayResultObject ReplayResultOf(study::ReplayRecord&& replay, std::size_t unusedDraws) {
+  return ReplayResultObject(MakeResult(
+      "ReplayResult", py::dict("trace"_a = replay.trace, "x"_a = ArrayOf(std::move(replay.x)),
+                               "y"_a = ArrayOf(std::move(replay.y)),
+                               "reaction_time"_a = replay.reactionTime.value_or(kNoFigure),
+                               "completion_level"_a = replay.completionLevel.value_or(kNoFigure),
+                               "unused_draws"_a = unusedDraws)));
 }
 
 }  // namespace inhibition::python

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "study/formats/csv_rows.h"
+#include "study/runs/replay.h"
 #include "study/runs/sweep_runner.h"
 #include "study/stats/distribution.h"
 
@@ -153,19 +154,10 @@ class SweepColumns {
   std::vector<std::string> status_;
 };
 
-// One reaction replayed: what the replay command prints, as values.
-struct ReplayResult {
-  std::vector<std::string> trace;
-  py::array_t<double> x;
-  py::array_t<double> y;
-  double reactionTime = 0;  // NaN when the reaction did not complete
-  double completionLevel = 0;
-  std::size_t unusedDraws = 0;
-};
-
-// Reads what study::Replay writes.
-ReplayResult ReadReplay(std::string_view text, std::size_t unusedDraws);
-ReplayResultObject ReplayResultOf(const ReplayResult& replay);
+// A replay as a ReplayResult: NaN for the reaction time and completion
+// level of a reaction that did not complete. The path's points are taken
+// over.
+ReplayResultObject ReplayResultOf(study::ReplayRecord&& replay, std::size_t unusedDraws);
 
 }  // namespace inhibition::python
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "study/common/data_text.h"
+#include "study/common/input_file.h"
 #include "study/formats/csv_rows.h"
 #include "study/formats/summarize_rows.h"
 #include "study/runs/replay.h"
@@ -246,6 +250,45 @@ TEST(FitData, FewerThanFiftyTimesAreRefused) {
     EXPECT_EQ(std::string(error.what()),
               "data: a reaction time is above 1e60, beyond what a fit's statistics can hold: "
               "1e+308");
+  }
+}
+
+// A data file written into the test's temporary folder, removed after.
+class DataFile {
+ public:
+  DataFile(const std::string& name, const std::string& text) : path_(::testing::TempDir() + name) {
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  ~DataFile() { std::remove(path_.c_str()); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(ObservedFiles, FilesAndStandardInputAreReadInOrderUnderTheirNames) {
+  const DataFile first("observed_files_first.csv", "reaction_time\n1\n2\n");
+  std::istringstream standardInput("reaction_time\n3\n");
+  const std::vector<std::string> paths = {first.Path(), "-"};
+  const ObservedFiles files = ReadObservedFiles(paths, {}, &standardInput);
+  ASSERT_EQ(files.times.sessions.size(), 2u);
+  EXPECT_EQ(files.times.sessions[0], (std::vector<double>{1, 2}));
+  EXPECT_EQ(files.times.sessions[1], (std::vector<double>{3}));
+  EXPECT_EQ(files.names, first.Path() + ", standard input");
+}
+
+TEST(ObservedFiles, AFileThatCannotBeOpenedIsRefusedWithItsReason) {
+  const std::string missing = ::testing::TempDir() + "observed_files_missing.csv";
+  // Without a standard input, "-" is a file's name as any other.
+  for (const std::string& path : {missing, std::string("-")}) {
+    try {
+      ReadObservedFiles(std::vector<std::string>{path}, {}, nullptr);
+      ADD_FAILURE() << "read " << path;
+    } catch (const InputFileError& error) {
+      EXPECT_EQ(error.what(), "cannot read '" + path + "': No such file or directory");
+      EXPECT_EQ(error.Path(), path);
+      EXPECT_EQ(error.ErrorNumber(), ENOENT);
+    }
   }
 }
 

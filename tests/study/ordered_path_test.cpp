@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,17 +24,25 @@ std::string ChartOrder(Path path) {
   return text;
 }
 
-// The path written as a replay writes it: checked, then through the window
-// when the check holds, else whole.
+// The points passed on, as the lines of ChartOrder.
+class PathLines : public PointSeriesPort {
+ public:
+  void Clear() override {}
+  void AddXY(double x, double y) override { text += RoundTrip(x) + "," + RoundTrip(y) + "\n"; }
+  std::string text;
+};
+
+// The path passed on as a replay passes it on: checked, then through the
+// window when the check holds, else whole.
 std::string Written(const Path& path, std::size_t window, bool* windowHeld = nullptr) {
   PathWindowCheck check(window);
   for (const auto& [x, y] : path) check.AddXY(x, y);
   if (windowHeld) *windowHeld = check.Holds();
-  std::ostringstream out;
+  PathLines out;
   OrderedPathWriter writer(out, check.Holds() ? window : SIZE_MAX);
   for (const auto& [x, y] : path) writer.AddXY(x, y);
   writer.Flush();
-  return out.str();
+  return out.text;
 }
 
 struct PathCase {

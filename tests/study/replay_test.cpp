@@ -68,8 +68,9 @@ struct Replayed {
 Replayed ReplayWith(std::vector<double> draws, std::optional<double> start = std::nullopt,
                     const ParameterTexts& texts = {}, std::string_view separator = ".") {
   std::ostringstream out;
+  ReplayText text(out);
   Replayed replayed;
-  replayed.outcome = Replay(texts, separator, std::move(draws), start, out);
+  replayed.outcome = Replay(texts, separator, std::move(draws), start, text);
   replayed.text = out.str();
   return replayed;
 }
@@ -135,6 +136,60 @@ TEST(Replay, DrawsLeftOverAreCounted) {
   draws.push_back(0.5);
   EXPECT_EQ(ReplayWith(draws).outcome.unusedDraws, 1u);
 }
+
+// A replay collected as values holds what its text shows, number for
+// number: a completed reaction, one that failed, and one whose path goes
+// back before its start.
+struct CollectedCase {
+  const char* name;
+  std::vector<double> draws;
+  std::optional<double> start;
+  ParameterTexts texts;
+};
+
+void PrintTo(const CollectedCase& c, std::ostream* os) { *os << c.name; }
+
+ParameterTexts AboveM() {
+  ParameterTexts texts;
+  texts.Set(ParameterId::A1, "2");
+  texts.Set(ParameterId::M, "9");
+  return texts;
+}
+
+class CollectedReplay : public ::testing::TestWithParam<CollectedCase> {};
+
+TEST_P(CollectedReplay, HoldsWhatTheTextShows) {
+  const CollectedCase& given = GetParam();
+  const Replayed replayed = ReplayWith(given.draws, given.start, given.texts);
+  const ReplayPrint print(replayed.text);
+  ReplayCollector collector;
+  const ReplayOutcome outcome = Replay(given.texts, ".", given.draws, given.start, collector);
+  EXPECT_EQ(outcome.failure, replayed.outcome.failure);
+  EXPECT_EQ(outcome.unusedDraws, replayed.outcome.unusedDraws);
+  const ReplayRecord& record = collector.record;
+  EXPECT_EQ(record.trace, print.traceLines);
+  ASSERT_EQ(record.x.size(), print.points.size());
+  ASSERT_EQ(record.y.size(), print.points.size());
+  for (std::size_t i = 0; i < print.points.size(); ++i) {
+    EXPECT_EQ(record.x[i], print.points[i].x) << "point " << i;
+    EXPECT_EQ(record.y[i], print.points[i].y) << "point " << i;
+  }
+  if (print.result.empty()) {
+    EXPECT_FALSE(record.reactionTime);
+    EXPECT_FALSE(record.completionLevel);
+  } else {
+    EXPECT_EQ(record.reactionTime, print.Result("reaction_time"));
+    EXPECT_EQ(record.completionLevel, print.Result("completion_level"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, CollectedReplay,
+    ::testing::Values(
+        CollectedCase{"Completed", kWorkedDraws, std::nullopt, {}},
+        CollectedCase{"DrawsRanOut", {0.03125, 0.25, 0.03125}, std::nullopt, {}},
+        CollectedCase{"StartAboveM", {0.5, 0.25, 0.7, 0.1, 0.9, 0.3, 0.99, 0.01}, 9.5, AboveM()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadDraws, ReadsDecimalAndHexadecimalDrawsOneALine) {
   std::istringstream in("0.03125\n  0x1p-2 \r\n\n0\n0x1.fffffffep-1\n9.5e-1\n");

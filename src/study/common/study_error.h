@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace inhibition::study {
 
@@ -27,5 +28,10 @@ class StudyErrorOf : public StudyError {
  public:
   explicit StudyErrorOf(const std::string& what) : StudyError(kCause, what) {}
 };
+
+// The words of a run that memory cannot hold (std::bad_alloc), whichever
+// front end reports it.
+inline constexpr std::string_view kOutOfMemoryMessage =
+    "not enough memory (the reaction times alone take 8 bytes a reaction)";
 
 }  // namespace inhibition::study

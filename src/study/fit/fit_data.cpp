@@ -6,6 +6,7 @@
 
 #include "model/round_trip_text.h"
 #include "study/common/data_text.h"
+#include "study/common/input_file.h"
 #include "study/formats/csv_rows.h"
 
 namespace inhibition::study {
@@ -258,6 +259,19 @@ std::optional<std::string> OneTimeSessionsNote(const ObservedTimes& times) {
          " sessions hold one time each: a session of one time carries no dependence between "
          "reactions, and each is simulated as a series of its own at every evaluation, which "
          "is slow; group the rows into the sessions they were recorded in";
+}
+
+ObservedFiles ReadObservedFiles(std::span<const std::string> paths, const DataColumns& columns,
+                                std::istream* standardInput) {
+  ObservedFiles files;
+  for (const std::string& path : paths) {
+    ReadInput(path, standardInput, [&](std::istream& in, const std::string& name) {
+      if (!files.names.empty()) files.names += ", ";
+      files.names += name;
+      ReadObservedTimes(in, name, columns, files.times);
+    });
+  }
+  return files;
 }
 
 void CheckEnoughTimes(const ObservedTimes& times, std::string_view names) {

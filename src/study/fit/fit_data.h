@@ -10,6 +10,7 @@
 #include <istream>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,17 @@ class DataError : public StudyErrorOf<StudyError::Cause::Input> {
 // again after another group's adds a warning.
 void ReadObservedTimes(std::istream& in, std::string_view name, const DataColumns& columns,
                        ObservedTimes& times);
+
+// The sessions of the data files at `paths`, read in their order by
+// ReadObservedTimes under their names (ReadInput: "-" is `standardInput`
+// where one is given), with the names joined by ", " as CheckEnoughTimes
+// takes them. Throws InputFileError for a file that cannot be opened.
+struct ObservedFiles {
+  ObservedTimes times;
+  std::string names;
+};
+ObservedFiles ReadObservedFiles(std::span<const std::string> paths, const DataColumns& columns,
+                                std::istream* standardInput);
 
 // The pairs of neighbouring times within sessions: what the dependence
 // statistics are made of.

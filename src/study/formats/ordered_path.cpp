@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "model/round_trip_text.h"
-
 namespace inhibition::study {
 
 void PathWindowCheck::AddXY(double x, double) {
@@ -33,12 +31,7 @@ void OrderedPathWriter::Flush() {
 
 void OrderedPathWriter::WriteFirst() {
   const Pending& first = pending_.top();
-  line_.clear();
-  AppendRoundTrip(line_, first.x);
-  line_ += ',';
-  AppendRoundTrip(line_, first.y);
-  line_ += '\n';
-  out_ << line_;
+  out_.AddXY(first.x, first.y);
   pending_.pop();
 }
 

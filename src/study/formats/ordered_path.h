@@ -1,19 +1,18 @@
 #pragma once
 
-// The inhibition path in the order a chart keeps it, written as the points
+// The inhibition path in the order a chart keeps it, passed on as the points
 // come: ascending x, equal x in the order added. Reactions add their points
 // almost in that order already: only the completing pass's rounding and a
 // start above M put a point before earlier ones. A point can be written once
 // no later point may go before it, which a window of the latest points shows
 // when every point's x is at least that of every point more than a window
-// before it. A first run of the reaction checks that; a second writes.
+// before it. A first run of the reaction checks that; a second passes the
+// points on.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <ostream>
 #include <queue>
-#include <string>
 #include <vector>
 
 #include "model/chart_ports.h"
@@ -38,12 +37,12 @@ class PathWindowCheck : public PointSeriesPort {
   bool holds_ = true;
 };
 
-// Writes the points as "x,y" lines in the chart's order, holding back the
+// Passes the points on to `out` in the chart's order, holding back the
 // `window` latest points (all of them with a window of SIZE_MAX) and the
 // rest when Flush() is called.
 class OrderedPathWriter : public PointSeriesPort {
  public:
-  OrderedPathWriter(std::ostream& out, std::size_t window) : out_(out), window_(window) {}
+  OrderedPathWriter(PointSeriesPort& out, std::size_t window) : out_(out), window_(window) {}
   void Clear() override {}
   void AddXY(double x, double y) override;
   void Flush();
@@ -60,11 +59,10 @@ class OrderedPathWriter : public PointSeriesPort {
   };
   void WriteFirst();
 
-  std::ostream& out_;
+  PointSeriesPort& out_;
   std::size_t window_;
   std::priority_queue<Pending> pending_;
   std::uint64_t added_ = 0;
-  std::string line_;
 };
 
 }  // namespace inhibition::study

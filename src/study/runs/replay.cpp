@@ -9,6 +9,7 @@
 #include "study/common/data_text.h"
 #include "study/common/parameter_texts.h"
 #include "study/common/stream_ports.h"
+#include "study/common/time_limit.h"
 #include "study/engine/session_click.h"
 #include "study/formats/ordered_path.h"
 
@@ -57,7 +58,55 @@ ReplayRun RunOnce(const ParameterInput& texts, std::string_view decimalSeparator
   return run;
 }
 
+// The trace lines of a session, to a replay's sink.
+class TraceToSink : public TraceSink {
+ public:
+  explicit TraceToSink(ReplaySink& sink) : sink_(sink) {}
+  void Clear() override {}
+  void AppendLine(std::string_view line) override { sink_.TraceLine(line); }
+
+ private:
+  ReplaySink& sink_;
+};
+
+// The path's points in the chart's order, to a replay's sink.
+class PathToSink : public PointSeriesPort {
+ public:
+  explicit PathToSink(ReplaySink& sink) : sink_(sink) {}
+  void Clear() override {}
+  void AddXY(double x, double y) override { sink_.PathPoint(x, y); }
+
+ private:
+  ReplaySink& sink_;
+};
+
 }  // namespace
+
+void ReplayText::PathBegins() { out_ << "\nx,y\n"; }
+
+void ReplayText::PathPoint(double x, double y) {
+  line_.clear();
+  AppendRoundTrip(line_, x);
+  line_ += ',';
+  AppendRoundTrip(line_, y);
+  line_ += '\n';
+  out_ << line_;
+}
+
+void ReplayText::Completed(double reactionTime, double completionLevel) {
+  out_ << "\nreaction_time," << RoundTrip(reactionTime) << '\n'
+       << "completion_level," << RoundTrip(completionLevel) << '\n';
+}
+
+void ReplayCollector::PathPoint(double x, double y) {
+  record.x.push_back(x);
+  record.y.push_back(y);
+}
+
+void ReplayCollector::Completed(double reactionTime, double completionLevel) {
+  record.reactionTime = reactionTime;
+  record.completionLevel = completionLevel;
+}
 
 std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine) {
   std::vector<double> draws;
@@ -77,7 +126,7 @@ std::vector<double> ReadDraws(std::istream& in, std::uint64_t firstLine) {
       continue;
     }
     const std::optional<double> draw = ParseNumber(text);
-    if (!draw || !(*draw >= 0 && *draw < 1)) {
+    if (!draw || !IsDraw(*draw)) {
       throw DrawsError("line " + std::to_string(number) +
                        " of the draws is not a number in [0, 1): " + EscapedExcerpt(text));
     }
@@ -96,18 +145,24 @@ double GivenDraws::NextUniform() {
 
 ReplayOutcome Replay(const ParameterInput& texts, std::string_view decimalSeparator,
                      std::span<const double> draws, std::optional<double> startLevel,
-                     std::ostream& out, const PassBudget& passes) {
-  StreamedTrace trace(out);
+                     ReplaySink& sink, const ReplayLimits& limits) {
+  ReactionTimeLimit timeLimit(limits.maxSeconds);
+  timeLimit.Start();
+  const PassBudget passes{limits.maxPasses, [&limits, &timeLimit](std::int64_t) {
+                            if (limits.stopRequested && limits.stopRequested()) {
+                              throw ReactionAbandoned{};
+                            }
+                            timeLimit.Check();
+                          }};
+  TraceToSink trace(sink);
   PathWindowCheck windowCheck(kPathWindow);
   RunOnce(texts, decimalSeparator, draws, startLevel, passes, &trace, &windowCheck);
-  out << "\nx,y\n";
-  OrderedPathWriter path(out, windowCheck.Holds() ? kPathWindow : SIZE_MAX);
+  sink.PathBegins();
+  PathToSink points(sink);
+  OrderedPathWriter path(points, windowCheck.Holds() ? kPathWindow : SIZE_MAX);
   const ReplayRun run = RunOnce(texts, decimalSeparator, draws, startLevel, passes, nullptr, &path);
   path.Flush();
-  if (!run.failure) {
-    out << "\nreaction_time," << RoundTrip(run.reactionTime) << '\n'
-        << "completion_level," << RoundTrip(run.completionLevel) << '\n';
-  }
+  if (!run.failure) sink.Completed(run.reactionTime, run.completionLevel);
   return {run.failure, run.unusedDraws};
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cli/commands.h"
+#include "support/short_fit.h"
 #include "support/text_fields.h"
 #include "support/tool_rig.h"
 
@@ -47,21 +48,7 @@ class FitByCommand : public testing::ScratchFolder {
   // A short fit of two parameters to `data`, then `more`.
   static std::vector<std::string> ShortFit(const std::string& data,
                                            const std::vector<std::string>& more) {
-    std::vector<std::string> arguments = {"fit",
-                                          "--data",
-                                          data,
-                                          "--free",
-                                          "a0,c0",
-                                          "--bounds",
-                                          "a0=0.3:3,c0=0.1:2",
-                                          "--seed",
-                                          "5",
-                                          "--evaluations",
-                                          "30",
-                                          "--simulations",
-                                          "2000",
-                                          "--starts",
-                                          "2"};
+    std::vector<std::string> arguments = testing::ShortFitArguments(data);
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
   }

@@ -108,7 +108,7 @@ run_whole() {
   line=$(logical_lines "$3" | grep -m1 -- "$1") || fail "no line matching $1 in the recipe"
   mapfile -t arguments < <(whole_run_arguments "$2" "$line")
   "$tool" "${arguments[@]}" --output "$4.csv" 2>"$4.stderr" || fail "whole run: ${arguments[*]}"
-  grep -v '^seed: ' "$4.stderr" >"$4.summary"
+  grep -v '^seed: ' "$4.stderr" >"$4.summary" || true # fit may write nothing there
 }
 
 same_bytes() {

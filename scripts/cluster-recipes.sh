@@ -4,7 +4,7 @@
 # job array on a throw-away single-node Slurm: its munge key, configuration,
 # state and logs in a temporary folder, on free ports of its own, its daemons
 # ended by their process ids whatever happens. Checks that the shards put together
-# are the whole runs' bytes and summary, and that a shard ending in an error
+# are the whole runs' bytes and summary (an experiment's fits among them), and that a shard ending in an error
 # fails the recipe before anything is put together. Starting the daemons
 # needs root; without it the script says so and skips.
 set -euo pipefail
@@ -108,7 +108,7 @@ run_whole() {
   line=$(logical_lines "$3" | grep -m1 -- "$1") || fail "no line matching $1 in the recipe"
   mapfile -t arguments < <(whole_run_arguments "$2" "$line")
   "$tool" "${arguments[@]}" --output "$4.csv" 2>"$4.stderr" || fail "whole run: ${arguments[*]}"
-  grep -v '^seed: ' "$4.stderr" >"$4.summary"
+  grep -v '^seed: ' "$4.stderr" >"$4.summary" || true # fit may write nothing there
 }
 
 same_bytes() {
@@ -284,7 +284,26 @@ check_slurm_recipe() {
   echo "ok: slurm: a task ending in an error fails the recipe before cat"
 }
 
+check_experiment_recipe() {
+  local text job_script dir=$work/experiment
+  text=$(recipe experiment)
+  job_script=$(recipe shards.sbatch)
+  run_sbatch_recipe_in "$dir" "$text" "$job_script" "$tool" || fail_showing "$dir" "experiment recipe exited with status $?"
+  (cd "$dir" && run_whole '^ *sbatch .* fit ' shards.sbatch "$text" "$dir/whole-fits")
+  same_bytes "$dir/experiment-fits.csv" "$dir/whole-fits.csv" "slurm: the experiment's shards put together"
+  (($(wc -l <"$dir/experiment-fits.csv") == 17)) || fail "slurm: the experiment has not a row a group"
+  echo "ok: slurm: the experiment's shards put together are the whole fit's bytes"
+
+  dir=$work/experiment-failing
+  if run_sbatch_recipe_in "$dir" "$text" "$job_script" "$failing_tool"; then
+    fail "experiment recipe succeeded although task 3 failed"
+  fi
+  [[ ! -e $dir/experiment-fits.csv ]] || fail "slurm: a failed experiment was put together"
+  echo "ok: slurm: a task ending in an error fails the experiment recipe before cat"
+}
+
 check_parallel_recipe
 start_slurm
 check_slurm_recipe
+check_experiment_recipe
 echo "cluster recipes: all checks passed in $((SECONDS - started)) s"

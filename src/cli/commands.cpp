@@ -28,6 +28,8 @@
 #include "study/common/stream_ports.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_runner.h"
+#include "study/experiment/experiment_groups.h"
+#include "study/experiment/experiment_rows.h"
 #include "study/fit/fit.h"
 #include "study/fit/fit_data.h"
 #include "study/fit/fit_request.h"
@@ -434,22 +436,147 @@ std::optional<BootstrapResult> RunBootstrap(const Options& options, const Observ
   return Bootstrap(data, settings, estimate, options.bootstrapReplicates, progress, stopRequested);
 }
 
-void WriteFitPlot(const std::string& path, const Options& options, const ObservedTimes& data,
-                  const FitRun& run) {
+void WriteFitPlot(const std::string& path, const std::vector<std::string>& dataNames,
+                  const ObservedTimes& data, const FitRun& run) {
   const FitPicture picture = LayOutFitPicture(data.ScoredPart(data.sessions),
                                               FittedSessions(data, run.settings, run.estimate));
   std::ostringstream svg;
-  WriteFitPictureSvg(svg, picture, CaptionOf(run, DataNames(options)));
+  WriteFitPictureSvg(svg, picture, CaptionOf(run, dataNames));
   WriteWholeFile(path, svg.str(), "plot");
 }
 
-int RunFitCommand(const Options& options, std::string_view decimalSeparator,
-                  const Console& console) {
+// What the fit of one data set gave: the estimate and, when asked for, its bootstrap.
+struct FitOutcome {
+  FitEstimate estimate;
+  std::optional<BootstrapResult> bootstrap;
+};
+
+// Fits `data`, with a progress bar on a terminal, bootstraps the estimate
+// when asked to, and tells on standard error what the fit notices: sessions
+// of one time, parameters at a bound. `lead` comes before each note, and
+// before the bar's note of the best objective.
+FitOutcome FitAndBootstrap(const Options& options, const ObservedTimes& data,
+                           const FitSettings& settings, const Console& console,
+                           const std::function<bool()>& stopRequested, const std::string& lead) {
+  if (const std::optional<std::string> note = OneTimeSessionsNote(data)) {
+    console.err << kProgram << lead << *note << '\n';
+  }
+  FitCallbacks callbacks{.stopRequested = stopRequested};
+  std::optional<ProgressBar> bar;
+  if (console.errIsTerminal) {
+    bar.emplace(console.err, settings.evaluations, ProgressBar::Clock::now(), "evaluations");
+    callbacks.progress = [&bar, &lead](std::uint64_t done, double best) {
+      bar->Note(lead + BestNote(best));
+      bar->Show(done);
+    };
+  }
+  FitOutcome outcome{.estimate = Fit(data, settings, callbacks), .bootstrap = std::nullopt};
+  bar.reset();
+  outcome.bootstrap =
+      RunBootstrap(options, data, settings, outcome.estimate, console, stopRequested);
+  if (outcome.estimate.Estimated()) {
+    for (const std::string& note : AtBoundNotes(settings, outcome.estimate,
+                                                {.bounds = "--bounds", .minTime = "--min-time"})) {
+      console.err << kProgram << lead << note << '\n';
+    }
+  }
+  return outcome;
+}
+
+// The data files and the rows' file of a fit.
+std::vector<NamedFile> FitFiles(const Options& options) {
   std::vector<NamedFile> files;
   for (const std::string& path : options.dataPaths) {
     files.push_back({.option = "--data", .path = path, .use = NamedFile::Use::Read});
   }
   files.push_back(RowsFile(options, NamedFile::Use::WriteWhole));
+  return files;
+}
+
+void WriteFitRows(const Options& options, const std::string& rows, const Console& console) {
+  if (options.outputPath) {
+    WriteWholeFile(*options.outputPath, rows, "CSV");
+  } else {
+    console.out << rows;
+    Conclude(console.out, "CSV");
+  }
+}
+
+std::function<bool()> StopRequestedBy(const StopSignals& stopSignals) {
+  return [&stopSignals] { return stopSignals.Received() != 0; };
+}
+
+// fit --by: each group of the data fitted on its own, one after another,
+// with every group checked before the first is fitted; a row a group, under
+// one header (shard 1's), each group's plot in a file of its own.
+int RunFitByCommand(const Options& options, std::string_view decimalSeparator,
+                    const Console& console) {
+  std::vector<NamedFile> files = FitFiles(options);
+  CheckFiles(files);
+  const ObservedTimes data = ReadObservedData(options, console.in);
+  for (const std::string& warning : data.warnings) console.err << kProgram << warning << '\n';
+  const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
+  const std::vector<std::string>& columns = options.dataColumns.by;
+  const std::vector<PreparedGroup> groups =
+      PrepareGroups(SplitIntoGroups(data), columns, [&](const ObservedTimes& times) {
+        return FitSettingsFor(options, decimalSeparator, times, seed);
+      });
+  const ShardBlock block = BlockOf(static_cast<std::uint32_t>(groups.size()), options.shard);
+  const auto plotPath = [&](std::size_t group) {
+    return GroupPlotPath(*options.plotPath, group + 1, groups.size());
+  };
+  if (options.plotPath) {
+    for (std::size_t group = block.first; group < block.first + block.size; ++group) {
+      files.push_back(
+          {.option = "--plot", .path = plotPath(group), .use = NamedFile::Use::WriteWhole});
+    }
+    CheckFiles(files);
+  }
+  const StopSignals stopSignals;
+  const std::function<bool()> stopRequested = StopRequestedBy(stopSignals);
+  const bool bootstrapped = options.bootstrapReplicates > 0;
+  std::string rows = options.shard.index == 1
+                         ? GroupCsvHeader(columns, groups.front().settings, bootstrapped)
+                         : "";
+  bool failed = false;
+  for (std::size_t number = block.first; number < block.first + block.size; ++number) {
+    const PreparedGroup& group = groups[number];
+    const std::string name = GroupName(columns, group.group);
+    const std::string lead = "group " + std::to_string(number + 1) + " of " +
+                             std::to_string(groups.size()) + " (" + name + "): ";
+    const FitOutcome outcome =
+        FitAndBootstrap(options, group.group.times, group.settings, console, stopRequested, lead);
+    const BootstrapResult noBootstrap = NoBootstrap(group.settings);
+    const BootstrapResult* bootstrap = outcome.bootstrap ? &*outcome.bootstrap
+                                       : bootstrapped    ? &noBootstrap
+                                                         : nullptr;
+    const FitTarget target(group.group.times, group.settings.objective);
+    const FitRun run{group.settings, target, outcome.estimate, bootstrap};
+    rows += GroupCsvRow(group.group, run);
+    if (options.plotPath && !outcome.estimate.values.empty()) {
+      std::vector<std::string> names = DataNames(options);
+      names.back() += " (" + name + ")";
+      WriteFitPlot(plotPath(number), names, group.group.times, run);
+    }
+    if (outcome.estimate.status == FitStatus::Failed) {
+      Refuse(console.err, lead + outcome.estimate.FailureLine(), 0);
+      failed = true;
+    }
+    if (stopSignals.Received() != 0) break;
+  }
+  WriteFitRows(options, rows, console);
+  if (stopSignals.Received() != 0) return ReportStopped(console.err, stopSignals.Received());
+  return failed ? kExitFailed : kExitOk;
+}
+
+int RunFitCommand(const Options& options, std::string_view decimalSeparator,
+                  const Console& console) {
+  if (!options.dataColumns.by.empty()) return RunFitByCommand(options, decimalSeparator, console);
+  if (options.shard.count > 1) {
+    throw UsageError(
+        "--shard cuts the groups of --by into blocks: fit a whole data set, or name --by");
+  }
+  std::vector<NamedFile> files = FitFiles(options);
   AddIfGiven(files, "--plot", options.plotPath, NamedFile::Use::WriteWhole);
   CheckFiles(files);
   const ObservedTimes data = ReadObservedData(options, console.in);
@@ -457,43 +584,15 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const FitSettings settings = FitSettingsFor(options, decimalSeparator, data, seed);
   CheckFitMemory(data, settings.simulations);
-  if (const std::optional<std::string> note = OneTimeSessionsNote(data)) {
-    console.err << kProgram << *note << '\n';
-  }
   const StopSignals stopSignals;
-  const std::function<bool()> stopRequested = [&stopSignals] {
-    return stopSignals.Received() != 0;
-  };
-  FitCallbacks callbacks{.stopRequested = stopRequested};
-  std::optional<ProgressBar> bar;
-  if (console.errIsTerminal) {
-    bar.emplace(console.err, settings.evaluations, ProgressBar::Clock::now(), "evaluations");
-    callbacks.progress = [&bar](std::uint64_t done, double best) {
-      bar->Note(BestNote(best));
-      bar->Show(done);
-    };
-  }
-  const FitEstimate estimate = Fit(data, settings, callbacks);
-  bar.reset();
-  const std::optional<BootstrapResult> bootstrap =
-      RunBootstrap(options, data, settings, estimate, console, stopRequested);
-  if (estimate.Estimated()) {
-    for (const std::string& note :
-         AtBoundNotes(settings, estimate, {.bounds = "--bounds", .minTime = "--min-time"})) {
-      console.err << kProgram << note << '\n';
-    }
-  }
+  const FitOutcome outcome =
+      FitAndBootstrap(options, data, settings, console, StopRequestedBy(stopSignals), "");
+  const FitEstimate& estimate = outcome.estimate;
   const FitTarget target(data, settings.objective);
-  const FitRun run{settings, target, estimate, bootstrap ? &*bootstrap : nullptr};
-  const std::string row = FitCsvHeader(run) + FitCsvRow(run);
-  if (options.outputPath) {
-    WriteWholeFile(*options.outputPath, row, "CSV");
-  } else {
-    console.out << row;
-    Conclude(console.out, "CSV");
-  }
+  const FitRun run{settings, target, estimate, outcome.bootstrap ? &*outcome.bootstrap : nullptr};
+  WriteFitRows(options, FitCsvHeader(run) + FitCsvRow(run), console);
   if (options.plotPath && !estimate.values.empty())
-    WriteFitPlot(*options.plotPath, options, data, run);
+    WriteFitPlot(*options.plotPath, DataNames(options), data, run);
   if (stopSignals.Received() != 0) return ReportStopped(console.err, stopSignals.Received());
   if (estimate.status == FitStatus::Failed)
     return Refuse(console.err, estimate.FailureLine(), kExitFailed);

@@ -536,8 +536,9 @@ std::string FitDescription() {
          PercentText(kAtBoundShare) +
          " of its range (on the search's scale) from a bound; k is the number of free "
          "parameters, g2_aic = g2 + 2 k and g2_bic = g2 + k ln(reactions), for comparing "
-         "models on the same bins. The same data, options and seed give the same bytes "
-         "whatever --jobs is.";
+         "models on the same bins. With --by, one such row for each group of the data, after "
+         "the group's texts in the --by columns. The same data, options and seed give the "
+         "same bytes whatever --jobs and --shard are.";
 }
 
 void AddFitCommand(CLI::App& app, Options& options) {
@@ -563,6 +564,22 @@ void AddFitCommand(CLI::App& app, Options& options) {
                            ", where the header has it; "
                            "without it each file is one session). A group whose rows come "
                            "again after another group's is chained on, with a warning"))
+      ->type_name("NAMES");
+  fit.add_option_function<std::string>(
+         "--by",
+         [&options](const std::string& text) {
+           try {
+             options.dataColumns.by = study::GroupColumnNames(text, "--by");
+           } catch (const study::DataError& error) {
+             throw UsageError(error.what());
+           }
+         },
+         Described("Columns, such as id,instruction, whose texts split the rows into groups "
+                   "fitted one after another, each on its own as if its rows were the only "
+                   "data, with the same seed; one row a group, its texts in these columns "
+                   "first, the groups in the order they first appear. Sessions are the rows "
+                   "of a group with the same --group texts. Every group is checked before "
+                   "the first is fitted; --plot draws group N in FILE-N.svg"))
       ->type_name("NAMES");
   fit.add_option("--scored", options.dataColumns.scored,
                  Described("A column holding 1 (or TRUE) for the trials the objective scores "
@@ -634,12 +651,15 @@ void AddFitCommand(CLI::App& app, Options& options) {
                    ")"))
       ->type_name("N")
       ->check(WholeNumber(kEvaluationCounts));
-  fit.add_option("--seed", options.seed,
-                 Described("Seed of the simulations, the same at every evaluation, and of the "
-                           "search, from 0 to 4294967295. Default: the time of day in "
-                           "milliseconds; the row shows it"))
-      ->type_name("N")
-      ->check(WholeNumber(kSeeds));
+  CLI::Option* seed =
+      fit.add_option("--seed", options.seed,
+                     Described("Seed of the simulations, the same at every evaluation, and of "
+                               "the search, from 0 to 4294967295 (with --by, of every group's "
+                               "fit). Default: the time of day in milliseconds; the row shows "
+                               "it"))
+          ->type_name("N")
+          ->check(WholeNumber(kSeeds));
+  AddShardOption(fit, options, seed, "groups of --by");
   fit.add_option("--jobs", options.jobs,
                  Described("Series simulated at once, each on its own thread (default: one per "
                            "core); the result is the same whatever J is"))

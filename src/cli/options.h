@@ -46,7 +46,7 @@ struct Options {
   std::optional<unsigned> jobs;           // also sweep and fit; none: one per core
   std::optional<std::string> tracePath;
   std::optional<std::string> summaryPath;    // series, summarize: the summary as CSV
-  study::Shard shard;                        // series, sweep: the block of the run to run
+  study::Shard shard;                        // series, sweep, fit --by: the block to run
   std::optional<std::string> histogramPath;  // series: an SVG histogram
   std::optional<std::string> histogramsDir;  // sweep: an SVG histogram of each point
   // replay

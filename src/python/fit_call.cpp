@@ -8,9 +8,12 @@
 
 #include "call_arguments.h"
 #include "calls.h"
+#include "fit_table.h"
 #include "interruption.h"
 #include "model/round_trip_text.h"
 #include "study/common/data_text.h"
+#include "study/experiment/experiment_groups.h"
+#include "study/experiment/experiment_rows.h"
 #include "study/fit/fit.h"
 #include "study/fit/fit_data.h"
 #include "study/fit/fit_request.h"
@@ -165,6 +168,23 @@ py::dict FieldsOf(const study::FitSettings& settings, const study::FitTarget& ta
       "fitted_times"_a = ArrayOf(std::move(fittedTimes)));
 }
 
+// The bootstrap's replicates: 0, or from study::kFewestBootstrapReplicates.
+std::uint32_t ReplicatesOf(const FitOptions& options) {
+  const auto replicates = static_cast<std::uint32_t>(
+      WholeIn("bootstrap", options.bootstrap, {0, study::kBootstrapReplicateCounts.most}));
+  if (replicates > 0 && replicates < study::kBootstrapReplicateCounts.least) {
+    throw py::value_error("bootstrap needs " + study::BootstrapReplicatesText() + ", not " +
+                          std::to_string(replicates));
+  }
+  return replicates;
+}
+
+// One group's fit, as RunFitByCall runs it without the GIL.
+struct GroupFit {
+  study::FitEstimate estimate;
+  std::optional<study::BootstrapResult> bootstrap;
+};
+
 // Warns with FitWarning, from the caller's line.
 void Warn(const std::string& message) {
   const std::string text = MessageText(message).cast<std::string>();
@@ -178,12 +198,7 @@ void Warn(const std::string& message) {
 FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
                            const py::kwargs& parameters) {
   const study::ObservedTimes observed = ObservedDataOf(data, options.data);
-  const auto replicates = static_cast<std::uint32_t>(
-      WholeIn("bootstrap", options.bootstrap, {0, study::kBootstrapReplicateCounts.most}));
-  if (replicates > 0 && replicates < study::kBootstrapReplicateCounts.least) {
-    throw py::value_error("bootstrap needs " + study::BootstrapReplicatesText() + ", not " +
-                          std::to_string(replicates));
-  }
+  const std::uint32_t replicates = ReplicatesOf(options);
   const study::FitSettings settings = SettingsOf(observed, options, parameters);
   study::CheckFitMemory(observed, settings.simulations);
   for (const std::string& warning : observed.warnings) Warn(warning);
@@ -214,6 +229,74 @@ FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
        study::AtBoundNotes(settings, estimate, {.bounds = "bounds=", .minTime = "min_time="})) {
     Warn(note);
   }
+  return result;
+}
+
+py::dict RunFitByCall(const FitData& data, const FitOptions& options,
+                      const py::kwargs& parameters) {
+  const std::vector<std::string> columns = *KeywordColumns(options.data.by, "by");
+  const study::ObservedTimes observed = ObservedDataOf(data, options.data);
+  const std::uint32_t replicates = ReplicatesOf(options);
+  // Every group's fit has the one seed, drawn once the groups are accepted.
+  FitOptions unseeded = options;
+  unseeded.seed.reset();
+  std::vector<study::PreparedGroup> groups = study::PrepareGroups(
+      study::SplitIntoGroups(observed), columns,
+      [&](const study::ObservedTimes& times) { return SettingsOf(times, unseeded, parameters); });
+  const std::uint32_t seed = SeedOf(options.seed);
+  std::vector<std::string> leads;
+  for (study::PreparedGroup& group : groups) {
+    group.settings.simulation.seed = seed;
+    leads.push_back("group " + std::to_string(leads.size() + 1) + " of " +
+                    std::to_string(groups.size()) + " (" + study::GroupName(columns, group.group) +
+                    "): ");
+  }
+  for (const std::string& warning : observed.warnings) Warn(warning);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (const std::optional<std::string> note = study::OneTimeSessionsNote(groups[i].group.times)) {
+      Warn(leads[i] + *note);
+    }
+  }
+  SignalWatch signals;
+  const std::function<bool()> stopRequested = [&signals] { return signals.Raised(); };
+  std::vector<GroupFit> fits;
+  {
+    const py::gil_scoped_release withoutGil;
+    for (const study::PreparedGroup& group : groups) {
+      if (signals.Raised()) break;
+      GroupFit& fit = fits.emplace_back();
+      fit.estimate =
+          study::Fit(group.group.times, group.settings, {.stopRequested = stopRequested});
+      if (fit.estimate.Estimated() && replicates > 0) {
+        fit.bootstrap = study::Bootstrap(group.group.times, group.settings, fit.estimate,
+                                         replicates, {}, stopRequested);
+      }
+    }
+  }
+  signals.RaiseIfRaised();
+  FitTable table(columns.size(), groups.front().settings.simulation.decimalSeparator);
+  std::optional<std::string> failure;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const study::PreparedGroup& group = groups[i];
+    const GroupFit& fit = fits[i];
+    const study::BootstrapResult noBootstrap = study::NoBootstrap(group.settings);
+    const study::BootstrapResult* bootstrap = fit.bootstrap    ? &*fit.bootstrap
+                                              : replicates > 0 ? &noBootstrap
+                                                               : nullptr;
+    const study::FitTarget target(group.group.times, group.settings.objective);
+    const study::FitRun run{group.settings, target, fit.estimate, bootstrap};
+    table.Add(study::GroupCsvHeader(columns, group.settings, replicates > 0),
+              study::GroupCsvRow(group.group, run));
+    if (fit.estimate.status == study::FitStatus::Failed && !failure) {
+      failure = leads[i] + fit.estimate.FailureLine();
+    }
+    for (const std::string& note : study::AtBoundNotes(
+             group.settings, fit.estimate, {.bounds = "bounds=", .minTime = "min_time="})) {
+      Warn(leads[i] + note);
+    }
+  }
+  py::dict result = table.TakeArrays();
+  if (failure) RaiseReactionError(*failure, result);
   return result;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // inhibition.fit: the fit command's estimate, from data files, DataFrames or
-// arrays of reaction times, as a FitResult.
+// arrays of reaction times, as a FitResult; with `by`, each group's, as a table.
 
 #include <pybind11/pybind11.h>
 
@@ -37,5 +37,12 @@ struct FitOptions {
 // Raises FitWarning for the data's warnings and for estimates at a bound.
 FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
                            const py::kwargs& parameters);
+
+// inhibition.fit(..., by=COLUMNS): each group of the data fitted on its own
+// with the one seed, as the fit command's --by, every group checked before
+// the first is fitted; the rows as a table (FitTable). Warns as RunFitCall
+// does, each group's notes led by its name; raises ReactionError, with the
+// table, when a group's fit failed.
+py::dict RunFitByCall(const FitData& data, const FitOptions& options, const py::kwargs& parameters);
 
 }  // namespace inhibition::python

@@ -176,6 +176,9 @@ def fit(
     sessions: Optional[npt.ArrayLike] = None,
     column: Optional[str] = None,
     group: Union[None, str, Sequence[str]] = None,
+    # With a file or DataFrame: the columns whose values split the rows into groups fitted
+    # apart; the result is then a table of their rows (column name -> array).
+    by: Union[None, str, Sequence[str]] = None,
     # A column's name with a file or DataFrame; a flag for each time with an array.
     scored: Union[None, str, npt.ArrayLike] = None,
     min_time: Optional[float] = None,
@@ -199,5 +202,5 @@ def fit(
     c0: Parameter = ...,
     M: Parameter = ...,
     y0: Parameter = ...,
-) -> FitResult:
-    """Fits the free parameters to observed reaction times."""
+) -> Union[FitResult, dict[str, np.ndarray]]:
+    """Fits the free parameters to observed reaction times; with `by`, each group's."""

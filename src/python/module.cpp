@@ -272,6 +272,11 @@ std::string FitDoc() {
          "    several, as ``[\"session\", \"block\"]`` or the command's ``\"session,block\"``\n"
          "    (rows with the same values in all of them form a session); None: series, where\n"
          "    present.\n"
+         "by : str or list of str, optional\n"
+         "    With a file or a DataFrame only: columns whose values split the rows into groups,\n"
+         "    such as ``[\"id\", \"instruction\"]``, each fitted on its own as if its rows were\n"
+         "    the only data, one after another with the same seed, as the command's --by; every\n"
+         "    group is checked before the first is fitted. The result is then a table.\n"
          "scored : str or array_like of bool, optional\n"
          "    Which trials the objective scores: with a file or a DataFrame, the name of a\n"
          "    column holding 1 (or True) for them and 0 (or False) for trials that are only\n"
@@ -349,12 +354,17 @@ std::string FitDoc() {
          "    criteria, the starts' spread, the time scale and what was fitted; with a\n"
          "    bootstrap `standard_errors` and `intervals`; and `fitted_times` simulated at the\n"
          "    estimate, at the places of the data's scored trials.\n"
+         "dict of str to numpy.ndarray\n"
+         "    With `by`: the command's rows, a group each in the order the groups first appear,\n"
+         "    column by column, as ``pandas.DataFrame`` takes them: the groups' values as texts\n"
+         "    (str), then the row's columns, the parameters and figures as float64 (NaN where\n"
+         "    the row is empty), the counts as int64, free, status, at_bound and fitted as str.\n"
          "\n"
          "Warns\n"
          "-----\n"
          "FitWarning\n"
          "    For rows of a group that come again after another group's, and for each free\n"
-         "    parameter at a bound.\n"
+         "    parameter at a bound (with `by`, led by the group's number and values).\n"
          "\n"
          "Raises\n"
          "------\n"
@@ -365,7 +375,8 @@ std::string FitDoc() {
          "OSError\n"
          "    For a file that cannot be read.\n"
          "ReactionError\n"
-         "    When no parameter set in the bounds gave reactions for every session.\n"
+         "    When no parameter set in the bounds gave reactions for every session (with\n"
+         "    `by`, of a group: `result` holds the table).\n"
          "\n"
          "Examples\n"
          "--------\n"
@@ -431,37 +442,40 @@ void AddFunctions(py::module_& module) {
   module.def(
       "fit",
       [](const FitData& data, py::object sessions, std::optional<std::string> column,
-         py::object group, py::object scored, std::optional<double> minTime, py::object free,
-         py::object bounds, std::optional<double> timeScale, WholeNumber simulations,
-         WholeNumber evaluations, WholeNumber starts, std::string objective,
-         std::optional<SeedArgument> seed, std::optional<WholeNumber> jobs, std::string precision,
-         WholeNumber maxPasses, WholeNumber bootstrap, std::optional<std::string> decimalSeparator,
-         const py::kwargs& parameters) {
-        return RunFitCall(data,
-                          {.data = {.sessions = std::move(sessions),
-                                    .column = std::move(column),
-                                    .group = std::move(group),
-                                    .scored = std::move(scored),
-                                    .minTime = minTime},
-                           .free = std::move(free),
-                           .bounds = std::move(bounds),
-                           .timeScale = timeScale,
-                           .simulations = std::move(simulations),
-                           .evaluations = std::move(evaluations),
-                           .starts = std::move(starts),
-                           .objective = std::move(objective),
-                           .seed = std::move(seed),
-                           .jobs = std::move(jobs),
-                           .precision = std::move(precision),
-                           .maxPasses = std::move(maxPasses),
-                           .bootstrap = std::move(bootstrap),
-                           .decimalSeparator = std::move(decimalSeparator)},
-                          parameters);
+         py::object group, py::object by, py::object scored, std::optional<double> minTime,
+         py::object free, py::object bounds, std::optional<double> timeScale,
+         WholeNumber simulations, WholeNumber evaluations, WholeNumber starts,
+         std::string objective, std::optional<SeedArgument> seed, std::optional<WholeNumber> jobs,
+         std::string precision, WholeNumber maxPasses, WholeNumber bootstrap,
+         std::optional<std::string> decimalSeparator, const py::kwargs& parameters) {
+        const bool byGroups = !by.is_none();
+        const FitOptions options{.data = {.sessions = std::move(sessions),
+                                          .column = std::move(column),
+                                          .group = std::move(group),
+                                          .scored = std::move(scored),
+                                          .minTime = minTime,
+                                          .by = std::move(by)},
+                                 .free = std::move(free),
+                                 .bounds = std::move(bounds),
+                                 .timeScale = timeScale,
+                                 .simulations = std::move(simulations),
+                                 .evaluations = std::move(evaluations),
+                                 .starts = std::move(starts),
+                                 .objective = std::move(objective),
+                                 .seed = std::move(seed),
+                                 .jobs = std::move(jobs),
+                                 .precision = std::move(precision),
+                                 .maxPasses = std::move(maxPasses),
+                                 .bootstrap = std::move(bootstrap),
+                                 .decimalSeparator = std::move(decimalSeparator)};
+        if (byGroups) return FitOutcomeObject(RunFitByCall(data, options, parameters));
+        return FitOutcomeObject(RunFitCall(data, options, parameters));
       },
       FitDoc().c_str(), "data"_a, py::kw_only(), "sessions"_a = py::none(), "column"_a = py::none(),
-      "group"_a = py::none(), "scored"_a = py::none(), "min_time"_a = py::none(),
-      "free"_a = std::string(study::kDefaultFreeParameters), "bounds"_a = py::none(),
-      "time_scale"_a = py::none(), "simulations"_a = Whole(study::kDefaultFitSimulations),
+      "group"_a = py::none(), "by"_a = py::none(), "scored"_a = py::none(),
+      "min_time"_a = py::none(), "free"_a = std::string(study::kDefaultFreeParameters),
+      "bounds"_a = py::none(), "time_scale"_a = py::none(),
+      "simulations"_a = Whole(study::kDefaultFitSimulations),
       "evaluations"_a = Whole(study::kDefaultFitEvaluations),
       "starts"_a = Whole(study::kDefaultFitStarts),
       "objective"_a =

@@ -60,29 +60,6 @@ study::ObservedTimes ReadFiles(const std::vector<std::string>& paths,
   }
 }
 
-// The group columns' names: the command's list as a text ("session,block"),
-// or a sequence of names; none when group is None.
-std::optional<std::vector<std::string>> GroupNames(const py::object& group) {
-  if (group.is_none()) return std::nullopt;
-  if (py::isinstance<py::str>(group)) return study::GroupColumnNames(ToolText("group", group));
-  if (!py::isinstance<py::sequence>(group)) {
-    throw py::type_error(
-        "group takes a column's name, a list such as \"session,block\" or a list of names such "
-        "as [\"session\", \"block\"], not " +
-        py::repr(group).cast<std::string>());
-  }
-  std::vector<std::string> names;
-  for (const py::handle name : group) {
-    if (!py::isinstance<py::str>(name)) {
-      throw py::type_error("group names columns by texts such as \"session\", not " +
-                           py::repr(name).cast<std::string>());
-    }
-    names.push_back(ToolText("group", name));
-  }
-  if (names.empty()) throw py::value_error("group needs at least one column's name");
-  return names;
-}
-
 // The group columns as the command's list, each name a CSV field.
 std::optional<std::string> GroupList(const std::optional<std::vector<std::string>>& names) {
   if (!names) return std::nullopt;
@@ -144,6 +121,9 @@ struct Trials {
   Draws times;
   std::vector<bool> scored = {};    // empty: every trial scored
   std::vector<Labels> labels = {};  // none: one session
+  // How many of the labels, the first, are those of the by columns: their
+  // texts go with each session (study::ObservedTimes::byTexts).
+  std::size_t byLabels = 0;
   // The warning of a trial whose session comes again after other sessions' trials.
   std::function<std::string(std::size_t item, const py::handle& key)> recurrence = {};
 };
@@ -164,6 +144,15 @@ double TrialTime(std::span<const double> times, const std::vector<bool>& scored,
                                 RoundTrip(time));
   }
   return time;
+}
+
+// The texts of trial `i`'s labels in the by columns: str of each.
+std::vector<std::string> ByTexts(const Trials& trials, std::size_t i) {
+  std::vector<std::string> texts;
+  for (std::size_t column = 0; column < trials.byLabels; ++column) {
+    texts.push_back(py::str(trials.labels[column].labels[i]).cast<std::string>());
+  }
+  return texts;
 }
 
 // The sessions of trials, each in the order of its first trial.
@@ -200,6 +189,7 @@ study::ObservedTimes Grouped(const Trials& trials) {
         }
         sessionOfKey[key] = grouped.sessions.size();
         grouped.sessions.emplace_back();
+        if (trials.byLabels > 0) grouped.byTexts.push_back(ByTexts(trials, i));
       }
       session = sessionOfKey[key].cast<std::size_t>();
       if (!added && session != latest && grouped.warnings.empty()) {
@@ -213,8 +203,10 @@ study::ObservedTimes Grouped(const Trials& trials) {
 }
 
 Trials ArrayTrials(const py::object& data, const DataArguments& arguments) {
-  if (arguments.column || !arguments.group.is_none()) {
-    throw py::value_error(std::string(arguments.column ? "column" : "group") +
+  if (arguments.column || !arguments.group.is_none() || !arguments.by.is_none()) {
+    throw py::value_error(std::string(arguments.column         ? "column"
+                                      : arguments.by.is_none() ? "group"
+                                                               : "by") +
                           " names a column of a file or DataFrame; the times of an array are "
                           "grouped into sessions by labels given as sessions");
   }
@@ -262,12 +254,17 @@ Trials FrameTrials(const py::object& frame, const DataArguments& arguments) {
   };
   Trials trials{
       .times = RealNumbers("data", column(arguments.column.value_or(study::DataColumns{}.time)))};
-  std::optional<std::vector<std::string>> groups = GroupNames(arguments.group);
+  std::optional<std::vector<std::string>> groups = KeywordColumns(arguments.group, "group");
   if (!groups && columns.contains(study::kDefaultGroupColumn)) {
     groups.emplace(1, std::string(study::kDefaultGroupColumn));
   }
-  for (const std::string& name : groups.value_or(std::vector<std::string>{})) {
-    trials.labels.push_back({py::list(column(name)), "the column " + study::Quoted(name)});
+  const std::vector<std::string> by =
+      KeywordColumns(arguments.by, "by").value_or(std::vector<std::string>{});
+  trials.byLabels = by.size();
+  for (const std::vector<std::string>& names : {by, groups.value_or(std::vector<std::string>{})}) {
+    for (const std::string& name : names) {
+      trials.labels.push_back({py::list(column(name)), "the column " + study::Quoted(name)});
+    }
   }
   if (!arguments.scored.is_none()) {
     const std::string name = ToolText("scored", arguments.scored);
@@ -284,6 +281,31 @@ Trials FrameTrials(const py::object& frame, const DataArguments& arguments) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> KeywordColumns(const py::object& value, const char* name) {
+  if (value.is_none()) return std::nullopt;
+  if (py::isinstance<py::str>(value)) {
+    const std::string list = ToolText(name, value);
+    return study::GroupColumnNames(list, std::string_view(name) == "group" ? "--group" : name);
+  }
+  if (!py::isinstance<py::sequence>(value)) {
+    throw py::type_error(
+        std::string(name) +
+        " takes a column's name, a list such as \"session,block\" or a list of names such "
+        "as [\"session\", \"block\"], not " +
+        py::repr(value).cast<std::string>());
+  }
+  std::vector<std::string> names;
+  for (const py::handle item : value) {
+    if (!py::isinstance<py::str>(item)) {
+      throw py::type_error(std::string(name) + " names columns by texts such as \"session\", not " +
+                           py::repr(item).cast<std::string>());
+    }
+    names.push_back(ToolText(name, item));
+  }
+  if (names.empty()) throw py::value_error(std::string(name) + " needs at least one column's name");
+  return names;
+}
 
 study::ObservedTimes ObservedDataOf(const py::object& data, const DataArguments& arguments) {
   if (arguments.minTime && !(std::isfinite(*arguments.minTime) && *arguments.minTime > 0)) {
@@ -304,9 +326,10 @@ study::ObservedTimes ObservedDataOf(const py::object& data, const DataArguments&
           "scored flags the times of an array; the rows of files are scored by the column that "
           "scored names");
     }
-    study::DataColumns columns{.group = GroupList(GroupNames(arguments.group))};
+    study::DataColumns columns{.group = GroupList(KeywordColumns(arguments.group, "group"))};
     if (arguments.column) columns.time = *arguments.column;
     if (!arguments.scored.is_none()) columns.scored = ToolText("scored", arguments.scored);
+    columns.by = KeywordColumns(arguments.by, "by").value_or(std::vector<std::string>{});
     times = ReadFiles(paths, columns, names);
   } else if (IsDataFrame(data)) {
     if (flagged) {

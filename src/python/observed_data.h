@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "study/fit/fit_data.h"
 
@@ -24,7 +25,15 @@ struct DataArguments {
   // an array: a flag for each time.
   py::object scored;
   std::optional<double> minTime;  // times shorter than it are chained, not scored
+  // With a file or DataFrame: the columns whose values split the rows into
+  // groups fitted apart (study::DataColumns::by); None: one group.
+  py::object by = py::none();
 };
+
+// The names of the columns that `value` names for the keyword `name`: the
+// command's list as a text ("session,block"), or a sequence of names; none
+// for None.
+std::optional<std::vector<std::string>> KeywordColumns(const py::object& value, const char* name);
 
 // The sessions of `data`, with the times below the minimum time unscored;
 // their warnings are left to the caller. Raises ValueError, TypeError or

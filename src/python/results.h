@@ -51,6 +51,8 @@ using SeriesResultObject = NamedObject<"inhibition.SeriesResult">;
 using ReplayResultObject = NamedObject<"inhibition.ReplayResult">;
 using FitResultObject = NamedObject<"inhibition.FitResult">;
 using SweepRows = NamedObject<"dict[str, numpy.ndarray]">;
+// What fit returns: a FitResult, or with `by` the groups' rows as a table.
+using FitOutcomeObject = NamedObject<"inhibition.FitResult | dict[str, numpy.ndarray]">;
 using TimesLike = NamedObject<"numpy.typing.ArrayLike">;
 using FitData = NamedObject<"numpy.typing.ArrayLike | pandas.DataFrame | str | os.PathLike">;
 

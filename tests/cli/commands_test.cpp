@@ -463,11 +463,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"summarize", "--help", "rows.csv"},
                     {"FILE", "--summary", "written whole"},
                     {"--A ", "--seed", "--output", "parameter options"}},
-        CommandHelp{"Fit",
-                    {"fit", "--help"},
-                    {"--c1 ", "--data", "--column", "--group", "--free", "--bounds",
-                     "--simulations", "--evaluations", "--bootstrap", "--plot", "--output"},
-                    {"--trace", "--draws", "--shard", "--histograms"}}),
+        CommandHelp{
+            "Fit",
+            {"fit", "--help"},
+            {"--c1 ", "--data", "--column", "--group", "--by", "--shard", "--free", "--bounds",
+             "--simulations", "--evaluations", "--bootstrap", "--plot", "--output"},
+            {"--trace", "--draws", "--histograms"}}),
     [](const auto& info) { return info.param.name; });
 
 // The help without a command: a screen, the commands a line each, and where

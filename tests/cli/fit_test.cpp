@@ -14,6 +14,7 @@
 
 #include "cli/commands.h"
 #include "study/stats/autocorrelation.h"
+#include "support/short_fit.h"
 #include "support/tool_rig.h"
 
 namespace inhibition::cli {
@@ -36,21 +37,9 @@ class FitCommand : public testing::ScratchFolder {
 
   // A short fit of two parameters to the data.
   std::vector<std::string> ShortFit(const std::string& jobs) const {
-    return {"fit",
-            "--data",
-            Data(),
-            "--free",
-            "a0,c0",
-            "--bounds",
-            "a0=0.3:3,c0=0.1:2",
-            "--seed",
-            "5",
-            "--evaluations",
-            "30",
-            "--simulations",
-            "2000",
-            "--jobs",
-            jobs};
+    std::vector<std::string> arguments = testing::ShortFitArguments(Data());
+    arguments.insert(arguments.end(), {"--jobs", jobs});
+    return arguments;
   }
 };
 

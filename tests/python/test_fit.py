@@ -283,6 +283,10 @@ REFUSALS = {
                             "group names a column of a file or DataFrame"),
     "column with an array": (dict(data=numpy.ones(60), column="rt"), ValueError,
                              "column names a column of a file or DataFrame"),
+    "by with an array": (dict(data=numpy.ones(60), by="series"), ValueError,
+                         "by names a column of a file or DataFrame"),
+    "by not names": (dict(data="data.csv", by=["series", 1]), TypeError,
+                     'by names columns by texts such as "session", not 1'),
 }
 
 
@@ -372,3 +376,61 @@ def test_scored_columns_are_refused_in_the_commands_words(tool, trials_file, tmp
         inhibition.fit(frame, scored="nope")
     with pytest.raises(ValueError, match="the column 'b' labels data item 3 with nan"):
         inhibition.fit(frame.assign(b=frame["b"].where(frame.index != 3)), group=["a", "b"])
+
+
+# Two participants: p with the data's two series as sessions, q with a third.
+@pytest.fixture(scope="module")
+def people_file(tmp_path_factory, tool):
+    rows = tmp_path_factory.mktemp("people") / "rows.csv"
+    made = tool("series", "--seed", 4, "--series", 3, "--reactions", 100, "--output", rows)
+    assert made.returncode == 0, made.stderr
+    lines = rows.read_text().splitlines()
+    path = rows.with_name("people.csv")
+    path.write_text("\n".join([lines[0] + ",person"] + [
+        line + (",q" if line.startswith("3,") else ",p") for line in lines[1:]]) + "\n")
+    return path
+
+
+def command_table(text):
+    """The command's CSV as columns of its fields' texts."""
+    rows = list(csv.reader(text.splitlines()))
+    return {name: [row[i] for row in rows[1:]] for i, name in enumerate(rows[0])}
+
+
+BY_FORMS = {
+    "file": lambda path: path,
+    "DataFrame": lambda path: pytest.importorskip("pandas").read_csv(
+        path, float_precision="round_trip"),
+}
+
+
+@pytest.mark.parametrize("form", BY_FORMS.values(), ids=BY_FORMS.keys())
+def test_groups_fit_as_the_commands_rows(tool, people_file, form):
+    row, _ = tool_fit(tool, people_file, "--by", "person", "--bootstrap", 2)
+    expected = command_table(row)
+    table = inhibition.fit(form(people_file), by=["person"], bootstrap=2, **SHORT)
+    assert list(table) == list(expected)
+    for name, column in table.items():
+        fields = expected[name]
+        assert len(column) == len(fields) == 2, name
+        if column.dtype == object:
+            assert list(column) == fields, name
+        elif column.dtype == numpy.int64:
+            assert list(column) == [int(field) for field in fields], name
+        else:
+            assert column.dtype == numpy.float64, name
+            numpy.testing.assert_array_equal(
+                column, [float(field) if field else math.nan for field in fields], err_msg=name)
+    assert list(table["person"]) == ["p", "q"] and list(table["reactions"]) == [200, 100]
+    frame = pytest.importorskip("pandas").DataFrame(table)
+    assert frame.shape == (2, len(expected))
+
+
+def test_every_group_is_checked_before_the_first_is_fitted(people_file):
+    frame = pytest.importorskip("pandas").read_csv(people_file)
+    few = frame[(frame.person == "p") | (frame.reaction <= 49)]
+    with pytest.raises(ValueError, match="^the group person=q: 49 scored reaction times; a fit "
+                                         "needs at least 50$"):
+        inhibition.fit(few, by="person", **SHORT)
+    with pytest.raises(ValueError, match="data has no column 'site'"):
+        inhibition.fit(frame, by=["person", "site"], **SHORT)

@@ -137,7 +137,7 @@ RETURNS = {
     "sweep": "dict[str, numpy.ndarray]",
     "replay": "inhibition.ReplayResult",
     "summarize": "inhibition.Summary",
-    "fit": "inhibition.FitResult",
+    "fit": "inhibition.FitResult | dict[str, numpy.ndarray]",
 }
 
 

@@ -86,6 +86,7 @@ class DataReader {
   void ReadHeader(const std::vector<std::string>& header) {
     fieldCount_ = header.size();
     timeColumn_ = Column(header, columns_.time);
+    for (const std::string& name : columns_.by) groupColumns_.push_back(Column(header, name));
     if (columns_.group) {
       for (const std::string& name : GroupColumnNames(*columns_.group)) {
         groupColumns_.push_back(Column(header, name));
@@ -127,7 +128,12 @@ class DataReader {
     std::vector<std::string> group;
     for (const std::size_t column : groupColumns_) group.push_back(fields[column]);
     const auto [found, added] = sessionOfGroup_.try_emplace(group, times_.sessions.size());
-    if (added) times_.sessions.emplace_back();
+    if (added) {
+      times_.sessions.emplace_back();
+      if (!columns_.by.empty()) {
+        times_.byTexts.emplace_back(group.begin(), group.begin() + columns_.by.size());
+      }
+    }
     if (!added && found->second != latestSession_ && !recurrenceWarned_) {
       recurrenceWarned_ = true;
       times_.warnings.push_back(
@@ -168,15 +174,17 @@ class DataReader {
 
 }  // namespace
 
-std::vector<std::string> GroupColumnNames(std::string_view list) {
+std::vector<std::string> GroupColumnNames(std::string_view list, std::string_view option) {
   std::vector<std::string> names;
   try {
     names = ReadCsvFields(list);
   } catch (const CsvRowError& error) {
-    throw DataError("--group: " + std::string(error.what()));
+    throw DataError(std::string(option) + ": " + error.what());
   }
   for (const std::string& name : names) {
-    if (name.empty()) throw DataError("--group: an empty column name in " + QuotedExcerpt(list));
+    if (name.empty()) {
+      throw DataError(std::string(option) + ": an empty column name in " + QuotedExcerpt(list));
+    }
   }
   return names;
 }

@@ -37,10 +37,16 @@ struct DataColumns {
   // A column of 1 for the trials that the fit scores and 0 for those that
   // are only chained (errors, outliers, warm-ups). None: every trial scored.
   std::optional<std::string> scored = {};
+  // Columns whose texts split the rows into groups fitted apart, such as
+  // participants and conditions: a session is the rows with the same texts
+  // in these columns and the group columns. None: one group.
+  std::vector<std::string> by = {};
 };
 
-// The names of a group list such as "session,block".
-std::vector<std::string> GroupColumnNames(std::string_view list);
+// The names of a list of columns such as "session,block", given to `option`
+// (named in messages).
+std::vector<std::string> GroupColumnNames(std::string_view list,
+                                          std::string_view option = "--group");
 
 // An unscored trial's place in a session: it is simulated in the chain,
 // but its time is not compared.
@@ -53,6 +59,8 @@ struct ObservedTimes {
   std::vector<std::vector<double>> sessions;
   // What the reading noticed but did not refuse, a line each.
   std::vector<std::string> warnings = {};
+  // With DataColumns::by named: each session's texts in those columns.
+  std::vector<std::vector<std::string>> byTexts = {};
 
   std::uint64_t Count() const;   // the scored trials
   std::uint64_t Trials() const;  // every trial, scored or not

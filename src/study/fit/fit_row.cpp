@@ -54,12 +54,16 @@ std::string StatusLine(const FitRun& run) {
 }  // namespace
 
 std::string FitCsvHeader(const FitRun& run) {
+  return FitCsvHeader(run.settings, run.bootstrap != nullptr);
+}
+
+std::string FitCsvHeader(const FitSettings& settings, bool bootstrapped) {
   std::string header =
       "A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,lag1_model,reactions,"
       "simulated_reactions,evaluations,seed,status,at_bound,k,g2_aic,g2_bic,starts,start_gap,"
       "start_spread,time_scale,fitted";
-  if (run.bootstrap) {
-    for (const ParameterId id : FreeIds(run.settings)) {
+  if (bootstrapped) {
+    for (const ParameterId id : FreeIds(settings)) {
       const std::string label(ParameterLabel(id));
       header += "," + label + "_se," + label + "_low," + label + "_high";
     }

@@ -22,6 +22,8 @@ struct FitRun {
 // parts, the counts, the seed and the status; with a bootstrap, for each
 // free parameter P, P_se, P_low and P_high, then the replicates refitted.
 std::string FitCsvHeader(const FitRun& run);
+// The same header for fits with `settings`, bootstrapped or not.
+std::string FitCsvHeader(const FitSettings& settings, bool bootstrapped);
 // The row with its line break: the texts at the estimate (the free ones in
 // the shortest text that reads back), numbers that read back exactly. The
 // score's fields are empty when the fit ended before its first evaluation,

@@ -53,10 +53,10 @@ Mask NotFinite(const DoublePassValues<Vector>& v) {
       hn::Add(hn::Add(spread(v.dY), spread(v.asom)), hn::Add(spread(v.backX), spread(v.yEnd))));
 }
 
-// The record of each completed lane's reaction; returns whether a lane's
-// records are full or hold its series' last reaction.
-bool Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& v, Vector passes,
-            Vector start, Vector laterReactions) {
+// The record of each completed lane's reaction; returns the lanes whose
+// records are full or hold their series' last reaction.
+std::uint32_t Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& v,
+                     Vector passes, Vector start, Vector laterReactions) {
   const Doubles d;
   HWY_ALIGN double time[kMostLanes], completion[kMostLanes], passCount[kMostLanes],
       startLevel[kMostLanes], later[kMostLanes];
@@ -65,7 +65,7 @@ bool Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& 
   hn::Store(passes, d, passCount);
   hn::Store(start, d, startLevel);
   hn::Store(laterReactions, d, later);
-  bool ready = false;
+  std::uint32_t due = 0;
   for (std::uint32_t bits = LaneBits(completed); bits != 0; bits &= bits - 1) {
     const auto lane = static_cast<std::size_t>(__builtin_ctz(bits));
     LaneRecords& records = lanes.records;
@@ -74,9 +74,11 @@ bool Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& 
     records.completion[at] = completion[lane];
     records.passes[at] = passCount[lane];
     records.start[at] = startLevel[lane];
-    ready = ready || records.count[lane] == kRecordsPerLane || later[lane] == 0;
+    if (records.count[lane] == kRecordsPerLane || later[lane] == 0) {
+      due |= std::uint32_t{1} << lane;
+    }
   }
-  return ready;
+  return due;
 }
 
 LaneEvents StepLanes(DoubleLanes& lanes) {
@@ -119,9 +121,9 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
     passes = hn::Add(passes, hn::IfThenElseZero(kept, one));
     next = hn::Sub(next, hn::VecFromMask(w, hn::RebindMask(w, kept)));  // all bits set: -1
     const Mask finished = hn::And(kept, completed);
-    bool recordsReady = false;
+    std::uint32_t recordsDue = 0;
     if (!hn::AllFalse(d, finished)) {
-      recordsReady = Record(lanes, finished, v, passes, start, laterReactions);
+      recordsDue = Record(lanes, finished, v, passes, start, laterReactions);
       // The next reaction of the series starts where this one completed.
       state = {hn::IfThenElse(finished, state.CarryY, state.Y),
                hn::IfThenElseZero(hn::Not(finished), state.Asom),
@@ -131,9 +133,9 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
       checkpoint = hn::IfThenElse(finished, firstCheckpoint, checkpoint);
       laterReactions = hn::Sub(laterReactions, hn::IfThenElseZero(finished, one));
     }
-    if (recordsReady || !hn::AllFalse(d, troubled)) {
+    if (recordsDue != 0 || !hn::AllFalse(d, troubled)) {
       events.troubled = LaneBits(troubled);
-      events.recordsReady = recordsReady;
+      events.recordsDue = recordsDue;
       break;
     }
   }

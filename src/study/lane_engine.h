@@ -30,8 +30,9 @@ struct LaneRecords {
 struct LaneEvents {
   std::uint32_t due = 0;       // before a pass: draws are used up, or a checkpoint is due
   std::uint32_t troubled = 0;  // the pass met an error
-  // A lane has recorded kRecordsPerLane reactions, or the last of its series.
-  bool recordsReady = false;
+  // Lanes that have recorded kRecordsPerLane reactions, or the last of their
+  // series: the worker must take their records before they step again.
+  std::uint32_t recordsDue = 0;
 };
 
 // Calls `action` with each lane whose bit is set, in order.

@@ -53,32 +53,32 @@ Mask NotFinite(const DoublePassValues<Vector>& v) {
       hn::Add(hn::Add(spread(v.dY), spread(v.asom)), hn::Add(spread(v.backX), spread(v.yEnd))));
 }
 
-// The record of each completed lane's reaction; returns the lanes whose
-// records are full or hold their series' last reaction.
-std::uint32_t Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& v,
-                     Vector passes, Vector start, Vector laterReactions) {
+// The record of each completed lane's reaction, scattered to the lanes'
+// next places; returns the lanes whose records are full or hold their
+// series' last reaction. The other lanes' places are written too, and
+// written again by their next records: a lane's count stays below
+// kRecordsPerLane while it steps, since its full records end the step.
+// Inline and without a loop over the completed lanes, whose number varies
+// from pass to pass: the steps and records of a double-precision sweep of
+// 10000 x 300 take a fifth less time on an AMD EPYC with AVX-512 (perf
+// samples of StepLanes and Record: 1180 before, 1100 inline, 930 scattered).
+HWY_INLINE std::uint32_t Record(DoubleLanes& lanes, Mask completed,
+                                const DoublePassValues<Vector>& v, Vector passes, Vector start,
+                                Vector laterReactions, hn::Vec<Wholes>& count) {
   const Doubles d;
-  HWY_ALIGN double time[kMostLanes], completion[kMostLanes], passCount[kMostLanes],
-      startLevel[kMostLanes], later[kMostLanes];
-  hn::Store(v.backX, d, time);
-  hn::Store(v.yEnd, d, completion);
-  hn::Store(passes, d, passCount);
-  hn::Store(start, d, startLevel);
-  hn::Store(laterReactions, d, later);
-  std::uint32_t due = 0;
-  for (std::uint32_t bits = LaneBits(completed); bits != 0; bits &= bits - 1) {
-    const auto lane = static_cast<std::size_t>(__builtin_ctz(bits));
-    LaneRecords& records = lanes.records;
-    const std::size_t at = lane * kRecordsPerLane + records.count[lane]++;
-    records.time[at] = time[lane];
-    records.completion[at] = completion[lane];
-    records.passes[at] = passCount[lane];
-    records.start[at] = startLevel[lane];
-    if (records.count[lane] == kRecordsPerLane || later[lane] == 0) {
-      due |= std::uint32_t{1} << lane;
-    }
-  }
-  return due;
+  const Wholes w;
+  const auto last = hn::Set(w, static_cast<std::int64_t>(kRecordsPerLane - 1));
+  const auto at =
+      hn::Add(hn::Mul(hn::Iota(w, 0), hn::Set(w, kRecordsPerLane)), hn::Min(count, last));
+  LaneRecords& records = lanes.records;
+  hn::ScatterIndex(v.backX, d, records.time, at);
+  hn::ScatterIndex(v.yEnd, d, records.completion, at);
+  hn::ScatterIndex(passes, d, records.passes, at);
+  hn::ScatterIndex(start, d, records.start, at);
+  count = hn::Sub(count, hn::VecFromMask(w, hn::RebindMask(w, completed)));  // all bits set: -1
+  const Mask due = hn::And(completed, hn::Or(hn::RebindMask(d, hn::Gt(count, last)),
+                                             hn::Eq(laterReactions, hn::Zero(d))));
+  return hn::AllFalse(d, due) ? 0 : LaneBits(due);
 }
 
 LaneEvents StepLanes(DoubleLanes& lanes) {
@@ -99,6 +99,9 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
   Vector start = hn::Load(d, lanes.start);
   Vector laterReactions = hn::Load(d, lanes.laterReactions);
   auto next = hn::Load(w, lanes.next);
+  // The records' counts, as whole numbers of the vector unit.
+  auto* counts = reinterpret_cast<std::int64_t*>(lanes.records.count);
+  auto count = hn::LoadU(w, counts);
   LaneEvents events;
   for (;;) {
     const Mask due =
@@ -123,7 +126,7 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
     const Mask finished = hn::And(kept, completed);
     std::uint32_t recordsDue = 0;
     if (!hn::AllFalse(d, finished)) {
-      recordsDue = Record(lanes, finished, v, passes, start, laterReactions);
+      recordsDue = Record(lanes, finished, v, passes, start, laterReactions, count);
       // The next reaction of the series starts where this one completed.
       state = {hn::IfThenElse(finished, state.CarryY, state.Y),
                hn::IfThenElseZero(hn::Not(finished), state.Asom),
@@ -148,6 +151,7 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
   hn::Store(start, d, lanes.start);
   hn::Store(laterReactions, d, lanes.laterReactions);
   hn::Store(next, w, lanes.next);
+  hn::StoreU(count, w, counts);
   return events;
 }
 

@@ -13,8 +13,10 @@ namespace inhibition::study {
 
 // Lanes an engine has at most.
 inline constexpr std::size_t kMostLanes = 16;
-// Completed reactions a lane keeps until the worker takes them.
-inline constexpr std::size_t kRecordsPerLane = 32;
+// Completed reactions a lane keeps until the worker takes them: enough that
+// full records seldom end a step (the double lanes' steps of a sweep of
+// 10000 x 300 reactions took a fifth longer with room for 32).
+inline constexpr std::size_t kRecordsPerLane = 128;
 
 // Per lane, the reactions completed since the worker took them: their times,
 // completion levels, passes and start levels.

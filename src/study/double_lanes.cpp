@@ -178,19 +178,120 @@ void PrepareDraws(const double* draws, std::size_t passes, double exponent, doub
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <atomic>
+
 namespace inhibition::study {
+namespace {
 
-HWY_EXPORT(LaneCount);
-HWY_EXPORT(StepLanes);
-HWY_EXPORT(PrepareDraws);
+// The code compiled for one vector unit.
+struct VectorUnit {
+  std::int64_t target;  // Highway's bit for the unit
+  std::size_t (*laneCount)();
+  LaneEvents (*stepLanes)(DoubleLanes&);
+  void (*prepareDraws)(const double*, std::size_t, double, double, double*, double*);
+};
 
-std::size_t DoubleLaneCount() { return HWY_DYNAMIC_DISPATCH(LaneCount)(); }
+#define INHIBITION_VECTOR_UNIT(target, unit) \
+  VectorUnit { target, &unit::LaneCount, &unit::StepLanes, &unit::PrepareDraws }
+#define INHIBITION_STATIC_UNIT                                                           \
+  VectorUnit {                                                                           \
+    HWY_STATIC_TARGET, &HWY_STATIC_DISPATCH(LaneCount), &HWY_STATIC_DISPATCH(StepLanes), \
+        &HWY_STATIC_DISPATCH(PrepareDraws)                                               \
+  }
 
-LaneEvents StepDoubleLanes(DoubleLanes& lanes) { return HWY_DYNAMIC_DISPATCH(StepLanes)(lanes); }
+// The units compiled, best first. On x86 the program chooses among them
+// itself: Highway's own choice lives in its shared library, whose loading
+// measures the resolution of its clock, 3 ms of a 6 ms process. Elsewhere
+// the unit is the one the compiler targets.
+constexpr VectorUnit kUnits[] = {
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX3)
+    INHIBITION_VECTOR_UNIT(HWY_AVX3, N_AVX3),
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    INHIBITION_VECTOR_UNIT(HWY_AVX2, N_AVX2),
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSE4)
+    INHIBITION_VECTOR_UNIT(HWY_SSE4, N_SSE4),
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSSE3)
+    INHIBITION_VECTOR_UNIT(HWY_SSSE3, N_SSSE3),
+#endif
+    INHIBITION_STATIC_UNIT,
+};
+
+#undef INHIBITION_VECTOR_UNIT
+#undef INHIBITION_STATIC_UNIT
+
+// Whether the processor, and the system for its registers, runs a unit's
+// code: the features that Highway asks of each x86 unit.
+bool Runs(const VectorUnit& unit) {
+#if HWY_ARCH_X86
+  __builtin_cpu_init();
+  const bool ssse3 = __builtin_cpu_supports("sse") && __builtin_cpu_supports("sse2") &&
+                     __builtin_cpu_supports("sse3") && __builtin_cpu_supports("ssse3");
+  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
+                    __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
+  const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
+                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                    __builtin_cpu_supports("f16c") && __builtin_cpu_supports("fma") &&
+                    __builtin_cpu_supports("lzcnt");
+  const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
+                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+                    __builtin_cpu_supports("avx512bw");
+  switch (unit.target) {
+    case HWY_AVX3:
+      return avx3;
+    case HWY_AVX2:
+      return avx2;
+    case HWY_SSE4:
+      return sse4;
+    case HWY_SSSE3:
+      return ssse3;
+    default:
+      break;
+  }
+#endif
+  return unit.target == HWY_STATIC_TARGET;
+}
+
+const VectorUnit* Best() {
+  for (const VectorUnit& unit : kUnits) {
+    if (Runs(unit)) return &unit;
+  }
+  return &kUnits[std::size(kUnits) - 1];
+}
+
+std::atomic<const VectorUnit*> gChosen{Best()};
+
+const VectorUnit& Chosen() { return *gChosen.load(std::memory_order_relaxed); }
+
+}  // namespace
+
+std::size_t DoubleLaneCount() { return Chosen().laneCount(); }
+
+LaneEvents StepDoubleLanes(DoubleLanes& lanes) { return Chosen().stepLanes(lanes); }
 
 void PrepareDoubleDraws(const double* draws, std::size_t passes, double exponent, double inverseC0,
                         double* powers, double* dTerms) {
-  HWY_DYNAMIC_DISPATCH(PrepareDraws)(draws, passes, exponent, inverseC0, powers, dTerms);
+  Chosen().prepareDraws(draws, passes, exponent, inverseC0, powers, dTerms);
+}
+
+std::vector<std::int64_t> DoubleVectorUnits() {
+  std::vector<std::int64_t> targets;
+  for (const VectorUnit& unit : kUnits) {
+    if (Runs(unit)) targets.push_back(unit.target);
+  }
+  return targets;
+}
+
+ScopedDoubleVectorUnit::ScopedDoubleVectorUnit(std::int64_t target) : previous_(&Chosen()) {
+  for (const VectorUnit& unit : kUnits) {
+    if (unit.target == target && Runs(unit)) gChosen.store(&unit);
+  }
+}
+
+ScopedDoubleVectorUnit::~ScopedDoubleVectorUnit() {
+  gChosen.store(static_cast<const VectorUnit*>(previous_));
 }
 
 }  // namespace inhibition::study

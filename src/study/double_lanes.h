@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "study/lane_engine.h"
 
@@ -68,5 +69,22 @@ LaneEvents StepDoubleLanes(DoubleLanes& lanes);
 // caller to raise.
 void PrepareDoubleDraws(const double* draws, std::size_t passes, double exponent, double inverseC0,
                         double* powers, double* dTerms);
+
+// The vector units whose code the program has and this processor runs,
+// best first, by Highway's bits for them (HWY_AVX3, ...).
+std::vector<std::int64_t> DoubleVectorUnits();
+
+// Makes one of DoubleVectorUnits() the unit of the double lanes, for the
+// object's lifetime: tests run the units the processor would not choose.
+class ScopedDoubleVectorUnit {
+ public:
+  explicit ScopedDoubleVectorUnit(std::int64_t target);
+  ~ScopedDoubleVectorUnit();
+  ScopedDoubleVectorUnit(const ScopedDoubleVectorUnit&) = delete;
+  ScopedDoubleVectorUnit& operator=(const ScopedDoubleVectorUnit&) = delete;
+
+ private:
+  const void* previous_;  // the unit chosen before
+};
 
 }  // namespace inhibition::study

@@ -72,9 +72,11 @@ HWY_INLINE std::uint32_t Record(DoubleLanes& lanes, Mask completed,
       hn::Add(hn::Mul(hn::Iota(w, 0), hn::Set(w, kRecordsPerLane)), hn::Min(count, last));
   LaneRecords& records = lanes.records;
   hn::ScatterIndex(v.backX, d, records.time, at);
-  hn::ScatterIndex(v.yEnd, d, records.completion, at);
-  hn::ScatterIndex(passes, d, records.passes, at);
-  hn::ScatterIndex(start, d, records.start, at);
+  if (!lanes.timesOnly) {
+    hn::ScatterIndex(v.yEnd, d, records.completion, at);
+    hn::ScatterIndex(passes, d, records.passes, at);
+    hn::ScatterIndex(start, d, records.start, at);
+  }
   count = hn::Sub(count, hn::VecFromMask(w, hn::RebindMask(w, completed)));  // all bits set: -1
   const Mask due = hn::And(completed, hn::Or(hn::RebindMask(d, hn::Gt(count, last)),
                                              hn::Eq(laterReactions, hn::Zero(d))));
@@ -99,6 +101,7 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
   Vector start = hn::Load(d, lanes.start);
   Vector laterReactions = hn::Load(d, lanes.laterReactions);
   auto next = hn::Load(w, lanes.next);
+  const auto activeBits = hn::VecFromMask(w, hn::RebindMask(w, active));  // all bits set: -1
   // The records' counts, as whole numbers of the vector unit.
   auto* counts = reinterpret_cast<std::int64_t*>(lanes.records.count);
   auto count = hn::LoadU(w, counts);
@@ -110,8 +113,15 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
       events.due = LaneBits(due);
       break;
     }
-    const Vector power = hn::GatherIndex(d, lanes.powers, next);
-    const Vector dTerm = hn::GatherIndex(d, lanes.dTerms, next);
+    // Every active lane moves on to its next draws, and a troubled one gets
+    // its place back as the step ends: the places never wait for the pass,
+    // so the loads of the next pass's draws start while this one runs (a
+    // sweep's steps took a quarter longer when a place waited for its lane's
+    // pass to be kept).
+    const auto current = next;
+    next = hn::Sub(next, activeBits);
+    const Vector power = hn::GatherIndex(d, lanes.powers, current);
+    const Vector dTerm = hn::GatherIndex(d, lanes.dTerms, current);
     Mask completed;
     const DoublePassValues<Vector> v =
         HWY_NAMESPACE::DoublePass(arithmetic, state, values, power, dTerm, completed);
@@ -122,7 +132,6 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
              hn::IfThenElse(kept, after.XValue, state.XValue),
              hn::IfThenElse(kept, after.CarryY, state.CarryY)};
     passes = hn::Add(passes, hn::IfThenElseZero(kept, one));
-    next = hn::Sub(next, hn::VecFromMask(w, hn::RebindMask(w, kept)));  // all bits set: -1
     const Mask finished = hn::And(kept, completed);
     std::uint32_t recordsDue = 0;
     if (!hn::AllFalse(d, finished)) {
@@ -137,6 +146,7 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
       laterReactions = hn::Sub(laterReactions, hn::IfThenElseZero(finished, one));
     }
     if (recordsDue != 0 || !hn::AllFalse(d, troubled)) {
+      next = hn::IfThenElse(hn::RebindMask(w, troubled), current, next);
       events.troubled = LaneBits(troubled);
       events.recordsDue = recordsDue;
       break;

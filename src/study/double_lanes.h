@@ -48,6 +48,9 @@ struct DoubleLanes {
   // The checkpoint due before a reaction's pass kPassesPerCheckpoint + 1,
   // or its last: the same for every lane.
   double firstCheckpoint = 0;
+  // The records keep the reactions' times alone, for a run without rows;
+  // their completion levels, passes and start levels are left as they were.
+  bool timesOnly = false;
   // Per lane, kPassesPerBlock prepared W powers and D terms.
   alignas(64) double powers[kMostLanes * kPassesPerBlock];
   alignas(64) double dTerms[kMostLanes * kPassesPerBlock];
@@ -59,8 +62,8 @@ struct DoubleLanes {
 std::size_t DoubleLaneCount();
 
 // Steps the active lanes pass by pass until one needs the caller, who
-// takes every lane's records then. A troubled lane kept nothing of the pass
-// that met the error.
+// takes the records of the lanes that LaneEvents names. A troubled lane kept
+// nothing of the pass that met the error.
 LaneEvents StepDoubleLanes(DoubleLanes& lanes);
 
 // For `passes` passes of draws (W and D alternating, from `draws`): the W

@@ -304,7 +304,9 @@ void RunLaneSeries(const SeriesPlan& plan, std::string_view decimalSeparator,
                    SeriesPipeline& pipeline) {
   const std::int64_t firstCheckpoint = NextCheckpoint(0, plan.maxPasses);
   if (plan.precision == Precision::Double) {
-    DoubleEngine engine(firstCheckpoint, static_cast<bool>(plan.reactionDraws));
+    // Rows need the whole records; the summary takes the times alone.
+    DoubleEngine engine(firstCheckpoint, static_cast<bool>(plan.reactionDraws),
+                        !plan.withRows && !plan.withRowValues);
     RunWith(engine, plan, decimalSeparator, pipeline);
   } else {
     ExtendedEngine engine(firstCheckpoint);

@@ -113,41 +113,60 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
       events.due = LaneBits(due);
       break;
     }
-    // Every active lane moves on to its next draws, and a troubled one gets
-    // its place back as the step ends: the places never wait for the pass,
-    // so the loads of the next pass's draws start while this one runs (a
-    // sweep's steps took a quarter longer when a place waited for its lane's
-    // pass to be kept).
-    const auto current = next;
+    // Every active lane takes its pass, and a troubled one gets back what
+    // it had as the step ends: neither the places of the next draws nor the
+    // state wait for the check of the pass, so the loads of the next pass's
+    // draws start while this one runs, and the next pass follows this one's
+    // arithmetic at once (a sweep's steps took a third longer when each
+    // waited for its lane's pass to be kept).
+    const auto nextBefore = next;
+    const DoublePassState<Vector> stateBefore = state;
+    const Vector passesBefore = passes, startBefore = start, checkpointBefore = checkpoint,
+                 laterBefore = laterReactions;
     next = hn::Sub(next, activeBits);
-    const Vector power = hn::GatherIndex(d, lanes.powers, current);
-    const Vector dTerm = hn::GatherIndex(d, lanes.dTerms, current);
+    const Vector power = hn::GatherIndex(d, lanes.powers, nextBefore);
+    const Vector dTerm = hn::GatherIndex(d, lanes.dTerms, nextBefore);
     Mask completed;
     const DoublePassValues<Vector> v =
         HWY_NAMESPACE::DoublePass(arithmetic, state, values, power, dTerm, completed);
-    const Mask troubled = hn::And(active, NotFinite(v));
-    const Mask kept = hn::AndNot(troubled, active);
     const DoublePassState<Vector> after = HWY_NAMESPACE::AfterPass(arithmetic, state, v, completed);
-    state = {hn::IfThenElse(kept, after.Y, state.Y), hn::IfThenElse(kept, after.Asom, state.Asom),
-             hn::IfThenElse(kept, after.XValue, state.XValue),
-             hn::IfThenElse(kept, after.CarryY, state.CarryY)};
-    passes = hn::Add(passes, hn::IfThenElseZero(kept, one));
-    const Mask finished = hn::And(kept, completed);
+    state = {hn::IfThenElse(active, after.Y, state.Y),
+             hn::IfThenElse(active, after.Asom, state.Asom),
+             hn::IfThenElse(active, after.XValue, state.XValue),
+             hn::IfThenElse(active, after.CarryY, state.CarryY)};
+    passes = hn::Add(passes, hn::IfThenElseZero(active, one));
+    const Mask troubled = hn::And(active, NotFinite(v));
+    const Mask ended = hn::And(active, completed);
     std::uint32_t recordsDue = 0;
-    if (!hn::AllFalse(d, finished)) {
-      recordsDue = Record(lanes, finished, v, passes, start, laterReactions, count);
+    if (!hn::AllFalse(d, ended)) {
+      const Mask finished = hn::AndNot(troubled, ended);
+      if (!hn::AllFalse(d, finished)) {
+        recordsDue = Record(lanes, finished, v, passes, start, laterReactions, count);
+      }
       // The next reaction of the series starts where this one completed.
-      state = {hn::IfThenElse(finished, state.CarryY, state.Y),
-               hn::IfThenElseZero(hn::Not(finished), state.Asom),
-               hn::IfThenElseZero(hn::Not(finished), state.XValue), state.CarryY};
-      start = hn::IfThenElse(finished, state.CarryY, start);
-      passes = hn::IfThenElseZero(hn::Not(finished), passes);
-      checkpoint = hn::IfThenElse(finished, firstCheckpoint, checkpoint);
-      laterReactions = hn::Sub(laterReactions, hn::IfThenElseZero(finished, one));
+      state = {hn::IfThenElse(ended, state.CarryY, state.Y),
+               hn::IfThenElseZero(hn::Not(ended), state.Asom),
+               hn::IfThenElseZero(hn::Not(ended), state.XValue), state.CarryY};
+      start = hn::IfThenElse(ended, state.CarryY, start);
+      passes = hn::IfThenElseZero(hn::Not(ended), passes);
+      checkpoint = hn::IfThenElse(ended, firstCheckpoint, checkpoint);
+      laterReactions = hn::Sub(laterReactions, hn::IfThenElseZero(ended, one));
     }
-    if (recordsDue != 0 || !hn::AllFalse(d, troubled)) {
-      next = hn::IfThenElse(hn::RebindMask(w, troubled), current, next);
+    if (!hn::AllFalse(d, troubled)) {
+      next = hn::IfThenElse(hn::RebindMask(w, troubled), nextBefore, next);
+      state = {hn::IfThenElse(troubled, stateBefore.Y, state.Y),
+               hn::IfThenElse(troubled, stateBefore.Asom, state.Asom),
+               hn::IfThenElse(troubled, stateBefore.XValue, state.XValue),
+               hn::IfThenElse(troubled, stateBefore.CarryY, state.CarryY)};
+      passes = hn::IfThenElse(troubled, passesBefore, passes);
+      start = hn::IfThenElse(troubled, startBefore, start);
+      checkpoint = hn::IfThenElse(troubled, checkpointBefore, checkpoint);
+      laterReactions = hn::IfThenElse(troubled, laterBefore, laterReactions);
       events.troubled = LaneBits(troubled);
+      events.recordsDue = recordsDue;
+      break;
+    }
+    if (recordsDue != 0) {
       events.recordsDue = recordsDue;
       break;
     }

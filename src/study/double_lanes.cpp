@@ -117,8 +117,9 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
     // it had as the step ends: neither the places of the next draws nor the
     // state wait for the check of the pass, so the loads of the next pass's
     // draws start while this one runs, and the next pass follows this one's
-    // arithmetic at once (a sweep's steps took a third longer when each
-    // waited for its lane's pass to be kept).
+    // arithmetic at once (a sweep's steps took half as long again when each
+    // waited for its lane's pass to be kept; two vectors of lanes stepped
+    // side by side gained nothing more).
     const auto nextBefore = next;
     const DoublePassState<Vector> stateBefore = state;
     const Vector passesBefore = passes, startBefore = start, checkpointBefore = checkpoint,

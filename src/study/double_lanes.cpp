@@ -209,6 +209,9 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 #include <atomic>
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
 
 namespace inhibition::study {
 namespace {
@@ -252,6 +255,15 @@ constexpr VectorUnit kUnits[] = {
 #undef INHIBITION_VECTOR_UNIT
 #undef INHIBITION_STATIC_UNIT
 
+#if HWY_ARCH_X86
+// Bit `bit` of ECX from CPUID leaf `leaf`: features that not every
+// compiler's __builtin_cpu_supports names.
+bool CpuidEcxBit(unsigned leaf, int bit) {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(leaf, &eax, &ebx, &ecx, &edx) != 0 && ((ecx >> bit) & 1) != 0;
+}
+#endif
+
 // Whether the processor, and the system for its registers, runs a unit's
 // code: the features that Highway asks of each x86 unit.
 bool Runs(const VectorUnit& unit) {
@@ -263,8 +275,8 @@ bool Runs(const VectorUnit& unit) {
                     __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
   const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
                     __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                    __builtin_cpu_supports("f16c") && __builtin_cpu_supports("fma") &&
-                    __builtin_cpu_supports("lzcnt");
+                    __builtin_cpu_supports("fma") && CpuidEcxBit(1, 29) /* F16C */ &&
+                    CpuidEcxBit(0x80000001u, 5) /* LZCNT */;
   const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
                     __builtin_cpu_supports("avx512bw");

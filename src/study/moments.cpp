@@ -53,9 +53,9 @@ struct DeviationLanes {
 constexpr double kSplitter = 134217729.0;
 
 template <class Value>
-[[gnu::always_inline]] inline void AddDeviation(Value value, Value mean, Value& squares,
-                                                Value& squaresCompensation, Value& squaresError,
-                                                Value& deviations) {
+[[gnu::always_inline]] inline void AddDeviation(const Value& value, const Value& mean,
+                                                Value& squares, Value& squaresCompensation,
+                                                Value& squaresError, Value& deviations) {
   const Value deviation = value - mean;
   const Value taken = deviation - value;
   const Value rounding = (value - (deviation - taken)) - (mean + taken);

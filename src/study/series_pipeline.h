@@ -133,6 +133,10 @@ class SeriesPipeline {
     std::int64_t runningPasses = 0;
   };
 
+  // The lock of the pipeline's state.
+  std::unique_lock<std::mutex> Locked();
+  static constexpr int kLockAttempts = 1000;
+
   bool Wanted(std::uint64_t series) const { return series < wantedBefore_; }
   bool MustWait(std::uint64_t series) const {
     return series != head_ && held_ > limit_ && Wanted(series);

@@ -38,6 +38,26 @@ std::unique_lock<std::mutex> SeriesPipeline::Locked() {
   return lock;
 }
 
+void SeriesPipeline::OpenSlot(std::uint32_t series) {
+  if (closedSlots_.empty()) {
+    slots_[series];
+    return;
+  }
+  SlotNode node = std::move(closedSlots_.back());
+  closedSlots_.pop_back();
+  node.key() = series;
+  slots_.insert(std::move(node));
+}
+
+void SeriesPipeline::CloseSlot(std::map<std::uint32_t, Slot>::iterator slot) {
+  SlotNode node = slots_.extract(slot);
+  node.mapped().chunks.clear();
+  node.mapped().finished = false;
+  node.mapped().failure.reset();
+  node.mapped().runningPasses = 0;
+  closedSlots_.push_back(std::move(node));
+}
+
 std::optional<std::uint32_t> SeriesPipeline::ClaimSeries() {
   std::unique_lock lock = Locked();
   workersWake_.wait(lock, [this] { return !MustWait(nextToClaim_); });
@@ -45,7 +65,7 @@ std::optional<std::uint32_t> SeriesPipeline::ClaimSeries() {
     return std::nullopt;
   }
   const auto series = static_cast<std::uint32_t>(nextToClaim_++);
-  slots_[series];
+  OpenSlot(series);
   return series;
 }
 
@@ -66,7 +86,7 @@ SeriesPipeline::Claim SeriesPipeline::TryClaimSeries() {
   if (!Wanted(nextToClaim_)) return {std::nullopt, true};
   if (MustWait(nextToClaim_)) return {};
   const auto series = static_cast<std::uint32_t>(nextToClaim_++);
-  slots_[series];
+  OpenSlot(series);
   return {series, false};
 }
 
@@ -144,7 +164,7 @@ SeriesPipeline::Taken SeriesPipeline::Take(std::uint32_t series,
   taken.finished = slot->second.finished;
   if (taken.finished) {
     taken.failure = std::move(slot->second.failure);
-    slots_.erase(slot);
+    CloseSlot(slot);
   }
   workersWake_.notify_all();
   return taken;

@@ -25,7 +25,8 @@ std::size_t Bytes(const SeriesChunk& chunk) {
 // tries again for a while before it sleeps, since sleeping and being woken
 // cost far more than the wait (a double-precision sweep of 10000 x 300
 // switched threads 1547 times on one job and 3041 on two with std::mutex
-// alone, 319 and 819 times so; two jobs took a fifth less wall-clock time).
+// alone; about 110 and 450 times so, with the slots reused; two jobs took a
+// fifth less wall-clock time).
 std::unique_lock<std::mutex> SeriesPipeline::Locked() {
   std::unique_lock lock(mutex_, std::try_to_lock);
   for (int attempt = 0; attempt < kLockAttempts && !lock.owns_lock(); ++attempt) {

@@ -133,9 +133,10 @@ class SeriesPipeline {
     std::int64_t runningPasses = 0;
   };
 
-  // The lock of the pipeline's state.
+  // The lock of the pipeline's state, tried kLockAttempts times, a pause
+  // apart (a microsecond or two), before the thread sleeps on it.
   std::unique_lock<std::mutex> Locked();
-  static constexpr int kLockAttempts = 1000;
+  static constexpr int kLockAttempts = 100;
 
   bool Wanted(std::uint64_t series) const { return series < wantedBefore_; }
   bool MustWait(std::uint64_t series) const {
@@ -152,8 +153,7 @@ class SeriesPipeline {
   // A slot for a series claimed: one written before, with its room, if any.
   // The writer closes the slots that workers open: reused, their memory is
   // not freed by one thread into another's heap, which takes the heap's
-  // lock, for every series (a double-precision sweep of 10000 x 300 on one
-  // job switched threads about 120 times instead of 319).
+  // lock, for every series.
   void OpenSlot(std::uint32_t series);
   void CloseSlot(std::map<std::uint32_t, Slot>::iterator slot);
 

@@ -39,24 +39,28 @@ std::unique_lock<std::mutex> SeriesPipeline::Locked() {
   return lock;
 }
 
-void SeriesPipeline::OpenSlot(std::uint32_t series) {
-  if (closedSlots_.empty()) {
-    slots_[series];
-    return;
-  }
-  SlotNode node = std::move(closedSlots_.back());
-  closedSlots_.pop_back();
-  node.key() = series;
-  slots_.insert(std::move(node));
+SeriesPipeline::Slot* SeriesPipeline::ClaimedSlot(std::uint64_t series) {
+  return series >= writtenBefore_ && series < nextToClaim_ ? &SlotOf(series) : nullptr;
 }
 
-void SeriesPipeline::CloseSlot(std::map<std::uint32_t, Slot>::iterator slot) {
-  SlotNode node = slots_.extract(slot);
-  node.mapped().chunks.clear();
-  node.mapped().finished = false;
-  node.mapped().failure.reset();
-  node.mapped().runningPasses = 0;
-  closedSlots_.push_back(std::move(node));
+std::uint32_t SeriesPipeline::OpenSlot() {
+  if (nextToClaim_ - writtenBefore_ == slots_.size()) {
+    std::vector<Slot> wider(2 * slots_.size());
+    for (std::uint64_t series = writtenBefore_; series < nextToClaim_; ++series) {
+      wider[series & (wider.size() - 1)] = std::move(SlotOf(series));
+    }
+    slots_.swap(wider);
+  }
+  return static_cast<std::uint32_t>(nextToClaim_++);
+}
+
+void SeriesPipeline::CloseSlot(std::uint64_t series) {
+  Slot& slot = SlotOf(series);
+  slot.chunks.clear();
+  slot.finished = false;
+  slot.failure.reset();
+  slot.runningPasses = 0;
+  writtenBefore_ = series + 1;
 }
 
 std::optional<std::uint32_t> SeriesPipeline::ClaimSeries() {
@@ -65,9 +69,7 @@ std::optional<std::uint32_t> SeriesPipeline::ClaimSeries() {
   if (!Wanted(nextToClaim_)) {
     return std::nullopt;
   }
-  const auto series = static_cast<std::uint32_t>(nextToClaim_++);
-  OpenSlot(series);
-  return series;
+  return OpenSlot();
 }
 
 bool SeriesPipeline::Add(std::uint32_t series, SeriesChunk chunk) {
@@ -77,7 +79,7 @@ bool SeriesPipeline::Add(std::uint32_t series, SeriesChunk chunk) {
     return false;
   }
   held_ += Bytes(chunk);
-  slots_[series].chunks.push_back(std::move(chunk));
+  SlotOf(series).chunks.push_back(std::move(chunk));
   if (WriterNeeded()) writerWake_.notify_one();
   return true;
 }
@@ -86,9 +88,7 @@ SeriesPipeline::Claim SeriesPipeline::TryClaimSeries() {
   const std::unique_lock lock = Locked();
   if (!Wanted(nextToClaim_)) return {std::nullopt, true};
   if (MustWait(nextToClaim_)) return {};
-  const auto series = static_cast<std::uint32_t>(nextToClaim_++);
-  OpenSlot(series);
-  return {series, false};
+  return {OpenSlot(), false};
 }
 
 SeriesPipeline::Handover SeriesPipeline::TryAdd(std::uint32_t series, SeriesChunk& chunk) {
@@ -96,7 +96,7 @@ SeriesPipeline::Handover SeriesPipeline::TryAdd(std::uint32_t series, SeriesChun
   if (!Wanted(series)) return Handover::Unwanted;
   if (MustWait(series)) return Handover::HeldBack;
   held_ += Bytes(chunk);
-  slots_[series].chunks.push_back(std::move(chunk));
+  SlotOf(series).chunks.push_back(std::move(chunk));
   if (WriterNeeded()) writerWake_.notify_one();
   return Handover::Taken;
 }
@@ -117,7 +117,7 @@ SeriesChunk SeriesPipeline::SpareChunk() {
 
 void SeriesPipeline::Finish(std::uint32_t series, std::optional<ReactionFailure> failure) {
   const std::unique_lock lock = Locked();
-  Slot& slot = slots_[series];
+  Slot& slot = SlotOf(series);
   slot.finished = true;
   slot.runningPasses = 0;
   if (failure && afterFailure_ == AfterFailure::EndRun) {
@@ -131,7 +131,7 @@ void SeriesPipeline::Finish(std::uint32_t series, std::optional<ReactionFailure>
 
 bool SeriesPipeline::Running(std::uint32_t series, std::int64_t passes) {
   const std::unique_lock lock = Locked();
-  slots_[series].runningPasses = passes;
+  SlotOf(series).runningPasses = passes;
   return Wanted(series);
 }
 
@@ -143,29 +143,28 @@ SeriesPipeline::Taken SeriesPipeline::Take(std::uint32_t series,
     workersWake_.notify_all();
   }
   const auto ready = [&] {
-    const auto slot = slots_.find(series);
-    return aborted_ ||
-           (slot != slots_.end() && (!slot->second.chunks.empty() || slot->second.finished));
+    const Slot* slot = ClaimedSlot(series);
+    return aborted_ || (slot != nullptr && (!slot->chunks.empty() || slot->finished));
   };
   Taken taken;
   const bool woken = writerWake_.wait_for(lock, patience, ready);
   if (aborted_) std::rethrow_exception(aborted_);
   if (!woken) {
-    const auto slot = slots_.find(series);
-    taken.runningPasses = slot != slots_.end() ? slot->second.runningPasses : 0;
+    const Slot* slot = ClaimedSlot(series);
+    taken.runningPasses = slot != nullptr ? slot->runningPasses : 0;
     return taken;
   }
-  const auto slot = slots_.find(series);
-  taken.runningPasses = slot->second.runningPasses;
-  for (SeriesChunk& chunk : slot->second.chunks) {
+  Slot& slot = SlotOf(series);
+  taken.runningPasses = slot.runningPasses;
+  for (SeriesChunk& chunk : slot.chunks) {
     held_ -= Bytes(chunk);
     taken.chunks.push_back(std::move(chunk));
   }
-  slot->second.chunks.clear();
-  taken.finished = slot->second.finished;
+  slot.chunks.clear();
+  taken.finished = slot.finished;
   if (taken.finished) {
-    taken.failure = std::move(slot->second.failure);
-    CloseSlot(slot);
+    taken.failure = std::move(slot.failure);
+    CloseSlot(series);
   }
   workersWake_.notify_all();
   return taken;

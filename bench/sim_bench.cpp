@@ -15,7 +15,8 @@
 // (target: flat while "trace_MiB" grows, as trace lines are streamed).
 // BM_PointSummary is what the summary of one point of 10000 x 300 reactions
 // costs, whatever simulated them: the times gathered into fresh memory, their
-// moments added in row order and their exact quantiles.
+// moments added in row order and their exact quantiles. BM_SeededStreams is
+// what the generators of such a point cost: seeding and four blocks each.
 
 #include <benchmark/benchmark.h>
 
@@ -175,6 +176,27 @@ void BM_PointSummary(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PointSummary)->Unit(benchmark::kMillisecond);
+
+// The generators of a double-precision sweep's point of 10000 x 300
+// reactions: 10000 streams seeded, as the series' draws are, and four
+// blocks drawn from each.
+void BM_SeededStreams(benchmark::State& state) {
+  constexpr std::uint32_t kStreams = 10'000;
+  constexpr int kBlocks = 4;
+  const DrawsForSeries draws = SeededDraws(1);
+  for (auto _ : state) {
+    double total = 0;
+    for (std::uint32_t series = 0; series < kStreams; ++series) {
+      const std::unique_ptr<UniformSource> source = draws(series);
+      BlockUniformSource& blocks = *source->AsBlockSource();
+      for (int block = 0; block < kBlocks; ++block) {
+        total += blocks.TakeUpTo(blocks.Block().size())[0];
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_SeededStreams)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace inhibition::study

@@ -35,7 +35,9 @@ struct PreparedDraw {
   double powerAbove;
 };
 
-// The loops that prepare draws, one per instruction set, and none.
+// The loops that prepare draws, one per instruction set, and none; the
+// program's generator makes its blocks with the same instruction set (None:
+// baseline code).
 enum class PreparationLoop {
   Wide,    // AVX-512 (F, DQ and VL) besides what Narrow needs
   Narrow,  // AVX2, FMA and BMI2

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "model/prepared_draws.h"
+
 namespace inhibition {
 namespace {
 
@@ -36,6 +38,49 @@ std::uint64_t NewSerial() {
   return tNextSerial++;
 }
 
+// The block after `words`: twisted in three runs, so that none reads a word
+// written in the same run, then tempered, in loops the compiler vectorises.
+[[gnu::always_inline]] inline void TwistAndTemperIn(std::uint32_t* __restrict words,
+                                                    double* __restrict block) {
+  constexpr int kWords = 624;
+  int i = 0;
+  for (; i < kWords - kShift; ++i) words[i] = Twisted(words[i], words[i + 1], words[i + kShift]);
+  for (; i < kWords - 1; ++i)
+    words[i] = Twisted(words[i], words[i + 1], words[i + kShift - kWords]);
+  words[kWords - 1] = Twisted(words[kWords - 1], words[0], words[kShift - 1]);
+  for (i = 0; i < kWords; ++i) block[i] = UniformFromBits(Tempered(words[i]));
+}
+
+#if defined(__x86_64__)
+// The same loops for AVX-512 and for AVX2, 16 and 8 words at a time: four
+// blocks of each of 10000 streams (BM_SeededStreams less its 9 ms of
+// seeding) take 18.5 ms in baseline x86-64 on an AMD EPYC, 9.5 ms with AVX2
+// and 5 ms with AVX-512.
+[[gnu::target("avx512f,avx512dq,avx512vl,avx2,fma,bmi2")]] void TwistAndTemperWide(
+    std::uint32_t* words, double* block) {
+  TwistAndTemperIn(words, block);
+}
+
+[[gnu::target("avx2,fma,bmi2")]] void TwistAndTemperNarrow(std::uint32_t* words, double* block) {
+  TwistAndTemperIn(words, block);
+}
+#endif
+
+// The thread's loop: that of the preparation of draws (model/prepared_draws.h).
+void TwistAndTemper(std::uint32_t* words, double* block) {
+#if defined(__x86_64__)
+  switch (PreparedDraws::CurrentLoop()) {
+    case PreparationLoop::Wide:
+      return TwistAndTemperWide(words, block);
+    case PreparationLoop::Narrow:
+      return TwistAndTemperNarrow(words, block);
+    case PreparationLoop::None:
+      break;
+  }
+#endif
+  TwistAndTemperIn(words, block);
+}
+
 }  // namespace
 
 void BlockUniformSource::Fill() {
@@ -53,17 +98,8 @@ void MersenneUniformSource::Seed(std::uint32_t seed) {
   DropDrawsAhead();
 }
 
-// Twisted in three runs, so that none reads a word written in the same run,
-// then tempered.
 void MersenneUniformSource::MakeDraws(std::span<double> block) {
-  int i = 0;
-  for (; i < kWords - kShift; ++i)
-    words_[i] = Twisted(words_[i], words_[i + 1], words_[i + kShift]);
-  for (; i < kWords - 1; ++i) {
-    words_[i] = Twisted(words_[i], words_[i + 1], words_[i + kShift - kWords]);
-  }
-  words_[kWords - 1] = Twisted(words_[kWords - 1], words_[0], words_[kShift - 1]);
-  for (i = 0; i < kWords; ++i) block[i] = UniformFromBits(Tempered(words_[i]));
+  TwistAndTemper(words_.data(), block.data());
 }
 
 }  // namespace inhibition

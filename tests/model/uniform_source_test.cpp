@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <random>
 
+#include "model/prepared_draws.h"
+
 namespace inhibition {
 namespace {
 
@@ -22,6 +24,24 @@ TEST(MersenneUniformSource, DrawsTheStandardSequence) {
     standard.seed(seed + 7);
     for (int i = 0; i < 1500; ++i) {
       ASSERT_EQ(source.NextUniform(), UniformFromBits(static_cast<std::uint32_t>(standard())));
+    }
+  }
+}
+
+// Every loop that this processor runs makes the blocks of std::mt19937:
+// many blocks of many seeds, word for word.
+TEST(MersenneUniformSource, DrawsTheStandardSequenceWithEveryLoop) {
+  for (const PreparationLoop loop :
+       {PreparationLoop::Wide, PreparationLoop::Narrow, PreparationLoop::None}) {
+    if (!PreparedDraws::Runs(loop)) continue;
+    const ScopedPreparationLoop chosen(loop);
+    for (std::uint32_t seed = 0; seed < 4000; seed += 37) {
+      MersenneUniformSource source(seed * 2654435761u);
+      std::mt19937 standard(seed * 2654435761u);
+      for (int i = 0; i < 20 * 624; ++i) {
+        ASSERT_EQ(source.NextUniform(), UniformFromBits(static_cast<std::uint32_t>(standard())))
+            << "loop " << static_cast<int>(loop) << ", seed " << seed << ", draw " << i;
+      }
     }
   }
 }

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <random>
+#include <span>
 #include <sstream>
 
 #include "study/formats/summary_text.h"
@@ -106,6 +109,70 @@ TEST(DistributionSummary, MomentsAreThoseOfTheTimesAddedInOrder) {
   EXPECT_EQ(summary.moments.maximum, 30.5);
   EXPECT_EQ(summary.quantiles[2], 9);
 }
+
+// Samples whose totals the vector lanes find: runs of all lengths, zeros of
+// both signs where the least or greatest is 0 (the first of them counts, as
+// one by one), and magnitudes from 2^400 on, which change the scale.
+struct TotalsSample {
+  std::string name;
+  std::size_t count;
+  std::function<double(std::size_t index, std::mt19937& generator)> value;
+};
+
+class TotalsInRuns : public ::testing::TestWithParam<TotalsSample> {};
+
+TEST_P(TotalsInRuns, AreThoseOfTheTimesAddedOneByOne) {
+  const TotalsSample& sample = GetParam();
+  std::mt19937 generator(7);
+  std::vector<double> times;
+  for (std::size_t i = 0; i < sample.count; ++i) times.push_back(sample.value(i, generator));
+  ReactionTimeSummary oneByOne;
+  for (const double time : times) oneByOne.Add(time, 10);
+  // Runs of 1, 2, ... 64 times in turn, as chunks come.
+  ReactionTimeSummary totals;
+  for (std::size_t first = 0, run = 0; first < times.size(); ++run) {
+    const std::size_t length = std::min(run % 64 + 1, times.size() - first);
+    totals.AddTotals(std::span(times).subspan(first, length));
+    first += length;
+  }
+  const ReactionTimeSummary whole = ReactionTimeSummary::Of(times, 10);
+  for (const ReactionTimeSummary& summary : {whole, ReactionTimeSummary::Of(totals, times, 10)}) {
+    EXPECT_EQ(summary.count, oneByOne.count);
+    EXPECT_EQ(summary.Mean(), oneByOne.Mean());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(summary.minimum),
+              std::bit_cast<std::uint64_t>(oneByOne.minimum));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(summary.maximum),
+              std::bit_cast<std::uint64_t>(oneByOne.maximum));
+    EXPECT_EQ(summary.StandardDeviation(), whole.StandardDeviation());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, TotalsInRuns,
+    ::testing::Values(
+        TotalsSample{"ReactionTimes", 10'007,
+                     [](std::size_t, std::mt19937& g) { return 5 + (g() % 100000) * 1e-3; }},
+        TotalsSample{"LeastZeroNegativeFirst", 1'000,
+                     [](std::size_t i, std::mt19937& g) {
+                       return i == 7 ? -0.0 : i % 97 == 8 ? 0.0 : 1 + (g() % 100);
+                     }},
+        TotalsSample{"LeastZeroPositiveFirst", 1'000,
+                     [](std::size_t i, std::mt19937& g) {
+                       return i == 7 ? 0.0 : i % 97 == 8 ? -0.0 : 1 + (g() % 100);
+                     }},
+        TotalsSample{"GreatestZeroNegativeFirst", 1'000,
+                     [](std::size_t i, std::mt19937& g) {
+                       return i == 7 ? -0.0 : i % 61 == 8 ? 0.0 : -1.0 - (g() % 100);
+                     }},
+        TotalsSample{"HugeInALaterRun", 5'000,
+                     [](std::size_t i, std::mt19937& g) {
+                       return i == 2'222 ? 0x1p400 : i > 4'000 ? 1e300 : 5 + (g() % 1000);
+                     }},
+        TotalsSample{"HugeNegative", 3'000,
+                     [](std::size_t i, std::mt19937& g) {
+                       return i == 1'500 ? -0x1p401 : 5 + (g() % 1000);
+                     }}),
+    [](const auto& info) { return info.param.name; });
 
 // Samples whose mean the summary must give rounded once from the exact sum,
 // as reaction times come: many, of a few magnitudes, some huge.

@@ -1,6 +1,8 @@
 // The double-precision batch on every vector unit that the program has code
 // for and this processor runs: the same reactions, whatever the unit's lanes.
 
+#include "study/engine/double_lanes.h"
+
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
@@ -17,16 +19,6 @@
 
 namespace inhibition::study {
 namespace {
-
-// Makes `target` the only vector unit the program may choose, for the
-// test's lifetime.
-class OnlyVectorUnit {
- public:
-  explicit OnlyVectorUnit(std::int64_t target) { hwy::SetSupportedTargetsForTest(target); }
-  ~OnlyVectorUnit() { hwy::SetSupportedTargetsForTest(0); }
-  OnlyVectorUnit(const OnlyVectorUnit&) = delete;
-  OnlyVectorUnit& operator=(const OnlyVectorUnit&) = delete;
-};
 
 // Sets of texts that reach the vector unit's edges: the start texts, a tiny
 // exponent (powers near 1) and a huge one (powers near 0).
@@ -54,8 +46,8 @@ std::vector<ReactionRow> DoubleRows(const char* c1) {
 TEST(DoubleLanes, EveryVectorUnitRunsTheSameReactions) {
   for (const char* c1 : {"0.5", "1e4", "1e-4"}) {
     const std::vector<ReactionRow> chosen = DoubleRows(c1);
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-      const OnlyVectorUnit only(target);
+    for (const std::int64_t target : DoubleVectorUnits()) {
+      const ScopedDoubleVectorUnit only(target);
       const std::vector<ReactionRow> rows = DoubleRows(c1);
       ASSERT_EQ(rows.size(), chosen.size()) << hwy::TargetName(target);
       for (std::size_t i = 0; i < rows.size(); ++i) {

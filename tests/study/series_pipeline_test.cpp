@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
+#include <string>
 
 namespace inhibition::study {
 namespace {
@@ -62,6 +64,39 @@ TEST(SeriesPipeline, StopEndsWaitingWorkers) {
   pipeline.Stop();
   EXPECT_FALSE(ahead.get());
   EXPECT_EQ(claim.get(), std::nullopt);
+}
+
+// Series claimed far ahead of the one being written keep their own chunks,
+// ends and failures, also where the places of series written serve later
+// ones.
+TEST(SeriesPipeline, SeriesClaimedFarAheadKeepTheirOwnOutput) {
+  constexpr std::uint32_t kSeries = 100;
+  SeriesPipeline pipeline(2 * kSeries, 1 << 20, AfterFailure::GoOn);
+  const auto fails = [](std::uint32_t series) { return series % 7 == 3; };
+  for (std::uint32_t first = 0; first < 2 * kSeries; first += kSeries) {
+    const std::uint32_t end = first + kSeries;
+    for (std::uint32_t series = first; series < end; ++series) {
+      ASSERT_EQ(pipeline.ClaimSeries(), series);
+    }
+    for (std::uint32_t series = end; series-- > first;) {
+      ASSERT_TRUE(pipeline.Add(series, Chunk(std::to_string(series))));
+    }
+    for (std::uint32_t series = first; series < end; ++series) {
+      const SeriesPipeline::Taken taken = pipeline.Take(series, 1s);
+      EXPECT_FALSE(taken.finished) << series;
+      ASSERT_EQ(taken.chunks.size(), 1u) << series;
+      EXPECT_EQ(taken.chunks[0].rows, std::to_string(series));
+      pipeline.Finish(series, fails(series) ? std::optional(ReactionFailure{series, series, "m"})
+                                            : std::nullopt);
+      const SeriesPipeline::Taken ended = pipeline.Take(series, 1s);
+      EXPECT_TRUE(ended.finished) << series;
+      EXPECT_TRUE(ended.chunks.empty()) << series;
+      ASSERT_EQ(ended.failure.has_value(), fails(series)) << series;
+      if (ended.failure) {
+        EXPECT_EQ(ended.failure->reaction, series);
+      }
+    }
+  }
 }
 
 // Workers fill written chunks again, emptied, in the room they grew; a chunk

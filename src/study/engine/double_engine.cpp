@@ -53,11 +53,12 @@ DoubleEngine::Setup DoubleEngine::SetUp(const ParameterTexts& texts,
   return setup;
 }
 
-DoubleEngine::DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction)
+DoubleEngine::DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction, bool timesOnly)
     : vector_(std::make_unique<DoubleLanes>()),
       lanes_(DoubleLaneCount()),
       passesPerBlock_(drawsPerReaction ? kPassesPerReactionBlock : kPassesPerBlock) {
   vector_->firstCheckpoint = static_cast<double>(firstCheckpoint);
+  vector_->timesOnly = timesOnly;
   for (std::size_t lane = 0; lane < lanes_.size(); ++lane) Park(lane);
 }
 

@@ -36,8 +36,9 @@ class DoubleEngine {
 
   // `firstCheckpoint`: the passes before a reaction's first checkpoint.
   // `drawsPerReaction`: each reaction draws from a source of its own, so a
-  // few passes of draws are prepared at a time.
-  DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction);
+  // few passes of draws are prepared at a time. `timesOnly`: the records
+  // keep the reactions' times alone (DoubleLanes::timesOnly).
+  DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction, bool timesOnly);
 
   std::size_t LaneCount() const { return lanes_.size(); }
   // Starts the first reaction of a series whose setup has no failure, then

@@ -53,30 +53,34 @@ Mask NotFinite(const DoublePassValues<Vector>& v) {
       hn::Add(hn::Add(spread(v.dY), spread(v.asom)), hn::Add(spread(v.backX), spread(v.yEnd))));
 }
 
-// The record of each completed lane's reaction; returns whether a lane's
-// records are full or hold its series' last reaction.
-bool Record(DoubleLanes& lanes, Mask completed, const DoublePassValues<Vector>& v, Vector passes,
-            Vector start, Vector laterReactions) {
+// The record of each completed lane's reaction, scattered to the lanes'
+// next places; returns the lanes whose records are full or hold their
+// series' last reaction. The other lanes' places are written too, and
+// written again by their next records: a lane's count stays below
+// kRecordsPerLane while it steps, since its full records end the step.
+// Inline and without a loop over the completed lanes, whose number varies
+// from pass to pass: the steps and records of a double-precision sweep of
+// 10000 x 300 take a fifth less time on an AMD EPYC with AVX-512 (perf
+// samples of StepLanes and Record: 1180 before, 1100 inline, 930 scattered).
+HWY_INLINE std::uint32_t Record(DoubleLanes& lanes, Mask completed,
+                                const DoublePassValues<Vector>& v, Vector passes, Vector start,
+                                Vector laterReactions, hn::Vec<Wholes>& count) {
   const Doubles d;
-  HWY_ALIGN double time[kMostLanes], completion[kMostLanes], passCount[kMostLanes],
-      startLevel[kMostLanes], later[kMostLanes];
-  hn::Store(v.backX, d, time);
-  hn::Store(v.yEnd, d, completion);
-  hn::Store(passes, d, passCount);
-  hn::Store(start, d, startLevel);
-  hn::Store(laterReactions, d, later);
-  bool ready = false;
-  for (std::uint32_t bits = LaneBits(completed); bits != 0; bits &= bits - 1) {
-    const auto lane = static_cast<std::size_t>(__builtin_ctz(bits));
-    LaneRecords& records = lanes.records;
-    const std::size_t at = lane * kRecordsPerLane + records.count[lane]++;
-    records.time[at] = time[lane];
-    records.completion[at] = completion[lane];
-    records.passes[at] = passCount[lane];
-    records.start[at] = startLevel[lane];
-    ready = ready || records.count[lane] == kRecordsPerLane || later[lane] == 0;
+  const Wholes w;
+  const auto last = hn::Set(w, static_cast<std::int64_t>(kRecordsPerLane - 1));
+  const auto at =
+      hn::Add(hn::Mul(hn::Iota(w, 0), hn::Set(w, kRecordsPerLane)), hn::Min(count, last));
+  LaneRecords& records = lanes.records;
+  hn::ScatterIndex(v.backX, d, records.time, at);
+  if (!lanes.timesOnly) {
+    hn::ScatterIndex(v.yEnd, d, records.completion, at);
+    hn::ScatterIndex(passes, d, records.passes, at);
+    hn::ScatterIndex(start, d, records.start, at);
   }
-  return ready;
+  count = hn::Sub(count, hn::VecFromMask(w, hn::RebindMask(w, completed)));  // all bits set: -1
+  const Mask due = hn::And(completed, hn::Or(hn::RebindMask(d, hn::Gt(count, last)),
+                                             hn::Eq(laterReactions, hn::Zero(d))));
+  return hn::AllFalse(d, due) ? 0 : LaneBits(due);
 }
 
 LaneEvents StepLanes(DoubleLanes& lanes) {
@@ -97,6 +101,10 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
   Vector start = hn::Load(d, lanes.start);
   Vector laterReactions = hn::Load(d, lanes.laterReactions);
   auto next = hn::Load(w, lanes.next);
+  const auto activeBits = hn::VecFromMask(w, hn::RebindMask(w, active));  // all bits set: -1
+  // The records' counts, as whole numbers of the vector unit.
+  auto* counts = reinterpret_cast<std::int64_t*>(lanes.records.count);
+  auto count = hn::LoadU(w, counts);
   LaneEvents events;
   for (;;) {
     const Mask due =
@@ -105,35 +113,62 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
       events.due = LaneBits(due);
       break;
     }
-    const Vector power = hn::GatherIndex(d, lanes.powers, next);
-    const Vector dTerm = hn::GatherIndex(d, lanes.dTerms, next);
+    // Every active lane takes its pass, and a troubled one gets back what
+    // it had as the step ends: neither the places of the next draws nor the
+    // state wait for the check of the pass, so the loads of the next pass's
+    // draws start while this one runs, and the next pass follows this one's
+    // arithmetic at once (a sweep's steps took half as long again when each
+    // waited for its lane's pass to be kept; two vectors of lanes stepped
+    // side by side gained nothing more).
+    const auto nextBefore = next;
+    const DoublePassState<Vector> stateBefore = state;
+    const Vector passesBefore = passes, startBefore = start, checkpointBefore = checkpoint,
+                 laterBefore = laterReactions;
+    next = hn::Sub(next, activeBits);
+    const Vector power = hn::GatherIndex(d, lanes.powers, nextBefore);
+    const Vector dTerm = hn::GatherIndex(d, lanes.dTerms, nextBefore);
     Mask completed;
     const DoublePassValues<Vector> v =
         HWY_NAMESPACE::DoublePass(arithmetic, state, values, power, dTerm, completed);
-    const Mask troubled = hn::And(active, NotFinite(v));
-    const Mask kept = hn::AndNot(troubled, active);
     const DoublePassState<Vector> after = HWY_NAMESPACE::AfterPass(arithmetic, state, v, completed);
-    state = {hn::IfThenElse(kept, after.Y, state.Y), hn::IfThenElse(kept, after.Asom, state.Asom),
-             hn::IfThenElse(kept, after.XValue, state.XValue),
-             hn::IfThenElse(kept, after.CarryY, state.CarryY)};
-    passes = hn::Add(passes, hn::IfThenElseZero(kept, one));
-    next = hn::Sub(next, hn::VecFromMask(w, hn::RebindMask(w, kept)));  // all bits set: -1
-    const Mask finished = hn::And(kept, completed);
-    bool recordsReady = false;
-    if (!hn::AllFalse(d, finished)) {
-      recordsReady = Record(lanes, finished, v, passes, start, laterReactions);
+    state = {hn::IfThenElse(active, after.Y, state.Y),
+             hn::IfThenElse(active, after.Asom, state.Asom),
+             hn::IfThenElse(active, after.XValue, state.XValue),
+             hn::IfThenElse(active, after.CarryY, state.CarryY)};
+    passes = hn::Add(passes, hn::IfThenElseZero(active, one));
+    const Mask troubled = hn::And(active, NotFinite(v));
+    const Mask ended = hn::And(active, completed);
+    std::uint32_t recordsDue = 0;
+    if (!hn::AllFalse(d, ended)) {
+      const Mask finished = hn::AndNot(troubled, ended);
+      if (!hn::AllFalse(d, finished)) {
+        recordsDue = Record(lanes, finished, v, passes, start, laterReactions, count);
+      }
       // The next reaction of the series starts where this one completed.
-      state = {hn::IfThenElse(finished, state.CarryY, state.Y),
-               hn::IfThenElseZero(hn::Not(finished), state.Asom),
-               hn::IfThenElseZero(hn::Not(finished), state.XValue), state.CarryY};
-      start = hn::IfThenElse(finished, state.CarryY, start);
-      passes = hn::IfThenElseZero(hn::Not(finished), passes);
-      checkpoint = hn::IfThenElse(finished, firstCheckpoint, checkpoint);
-      laterReactions = hn::Sub(laterReactions, hn::IfThenElseZero(finished, one));
+      state = {hn::IfThenElse(ended, state.CarryY, state.Y),
+               hn::IfThenElseZero(hn::Not(ended), state.Asom),
+               hn::IfThenElseZero(hn::Not(ended), state.XValue), state.CarryY};
+      start = hn::IfThenElse(ended, state.CarryY, start);
+      passes = hn::IfThenElseZero(hn::Not(ended), passes);
+      checkpoint = hn::IfThenElse(ended, firstCheckpoint, checkpoint);
+      laterReactions = hn::Sub(laterReactions, hn::IfThenElseZero(ended, one));
     }
-    if (recordsReady || !hn::AllFalse(d, troubled)) {
+    if (!hn::AllFalse(d, troubled)) {
+      next = hn::IfThenElse(hn::RebindMask(w, troubled), nextBefore, next);
+      state = {hn::IfThenElse(troubled, stateBefore.Y, state.Y),
+               hn::IfThenElse(troubled, stateBefore.Asom, state.Asom),
+               hn::IfThenElse(troubled, stateBefore.XValue, state.XValue),
+               hn::IfThenElse(troubled, stateBefore.CarryY, state.CarryY)};
+      passes = hn::IfThenElse(troubled, passesBefore, passes);
+      start = hn::IfThenElse(troubled, startBefore, start);
+      checkpoint = hn::IfThenElse(troubled, checkpointBefore, checkpoint);
+      laterReactions = hn::IfThenElse(troubled, laterBefore, laterReactions);
       events.troubled = LaneBits(troubled);
-      events.recordsReady = recordsReady;
+      events.recordsDue = recordsDue;
+      break;
+    }
+    if (recordsDue != 0) {
+      events.recordsDue = recordsDue;
       break;
     }
   }
@@ -146,6 +181,7 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
   hn::Store(start, d, lanes.start);
   hn::Store(laterReactions, d, lanes.laterReactions);
   hn::Store(next, w, lanes.next);
+  hn::StoreU(count, w, counts);
   return events;
 }
 
@@ -172,19 +208,132 @@ void PrepareDraws(const double* draws, std::size_t passes, double exponent, doub
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <atomic>
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
+
 namespace inhibition::study {
+namespace {
 
-HWY_EXPORT(LaneCount);
-HWY_EXPORT(StepLanes);
-HWY_EXPORT(PrepareDraws);
+// The code compiled for one vector unit.
+struct VectorUnit {
+  std::int64_t target;  // Highway's bit for the unit
+  std::size_t (*laneCount)();
+  LaneEvents (*stepLanes)(DoubleLanes&);
+  void (*prepareDraws)(const double*, std::size_t, double, double, double*, double*);
+};
 
-std::size_t DoubleLaneCount() { return HWY_DYNAMIC_DISPATCH(LaneCount)(); }
+#define INHIBITION_VECTOR_UNIT(target, unit) \
+  VectorUnit { target, &unit::LaneCount, &unit::StepLanes, &unit::PrepareDraws }
+#define INHIBITION_STATIC_UNIT                                                           \
+  VectorUnit {                                                                           \
+    HWY_STATIC_TARGET, &HWY_STATIC_DISPATCH(LaneCount), &HWY_STATIC_DISPATCH(StepLanes), \
+        &HWY_STATIC_DISPATCH(PrepareDraws)                                               \
+  }
 
-LaneEvents StepDoubleLanes(DoubleLanes& lanes) { return HWY_DYNAMIC_DISPATCH(StepLanes)(lanes); }
+// The units compiled, best first. On x86 the program chooses among them
+// itself: Highway's own choice lives in its shared library, whose loading
+// measures the resolution of its clock, 3 ms of a 6 ms process. Elsewhere
+// the unit is the one the compiler targets.
+constexpr VectorUnit kUnits[] = {
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX3)
+    INHIBITION_VECTOR_UNIT(HWY_AVX3, N_AVX3),
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    INHIBITION_VECTOR_UNIT(HWY_AVX2, N_AVX2),
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSE4)
+    INHIBITION_VECTOR_UNIT(HWY_SSE4, N_SSE4),
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSSE3)
+    INHIBITION_VECTOR_UNIT(HWY_SSSE3, N_SSSE3),
+#endif
+    INHIBITION_STATIC_UNIT,
+};
+
+#undef INHIBITION_VECTOR_UNIT
+#undef INHIBITION_STATIC_UNIT
+
+#if HWY_ARCH_X86
+// Bit `bit` of ECX from CPUID leaf `leaf`: features that not every
+// compiler's __builtin_cpu_supports names.
+bool CpuidEcxBit(unsigned leaf, int bit) {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(leaf, &eax, &ebx, &ecx, &edx) != 0 && ((ecx >> bit) & 1) != 0;
+}
+#endif
+
+// Whether the processor, and the system for its registers, runs a unit's
+// code: the features that Highway asks of each x86 unit.
+bool Runs(const VectorUnit& unit) {
+#if HWY_ARCH_X86
+  __builtin_cpu_init();
+  const bool ssse3 = __builtin_cpu_supports("sse") && __builtin_cpu_supports("sse2") &&
+                     __builtin_cpu_supports("sse3") && __builtin_cpu_supports("ssse3");
+  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
+                    __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
+  const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
+                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                    __builtin_cpu_supports("fma") && CpuidEcxBit(1, 29) /* F16C */ &&
+                    CpuidEcxBit(0x80000001u, 5) /* LZCNT */;
+  const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
+                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+                    __builtin_cpu_supports("avx512bw");
+  switch (unit.target) {
+    case HWY_AVX3:
+      return avx3;
+    case HWY_AVX2:
+      return avx2;
+    case HWY_SSE4:
+      return sse4;
+    case HWY_SSSE3:
+      return ssse3;
+    default:
+      break;
+  }
+#endif
+  return unit.target == HWY_STATIC_TARGET;
+}
+
+const VectorUnit* Best() {
+  for (const VectorUnit& unit : kUnits) {
+    if (Runs(unit)) return &unit;
+  }
+  return &kUnits[std::size(kUnits) - 1];
+}
+
+std::atomic<const VectorUnit*> gChosen{Best()};
+
+const VectorUnit& Chosen() { return *gChosen.load(std::memory_order_relaxed); }
+
+}  // namespace
+
+std::size_t DoubleLaneCount() { return Chosen().laneCount(); }
+
+LaneEvents StepDoubleLanes(DoubleLanes& lanes) { return Chosen().stepLanes(lanes); }
 
 void PrepareDoubleDraws(const double* draws, std::size_t passes, double exponent, double inverseC0,
                         double* powers, double* dTerms) {
-  HWY_DYNAMIC_DISPATCH(PrepareDraws)(draws, passes, exponent, inverseC0, powers, dTerms);
+  Chosen().prepareDraws(draws, passes, exponent, inverseC0, powers, dTerms);
+}
+
+std::vector<std::int64_t> DoubleVectorUnits() {
+  std::vector<std::int64_t> targets;
+  for (const VectorUnit& unit : kUnits) {
+    if (Runs(unit)) targets.push_back(unit.target);
+  }
+  return targets;
+}
+
+ScopedDoubleVectorUnit::ScopedDoubleVectorUnit(std::int64_t target) : previous_(&Chosen()) {
+  for (const VectorUnit& unit : kUnits) {
+    if (unit.target == target && Runs(unit)) gChosen.store(&unit);
+  }
+}
+
+ScopedDoubleVectorUnit::~ScopedDoubleVectorUnit() {
+  gChosen.store(static_cast<const VectorUnit*>(previous_));
 }
 
 }  // namespace inhibition::study

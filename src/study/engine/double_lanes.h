@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "study/engine/lane_engine.h"
 
@@ -47,6 +48,9 @@ struct DoubleLanes {
   // The checkpoint due before a reaction's pass kPassesPerCheckpoint + 1,
   // or its last: the same for every lane.
   double firstCheckpoint = 0;
+  // The records keep the reactions' times alone, for a run without rows;
+  // their completion levels, passes and start levels are left as they were.
+  bool timesOnly = false;
   // Per lane, kPassesPerBlock prepared W powers and D terms.
   alignas(64) double powers[kMostLanes * kPassesPerBlock];
   alignas(64) double dTerms[kMostLanes * kPassesPerBlock];
@@ -58,8 +62,8 @@ struct DoubleLanes {
 std::size_t DoubleLaneCount();
 
 // Steps the active lanes pass by pass until one needs the caller, who
-// takes every lane's records then. A troubled lane kept nothing of the pass
-// that met the error.
+// takes the records of the lanes that LaneEvents names. A troubled lane kept
+// nothing of the pass that met the error.
 LaneEvents StepDoubleLanes(DoubleLanes& lanes);
 
 // For `passes` passes of draws (W and D alternating, from `draws`): the W
@@ -68,5 +72,22 @@ LaneEvents StepDoubleLanes(DoubleLanes& lanes);
 // caller to raise.
 void PrepareDoubleDraws(const double* draws, std::size_t passes, double exponent, double inverseC0,
                         double* powers, double* dTerms);
+
+// The vector units whose code the program has and this processor runs,
+// best first, by Highway's bits for them (HWY_AVX3, ...).
+std::vector<std::int64_t> DoubleVectorUnits();
+
+// Makes one of DoubleVectorUnits() the unit of the double lanes, for the
+// object's lifetime: tests run the units the processor would not choose.
+class ScopedDoubleVectorUnit {
+ public:
+  explicit ScopedDoubleVectorUnit(std::int64_t target);
+  ~ScopedDoubleVectorUnit();
+  ScopedDoubleVectorUnit(const ScopedDoubleVectorUnit&) = delete;
+  ScopedDoubleVectorUnit& operator=(const ScopedDoubleVectorUnit&) = delete;
+
+ private:
+  const void* previous_;  // the unit chosen before
+};
 
 }  // namespace inhibition::study

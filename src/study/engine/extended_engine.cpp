@@ -101,10 +101,10 @@ LaneEvents ExtendedEngine::Step() {
       if (!Pass(lane.values, lane.draws, lane.state, lane.trouble)) {
         events.troubled |= std::uint32_t{1} << index;
       } else if (Completed(lane.values, lane.state)) {
-        events.recordsReady = Record(index) || events.recordsReady;
+        if (Record(index)) events.recordsDue |= std::uint32_t{1} << index;
       }
     });
-    if (events.troubled != 0 || events.recordsReady) return events;
+    if (events.troubled != 0 || events.recordsDue != 0) return events;
   }
 }
 

@@ -81,9 +81,12 @@ class LaneSeriesWorker {
         continue;
       }
       const LaneEvents events = engine_.Step();
-      for (std::size_t lane = 0; lane < series_.size(); ++lane) {
-        if (engine_.Records().count[lane] > 0) TakeRecords(lane);
-      }
+      // The records of the lanes to be served, and of long reactions, whose
+      // rows go out at once; the other lanes' wait while they have room.
+      ForEachLane(events.recordsDue | events.due | events.troubled | LongReactionLanes(),
+                  [this](std::size_t lane) {
+                    if (engine_.Records().count[lane] > 0) TakeRecords(lane);
+                  });
       // Lanes whose records ended their series, or whose series is no
       // longer wanted, have nothing left to do.
       ForEachLane(events.due, [this](std::size_t lane) {
@@ -108,6 +111,14 @@ class LaneSeriesWorker {
       busy = busy || series_[lane].stage != Stage::Free;
     }
     return busy || !noneLeft_;
+  }
+
+  std::uint32_t LongReactionLanes() const {
+    std::uint32_t lanes = 0;
+    for (std::size_t lane = 0; lane < series_.size(); ++lane) {
+      if (series_[lane].longReaction) lanes |= std::uint32_t{1} << lane;
+    }
+    return lanes;
   }
 
   // Waits while every series of the worker waits for room, or none may be
@@ -203,18 +214,24 @@ class LaneSeriesWorker {
     const std::uint32_t index = plan_.firstSeries + s.series;  // in the whole run
     const double stationaryMean = s.setup->setup.stationaryMean;
     const std::size_t first = lane * kRecordsPerLane;
-    for (std::size_t at = first; at < first + records.count[lane]; ++at, ++s.reaction) {
-      const ReactionRow row{.series = index + std::uint64_t{1},
-                            .reaction = s.reaction,
-                            .reactionTime = records.time[at],
-                            .startLevel = records.start[at],
-                            .completionLevel = records.completion[at],
-                            .passes = static_cast<std::int64_t>(records.passes[at]),
-                            .stationaryMean = stationaryMean};
-      if (plan_.withRows) s.rowWriter.Append(s.chunk.rows, row);
-      if (plan_.withRowValues) s.chunk.values.push_back(row);
+    const std::size_t end = first + records.count[lane];
+    if (plan_.withRows || plan_.withRowValues) {
+      for (std::size_t at = first; at < end; ++at) {
+        const ReactionRow row{.series = index + std::uint64_t{1},
+                              .reaction = s.reaction + static_cast<std::int64_t>(at - first),
+                              .reactionTime = records.time[at],
+                              .startLevel = records.start[at],
+                              .completionLevel = records.completion[at],
+                              .passes = static_cast<std::int64_t>(records.passes[at]),
+                              .stationaryMean = stationaryMean};
+        if (plan_.withRows) s.rowWriter.Append(s.chunk.rows, row);
+        if (plan_.withRowValues) s.chunk.values.push_back(row);
+      }
+    }
+    for (std::size_t at = first; at < end; ++at) {
       s.chunk.figures.push_back({records.time[at], stationaryMean});
     }
+    s.reaction += static_cast<std::int64_t>(end - first);
     records.count[lane] = 0;
     if (s.reaction > ReactionsOf(s.series)) return Finish(lane, std::nullopt);
     if (plan_.reactionDraws) {
@@ -289,7 +306,9 @@ void RunLaneSeries(const SeriesPlan& plan, std::string_view decimalSeparator,
                    SeriesPipeline& pipeline) {
   const std::int64_t firstCheckpoint = NextCheckpoint(0, plan.maxPasses);
   if (plan.precision == Precision::Double) {
-    DoubleEngine engine(firstCheckpoint, static_cast<bool>(plan.reactionDraws));
+    // Rows need the whole records; the summary takes the times alone.
+    DoubleEngine engine(firstCheckpoint, static_cast<bool>(plan.reactionDraws),
+                        !plan.withRows && !plan.withRowValues);
     RunWith(engine, plan, decimalSeparator, pipeline);
   } else {
     ExtendedEngine engine(firstCheckpoint);

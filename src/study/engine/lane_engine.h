@@ -13,8 +13,10 @@ namespace inhibition::study {
 
 // Lanes an engine has at most.
 inline constexpr std::size_t kMostLanes = 16;
-// Completed reactions a lane keeps until the worker takes them.
-inline constexpr std::size_t kRecordsPerLane = 32;
+// Completed reactions a lane keeps until the worker takes them: enough that
+// full records seldom end a step (the double lanes' steps of a sweep of
+// 10000 x 300 reactions took a fifth longer with room for 32).
+inline constexpr std::size_t kRecordsPerLane = 128;
 
 // Per lane, the reactions completed since the worker took them: their times,
 // completion levels, passes and start levels.
@@ -30,8 +32,9 @@ struct LaneRecords {
 struct LaneEvents {
   std::uint32_t due = 0;       // before a pass: draws are used up, or a checkpoint is due
   std::uint32_t troubled = 0;  // the pass met an error
-  // A lane has recorded kRecordsPerLane reactions, or the last of its series.
-  bool recordsReady = false;
+  // Lanes that have recorded kRecordsPerLane reactions, or the last of their
+  // series: the worker must take their records before they step again.
+  std::uint32_t recordsDue = 0;
 };
 
 // Calls `action` with each lane whose bit is set, in order.

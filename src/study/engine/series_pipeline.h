@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -133,6 +132,11 @@ class SeriesPipeline {
     std::int64_t runningPasses = 0;
   };
 
+  // The lock of the pipeline's state, tried kLockAttempts times, a pause
+  // apart (a microsecond or two), before the thread sleeps on it.
+  std::unique_lock<std::mutex> Locked();
+  static constexpr int kLockAttempts = 100;
+
   bool Wanted(std::uint64_t series) const { return series < wantedBefore_; }
   bool MustWait(std::uint64_t series) const {
     return series != head_ && held_ > limit_ && Wanted(series);
@@ -144,9 +148,22 @@ class SeriesPipeline {
   std::mutex mutex_;
   std::condition_variable workersWake_;
   std::condition_variable writerWake_;
-  std::map<std::uint32_t, Slot> slots_;  // claimed series not yet written
-  std::vector<SeriesChunk> spares_;      // written and emptied
-  std::size_t spareBytes_ = 0;           // their Bytes(), at most kSpareBytes
+  // The slots of the series claimed and not yet written, from writtenBefore_
+  // to nextToClaim_: series are claimed in order and written in order, so
+  // they lie in a ring whose size is a power of two, the slot of series s at
+  // s modulo its size. Slots written are opened again with their room: their
+  // memory is not freed by the writer's thread into a worker's heap, whose
+  // lock the worker takes at the same time, and no tree is searched under
+  // the pipeline's lock.
+  Slot& SlotOf(std::uint64_t series) { return slots_[series & (slots_.size() - 1)]; }
+  Slot* ClaimedSlot(std::uint64_t series);  // null unless claimed and not yet written
+  std::uint32_t OpenSlot();                 // claims nextToClaim_
+  void CloseSlot(std::uint64_t series);     // the first not yet written
+
+  std::vector<Slot> slots_ = std::vector<Slot>(16);
+  std::uint64_t writtenBefore_ = 0;
+  std::vector<SeriesChunk> spares_;  // written and emptied
+  std::size_t spareBytes_ = 0;       // their Bytes(), at most kSpareBytes
   std::uint64_t nextToClaim_ = 0;
   std::uint64_t wantedBefore_;  // series from this one on are not run
   std::uint64_t head_ = 0;      // the series being written

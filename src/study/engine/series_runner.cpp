@@ -16,6 +16,7 @@
 #include "study/common/stream_ports.h"
 #include "study/common/study_error.h"
 #include "study/common/time_limit.h"
+#include "study/engine/gathered_times.h"
 #include "study/engine/lane_batch.h"
 #include "study/engine/session_click.h"
 #include "study/formats/csv_rows.h"
@@ -154,31 +155,6 @@ class SeriesWorker : private TraceSink {
   CsvRowWriter rowWriter_;
 };
 
-// The rows written: their reaction times in order, summarised at the end,
-// so that the figures are those of the same times summarised afterwards,
-// whatever the jobs.
-class WrittenRows {
- public:
-  explicit WrittenRows(std::size_t expected) {
-    reactionTimes_.reserve(expected);
-    PreferHugePages(reactionTimes_.data(), reactionTimes_.capacity() * sizeof(double));
-  }
-
-  void Add(const RowFigures& row) {
-    reactionTimes_.push_back(row.reactionTime);
-    stationaryMean_ = row.stationaryMean;
-  }
-  std::uint64_t Count() const { return reactionTimes_.size(); }
-  ReactionTimeSummary Summary() const {
-    return ReactionTimeSummary::Of(reactionTimes_, stationaryMean_);
-  }
-  std::vector<double> TakeReactionTimes() { return std::move(reactionTimes_); }
-
- private:
-  std::vector<double> reactionTimes_;
-  double stationaryMean_ = 0;  // the latest row's
-};
-
 struct SeriesEnd {
   std::optional<ReactionFailure> failure;
   bool stopped = false;
@@ -186,7 +162,7 @@ struct SeriesEnd {
 
 // Writes the chunks of one series as they come; returns how it ended.
 SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const SeriesOutputs& outputs,
-                      WrittenRows& written) {
+                      GatheredTimes& written) {
   for (;;) {
     SeriesPipeline::Taken taken = pipeline.Take(series, kProgressInterval);
     for (const SeriesChunk& chunk : taken.chunks) {
@@ -195,9 +171,7 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
       if (outputs.trace != nullptr) {
         Write(*outputs.trace, chunk.trace, "trace");
       }
-      for (const RowFigures& row : chunk.figures) {
-        written.Add(row);
-      }
+      written.Append(chunk.figures);
     }
     pipeline.Recycle(std::move(taken.chunks));
     if (outputs.progress) {
@@ -281,7 +255,8 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
       StartSeriesWorkers(plan, decimalSeparator, jobs, pipeline);
   const StopOnExit stopOnExit{pipeline};
   // Reserved at once, so that they take 8 bytes a reaction however long the run.
-  WrittenRows written(reactionTimes);
+  GatheredTimes written;
+  written.Reserve(reactionTimes);
   SeriesRunResult result;
   if (outputs.withHeader) Write(outputs.csv, kCsvHeader, "CSV");
   for (std::uint32_t series = 0;
@@ -291,7 +266,7 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
     result.stopped = end.stopped;
   }
   result.summary = written.Summary();
-  result.reactionTimes = written.TakeReactionTimes();
+  result.reactionTimes = written.TakeTimes();
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "study/common/output_error.h"
 #include "study/common/parameter_check.h"
 #include "study/common/reaction_time_buffers.h"
+#include "study/engine/gathered_times.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_pipeline.h"
 #include "study/engine/series_runner.h"
@@ -24,10 +25,9 @@ const std::string_view kSweepCsvHeader =
 
 namespace {
 
-// What the writer gathers of one point from its series, in series order.
+// What the writer gathers of one point from its series, in series order,
+// besides its times.
 struct PointRun {
-  std::vector<double> reactionTimes;
-  double stationaryMean = 0;               // the latest row's
   std::optional<ReactionFailure> failure;  // the first; later series are left out
 };
 
@@ -61,35 +61,30 @@ class SweepWriter {
     if (checked.passed && run.failure) {
       messages.push_back(run.failure->Line());
     }
-    const DistributionSummary summary = Summarize(run.reactionTimes, run.stationaryMean);
+    const DistributionSummary summary = WithQuantiles(times_.Summary(), times_.Times());
     const std::string status = messages.empty() ? "ok" : Joined(messages);
     Write(outputs_.csv, Row(point, texts, checked, summary, status), "CSV");
     ++result_.pointsWritten;
     if (!checked.passed || run.failure) ++result_.pointsFailed;
     if (outputs_.pointDone) {
-      outputs_.pointDone({point, run.reactionTimes, summary, texts, checked.parameters, status});
+      outputs_.pointDone({point, times_.Times(), summary, texts, checked.parameters, status});
     }
     if (outputs_.progress) outputs_.progress(result_.pointsWritten);
   }
 
-  // Takes the chunks of the point's series in order. After a failed series
-  // the later ones still run, and are passed over. Nothing when asked to stop
-  // first.
+  // Takes the chunks of the point's series in order, their times into
+  // times_. After a failed series the later ones still run, and are passed
+  // over. Nothing when asked to stop first.
   std::optional<PointRun> Gather(std::uint32_t offset) {
     PointRun run;
-    run.reactionTimes.reserve(
-        ReactionTimesCount(settings_.seriesPerPoint, settings_.reactionsPerSeries));
-    PreferHugePages(run.reactionTimes.data(), run.reactionTimes.capacity() * sizeof(double));
+    times_.Clear();
+    times_.Reserve(ReactionTimesCount(settings_.seriesPerPoint, settings_.reactionsPerSeries));
     const std::uint32_t firstUnit = offset * settings_.seriesPerPoint;
     for (std::uint32_t series = 0; series < settings_.seriesPerPoint; ++series) {
       for (bool finished = false; !finished;) {
         SeriesPipeline::Taken taken = pipeline_.Take(firstUnit + series, kProgressInterval);
         for (const SeriesChunk& chunk : taken.chunks) {
-          if (run.failure) continue;
-          for (const RowFigures& row : chunk.figures) {
-            run.reactionTimes.push_back(row.reactionTime);
-            run.stationaryMean = row.stationaryMean;
-          }
+          if (!run.failure) times_.Append(chunk.figures);
         }
         pipeline_.Recycle(std::move(taken.chunks));
         finished = taken.finished;
@@ -149,6 +144,7 @@ class SweepWriter {
   const SweepOutputs& outputs_;
   SeriesPipeline& pipeline_;
   SweepResult result_;
+  GatheredTimes times_;  // of the point being written; its room serves every point
 };
 
 }  // namespace

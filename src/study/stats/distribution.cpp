@@ -1,6 +1,7 @@
 #include "study/stats/distribution.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,34 @@ namespace {
 constexpr std::size_t kDirectSelection = 4096;
 // Buckets of SelectRanks' histograms: 64 KiB of counts.
 constexpr std::size_t kBuckets = std::size_t{1} << 14;
+
+// The bucket of a value among kBuckets equal buckets from `origin` on, each
+// 1 / scale wide; the index never falls as the value rises (subtraction and
+// scaling round monotonically). A NaN, which reaction times never are, lands
+// in the last bucket instead of being converted to a whole number.
+struct BucketsOf {
+  double origin;
+  double scale;
+
+  // Calls action(value, bucket) for each value in order, the buckets found a
+  // block at a time by a loop the compiler vectorises.
+  template <class Action>
+  void ForEach(std::span<const double> values, const Action& action) const {
+    constexpr std::size_t kBlock = 256;
+    constexpr auto kLast = static_cast<double>(kBuckets - 1);
+    std::array<std::uint32_t, kBlock> buckets;
+    for (std::size_t start = 0; start < values.size(); start += kBlock) {
+      const std::span<const double> block =
+          values.subspan(start, std::min(kBlock, values.size() - start));
+      for (std::size_t i = 0; i < block.size(); ++i) {
+        const double position = (block[i] - origin) * scale;
+        buckets[i] = static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(position < kLast ? position : kLast));
+      }
+      for (std::size_t i = 0; i < block.size(); ++i) action(block[i], buckets[i]);
+    }
+  }
+};
 
 // Sets out[i] to the value of rank ranks[i] (0: the least) of values, the
 // ranks ascending, by successive partial orderings.
@@ -28,33 +57,25 @@ void SelectDirectly(std::vector<double> values, std::span<const std::size_t> ran
 }
 
 // As SelectDirectly, without ordering the values: a histogram over [least,
-// greatest] in kBuckets equal buckets, whose index never falls as the value
-// rises (subtraction and scaling round monotonically), tells the bucket of
-// each rank; only those buckets' values are gathered and searched, the same
+// greatest] in kBuckets equal buckets (BucketsOf) tells the bucket of each
+// rank; only those buckets' values are gathered and searched, the same
 // way again while they are many. Two passes over the values instead of the
 // several of a partial ordering, which a million values take far longer
 // over.
-void SelectRanks(std::span<const double> values, std::span<const std::size_t> ranks,
-                 std::span<double> out) {
+// `least` and `greatest` are the least and the greatest of the values.
+void SelectRanks(std::span<const double> values, double least, double greatest,
+                 std::span<const std::size_t> ranks, std::span<double> out) {
   if (values.size() <= kDirectSelection) {
     return SelectDirectly({values.begin(), values.end()}, ranks, out);
   }
-  const auto [least, greatest] = std::minmax_element(values.begin(), values.end());
-  if (*least == *greatest) return std::fill(out.begin(), out.end(), *least);
-  const double scale = static_cast<double>(kBuckets) / (*greatest - *least);
+  if (least == greatest) return std::fill(out.begin(), out.end(), least);
+  const double scale = static_cast<double>(kBuckets) / (greatest - least);
   if (!(scale > 0) || !std::isfinite(scale)) {
     return SelectDirectly({values.begin(), values.end()}, ranks, out);
   }
-  const double origin = *least;
-  const auto bucketOf = [origin, scale](double value) {
-    // A NaN, which reaction times never are, lands in the last bucket
-    // instead of being converted to a whole number.
-    const double position = (value - origin) * scale;
-    return position < static_cast<double>(kBuckets - 1) ? static_cast<std::size_t>(position)
-                                                        : kBuckets - 1;
-  };
+  const BucketsOf bucketsOf{least, scale};
   std::vector<std::uint32_t> counts(kBuckets);
-  for (const double value : values) ++counts[bucketOf(value)];
+  bucketsOf.ForEach(values, [&](double, std::uint32_t bucket) { ++counts[bucket]; });
   // Each rank's bucket, and its rank among the values of the bucket.
   std::vector<std::size_t> bucketOfRank(ranks.size());
   std::vector<std::size_t> rankInBucket(ranks.size());
@@ -74,14 +95,16 @@ void SelectRanks(std::span<const double> values, std::span<const std::size_t> ra
     listOf[holding] = static_cast<std::uint32_t>(lists.size());
     lists.emplace_back().reserve(counts[holding]);
   }
-  for (const double value : values) {
-    const std::uint32_t list = listOf[bucketOf(value)];
+  bucketsOf.ForEach(values, [&](double value, std::uint32_t bucket) {
+    const std::uint32_t list = listOf[bucket];
     if (list != UINT32_MAX) lists[list].push_back(value);
-  }
+  });
   for (std::size_t first = 0; first < ranks.size();) {
     std::size_t end = first;
     while (end < ranks.size() && bucketOfRank[end] == bucketOfRank[first]) ++end;
-    SelectRanks(lists[listOf[bucketOfRank[first]]],
+    const std::vector<double>& list = lists[listOf[bucketOfRank[first]]];
+    const auto [listLeast, listGreatest] = std::minmax_element(list.begin(), list.end());
+    SelectRanks(list, *listLeast, *listGreatest,
                 std::span(rankInBucket).subspan(first, end - first),
                 out.subspan(first, end - first));
     first = end;
@@ -103,6 +126,12 @@ double QuantileBetween(std::size_t count, double level, const OrderStatistic& or
 }  // namespace
 
 std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times) {
+  const auto [least, greatest] = std::minmax_element(times.begin(), times.end());
+  return QuantilesOf(times, *least, *greatest);
+}
+
+std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times, double least,
+                                                       double greatest) {
   // The order statistics that the quantiles lie between, found at once.
   std::vector<std::size_t> ranks;
   const auto rankBelow = [&](double level) {
@@ -116,7 +145,7 @@ std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> t
   std::sort(ranks.begin(), ranks.end());
   ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
   std::vector<double> order(ranks.size());
-  SelectRanks(times, ranks, order);
+  SelectRanks(times, least, greatest, ranks, order);
   const auto orderStatistic = [&](std::size_t rank) {
     return order[static_cast<std::size_t>(std::lower_bound(ranks.begin(), ranks.end(), rank) -
                                           ranks.begin())];
@@ -135,7 +164,9 @@ DistributionSummary Summarize(std::span<const double> times, double stationaryMe
 DistributionSummary WithQuantiles(const ReactionTimeSummary& moments,
                                   std::span<const double> times) {
   DistributionSummary summary{.moments = moments};
-  if (!times.empty()) summary.quantiles = QuantilesOf(times);
+  if (!times.empty()) {
+    summary.quantiles = QuantilesOf(times, moments.minimum, moments.maximum);
+  }
   return summary;
 }
 

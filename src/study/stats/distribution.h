@@ -23,12 +23,16 @@ struct DistributionSummary {
 // h = (n - 1) * level, x[floor(h)] + (h - floor(h)) * (x[floor(h) + 1] -
 // x[floor(h)]), the default of numpy and R (type 7). Times must not be empty.
 std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times);
+// The same, for finite times whose least and greatest are known.
+std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times, double least,
+                                                       double greatest);
 
-// The summary of times whose moments are summarised already, in row order.
+// The summary of finite times whose moments are summarised already, in row
+// order.
 DistributionSummary WithQuantiles(const ReactionTimeSummary& moments,
                                   std::span<const double> times);
 
-// Summarises reaction times given in row order: their moments
+// Summarises finite reaction times given in row order: their moments
 // (ReactionTimeSummary::Of), so that the same times in the same order give
 // the same figures wherever they come from, and the quantiles. All
 // reactions share one stationary mean.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace inhibition::study {
@@ -26,59 +27,149 @@ constexpr double kSmallestUnscaledRange =
 // deviations, each sum with what its roundings left. Each deviation's own
 // rounding e (x - mean = d + e exactly) and its square's (d^2 = p + q
 // exactly, by Dekker's product) are kept, so that the sum of p is the only
-// one whose rounding matters, and it is compensated; four of each at once,
-// since one would wait for every addition before the next.
+// one whose rounding matters, and it is compensated; in four lanes, times
+// i, i + 4, ... in lane i % 4, since one would wait for every addition
+// before the next. The lanes are vectors of the compiler's, each element
+// computed as a double alone.
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+using WholeLanes = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+constexpr std::size_t kLanes = 4;
+
 struct DeviationSums {
   CompensatedSum squares;
   double squaresError = 0;  // the roundings of the deviations and their squares
   double deviations = 0;    // about n (exact mean - mean): small
 };
 
-class DeviationPass {
- public:
-  explicit DeviationPass(double mean) : mean_(mean) {}
-
-  void Add(std::span<const double> scaled) {
-    std::size_t i = 0;
-    for (; i + kLanes <= scaled.size(); i += kLanes) {
-      for (std::size_t lane = 0; lane < kLanes; ++lane) AddTo(lanes_[lane], scaled[i + lane]);
-    }
-    for (; i < scaled.size(); ++i) AddTo(lanes_[0], scaled[i]);
-  }
-
-  DeviationSums Sums() const {
-    DeviationSums total = lanes_[0];
-    for (std::size_t lane = 1; lane < kLanes; ++lane) {
-      total.squares.Add(lanes_[lane].squares.sum);
-      total.squaresError += lanes_[lane].squares.error + lanes_[lane].squaresError;
-      total.deviations += lanes_[lane].deviations;
-    }
-    return total;
-  }
-
- private:
-  static constexpr std::size_t kLanes = 4;
-  // 2^27 + 1, Veltkamp's factor that splits a double into two halves of 26
-  // bits whose products are exact.
-  static constexpr double kSplitter = 134217729.0;
-
-  void AddTo(DeviationSums& sums, double value) const {
-    const double deviation = value - mean_;
-    const double taken = deviation - value;
-    const double rounding = (value - (deviation - taken)) - (mean_ + taken);
-    const double square = deviation * deviation;
-    const double spread = kSplitter * deviation;
-    const double high = spread - (spread - deviation);
-    const double low = deviation - high;
-    const double squareRounding = ((high * high - square) + 2 * high * low) + low * low;
-    sums.squares.Add(square);
-    sums.squaresError += squareRounding + (2 * deviation + rounding) * rounding;
-    sums.deviations += deviation + rounding;
-  }
-
-  double mean_;
-  std::array<DeviationSums, kLanes> lanes_{};
+struct DeviationLanes {
+  Lanes squares{};
+  Lanes squaresCompensation{};  // the squares' CompensatedSum::error
+  Lanes squaresError{};
+  Lanes deviations{};
 };
+
+// 2^27 + 1, Veltkamp's factor that splits a double into two halves of 26
+// bits whose products are exact.
+constexpr double kSplitter = 134217729.0;
+
+template <class Value>
+[[gnu::always_inline]] inline void AddDeviation(const Value& value, const Value& mean,
+                                                Value& squares, Value& squaresCompensation,
+                                                Value& squaresError, Value& deviations) {
+  const Value deviation = value - mean;
+  const Value taken = deviation - value;
+  const Value rounding = (value - (deviation - taken)) - (mean + taken);
+  const Value square = deviation * deviation;
+  const Value spread = kSplitter * deviation;
+  const Value high = spread - (spread - deviation);
+  const Value low = deviation - high;
+  const Value squareRounding = ((high * high - square) + 2.0 * high * low) + low * low;
+  // CompensatedSum::Add, lane by lane.
+  const Value total = squares + square;
+  const Value squareTaken = total - squares;
+  squaresCompensation += (squares - (total - squareTaken)) + (square - squareTaken);
+  squares = total;
+  squaresError += squareRounding + (2.0 * deviation + rounding) * rounding;
+  deviations += deviation + rounding;
+}
+
+// The lanes over the whole groups of four, for the widest vector unit the
+// processor has, whose instructions each element's arithmetic does not
+// change: 2.7 times as fast with AVX2 as with SSE2 on an AMD EPYC
+// (BM_PointSummary: 12 ms against 32 ms, with LanesRange).
+[[gnu::target_clones("avx2", "default")]] void AddDeviationLanes(DeviationLanes& lanes,
+                                                                 const double* scaled,
+                                                                 std::size_t count, double mean) {
+  const Lanes means = Lanes{} + mean;
+  for (std::size_t i = 0; i + kLanes <= count; i += kLanes) {
+    Lanes values;
+    __builtin_memcpy(&values, scaled + i, sizeof values);
+    AddDeviation(values, means, lanes.squares, lanes.squaresCompensation, lanes.squaresError,
+                 lanes.deviations);
+  }
+}
+
+DeviationSums DeviationSumsOf(std::span<const double> scaled, double mean) {
+  DeviationLanes lanes;
+  AddDeviationLanes(lanes, scaled.data(), scaled.size(), mean);
+  std::array<DeviationSums, kLanes> sums;
+  for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    sums[lane] = {{lanes.squares[lane], lanes.squaresCompensation[lane]},
+                  lanes.squaresError[lane],
+                  lanes.deviations[lane]};
+  }
+  // What is left over the groups of four goes to the first lane.
+  for (std::size_t i = scaled.size() / kLanes * kLanes; i < scaled.size(); ++i) {
+    AddDeviation(scaled[i], mean, sums[0].squares.sum, sums[0].squares.error, sums[0].squaresError,
+                 sums[0].deviations);
+  }
+  DeviationSums total = sums[0];
+  for (std::size_t lane = 1; lane < kLanes; ++lane) {
+    total.squares.Add(sums[lane].squares.sum);
+    total.squaresError += sums[lane].squares.error + sums[lane].squaresError;
+    total.deviations += sums[lane].deviations;
+  }
+  return total;
+}
+
+// The least and greatest of times, as std::min and std::max take them one
+// after the other, and whether every magnitude is below 2^400.
+struct Range {
+  double least = std::numeric_limits<double>::infinity();
+  double greatest = -std::numeric_limits<double>::infinity();
+  bool belowScaling = true;
+};
+
+Range SerialRange(std::span<const double> times) {
+  Range range;
+  for (const double time : times) {
+    range.least = std::min(range.least, time);
+    range.greatest = std::max(range.greatest, time);
+    range.belowScaling = range.belowScaling && std::fabs(time) < kLargestUnscaledMagnitude;
+  }
+  return range;
+}
+
+// SerialRange over the whole groups of eight, two vectors of four lanes at
+// a time, for the widest vector unit the processor has. A lane's x < least
+// ? x : least is std::min(least, x), also with a NaN, which it passes over.
+[[gnu::target_clones("avx2", "default")]] Range LanesRange(const double* times, std::size_t count) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const Lanes largest = Lanes{} + kLargestUnscaledMagnitude;
+  std::array<Lanes, 2> least = {Lanes{} + kInfinity, Lanes{} + kInfinity};
+  std::array<Lanes, 2> greatest = {Lanes{} - kInfinity, Lanes{} - kInfinity};
+  std::array<WholeLanes, 2> below = {WholeLanes{} - 1, WholeLanes{} - 1};
+  for (std::size_t i = 0; i + 2 * kLanes <= count; i += 2 * kLanes) {
+    for (std::size_t half = 0; half < 2; ++half) {
+      Lanes x;
+      __builtin_memcpy(&x, times + i + half * kLanes, sizeof x);
+      least[half] = x < least[half] ? x : least[half];
+      greatest[half] = greatest[half] < x ? x : greatest[half];
+      below[half] &= WholeLanes(x > -largest) & WholeLanes(x < largest);
+    }
+  }
+  Range range;
+  for (std::size_t half = 0; half < 2; ++half) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      range.least = std::min(range.least, least[half][lane]);
+      range.greatest = std::max(range.greatest, greatest[half][lane]);
+      range.belowScaling = range.belowScaling && below[half][lane] != 0;
+    }
+  }
+  return range;
+}
+
+// SerialRange, found by lanes; only the sign of a least or greatest 0, which
+// the lanes may take from another 0 than the first, needs the serial loop.
+Range RangeOf(std::span<const double> times) {
+  const std::size_t grouped = times.size() / (2 * kLanes) * (2 * kLanes);
+  Range range = LanesRange(times.data(), grouped);
+  const Range rest = SerialRange(times.subspan(grouped));
+  range = {std::min(range.least, rest.least), std::max(range.greatest, rest.greatest),
+           range.belowScaling && rest.belowScaling};
+  if (range.least == 0 || range.greatest == 0) return SerialRange(times);
+  return range;
+}
 
 }  // namespace
 
@@ -129,9 +220,31 @@ void ReactionTimeSummary::AddToTotals(double reactionTime) {
   maximum = std::max(maximum, reactionTime);
 }
 
+void ReactionTimeSummary::AddTotals(std::span<const double> times) {
+  const Range range = RangeOf(times);
+  if (scaleExponent_ != 0 || !range.belowScaling) {
+    for (const double time : times) AddToTotals(time);
+    return;
+  }
+  // AddToTotals at the scale of 1, which no magnitude below 2^400 changes:
+  // the sum alone is left, one addition after the other.
+  CompensatedSum sum = scaledSum_;
+  for (const double time : times) sum.Add(time);
+  scaledSum_ = sum;
+  count += times.size();
+  minimum = std::min(minimum, range.least);
+  maximum = std::max(maximum, range.greatest);
+}
+
 ReactionTimeSummary ReactionTimeSummary::Of(std::span<const double> times, double stationaryMean) {
-  ReactionTimeSummary summary;
-  for (const double time : times) summary.AddToTotals(time);
+  ReactionTimeSummary totals;
+  totals.AddTotals(times);
+  return Of(totals, times, stationaryMean);
+}
+
+ReactionTimeSummary ReactionTimeSummary::Of(ReactionTimeSummary totals,
+                                            std::span<const double> times, double stationaryMean) {
+  ReactionTimeSummary summary = totals;
   summary.stationaryMean = stationaryMean;
   if (summary.count == 0) return summary;
   // Deviations so small that their squares would fall below the least
@@ -141,17 +254,15 @@ ReactionTimeSummary ReactionTimeSummary::Of(std::span<const double> times, doubl
     summary.ScaleTo(summary.scaleExponent_ + std::ilogb(range));
   }
   summary.scaledRunningMean_ = summary.ScaledMean();
-  DeviationPass pass(summary.scaledRunningMean_);
-  if (summary.scaleExponent_ == 0) {
-    pass.Add(times);
-  } else {
-    std::vector<double> scaled;
+  std::vector<double> scaled;
+  if (summary.scaleExponent_ != 0) {
     for (const double time : times) scaled.push_back(summary.Scaled(time));
-    pass.Add(scaled);
   }
   // Less n (exact mean - mean)^2: the deviations were taken from the mean
   // rounded.
-  const DeviationSums sums = pass.Sums();
+  const DeviationSums sums =
+      DeviationSumsOf(summary.scaleExponent_ == 0 ? times : std::span<const double>(scaled),
+                      summary.scaledRunningMean_);
   summary.scaledSquaredDeviations_ = sums.squares.sum;
   summary.scaledSquaredDeviationsError_ =
       sums.squares.error + sums.squaresError -

@@ -42,6 +42,14 @@ class ReactionTimeSummary {
   // count, mean and range that adding them one by one gives, and the
   // two-pass spread.
   static ReactionTimeSummary Of(std::span<const double> times, double stationaryMean);
+  // Of(times, stationaryMean) for the times whose totals `totals` holds.
+  static ReactionTimeSummary Of(ReactionTimeSummary totals, std::span<const double> times,
+                                double stationaryMean);
+
+  // Counts times, in row order, into the count, the sum and the range, as
+  // Of() does before it takes the spread: on a summary that holds such
+  // totals alone, so that times may be counted as they come.
+  void AddTotals(std::span<const double> times);
 
   void Add(double reactionTime, double reactionStationaryMean);
   // Appends the rows summarised by `later`.

@@ -1,0 +1,40 @@
+#pragma once
+
+// The reaction times of a run, gathered in row order from the chunks of its
+// series for their summary. Their count, sum and range are added as each
+// chunk comes, while the workers still run, so that the summary at the end
+// has only the spread and the quantiles left to find.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "study/engine/series_pipeline.h"
+#include "study/stats/moments.h"
+
+namespace inhibition::study {
+
+class GatheredTimes {
+ public:
+  // Room for `count` times, kept by Clear(); its pages are huge where the
+  // system gives them.
+  void Reserve(std::size_t count);
+  void Append(std::span<const RowFigures> rows);
+  // Empties the times and keeps their room.
+  void Clear();
+
+  std::span<double> Times() { return times_; }
+  std::uint64_t Count() const { return times_.size(); }
+  // ReactionTimeSummary::Of the times, with the latest row's stationary mean.
+  ReactionTimeSummary Summary() const;
+  std::vector<double> TakeTimes() { return std::move(times_); }
+
+ private:
+  std::vector<double> times_;
+  ReactionTimeSummary totals_;
+  double stationaryMean_ = 0;  // the latest row's
+};
+
+}  // namespace inhibition::study

@@ -77,9 +77,15 @@ template <class Value>
 // processor has, whose instructions each element's arithmetic does not
 // change: 2.7 times as fast with AVX2 as with SSE2 on an AMD EPYC
 // (BM_PointSummary: 12 ms against 32 ms, with LanesRange).
-[[gnu::target_clones("avx2", "default")]] void AddDeviationLanes(DeviationLanes& lanes,
-                                                                 const double* scaled,
-                                                                 std::size_t count, double mean) {
+// The choice is made by a test of the processor rather than by an indirect
+// function: a resolver runs before the sanitizers' runtimes are ready.
+const bool kRunsAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}();
+
+[[gnu::always_inline]] inline void AddDeviationLanesOn(DeviationLanes& lanes, const double* scaled,
+                                                       std::size_t count, double mean) {
   const Lanes means = Lanes{} + mean;
   for (std::size_t i = 0; i + kLanes <= count; i += kLanes) {
     Lanes values;
@@ -87,6 +93,22 @@ template <class Value>
     AddDeviation(values, means, lanes.squares, lanes.squaresCompensation, lanes.squaresError,
                  lanes.deviations);
   }
+}
+
+[[gnu::target("avx2")]] void AddDeviationLanesAvx2(DeviationLanes& lanes, const double* scaled,
+                                                   std::size_t count, double mean) {
+  AddDeviationLanesOn(lanes, scaled, count, mean);
+}
+
+void AddDeviationLanesBaseline(DeviationLanes& lanes, const double* scaled, std::size_t count,
+                               double mean) {
+  AddDeviationLanesOn(lanes, scaled, count, mean);
+}
+
+void AddDeviationLanes(DeviationLanes& lanes, const double* scaled, std::size_t count,
+                       double mean) {
+  if (kRunsAvx2) return AddDeviationLanesAvx2(lanes, scaled, count, mean);
+  AddDeviationLanesBaseline(lanes, scaled, count, mean);
 }
 
 DeviationSums DeviationSumsOf(std::span<const double> scaled, double mean) {
@@ -133,7 +155,7 @@ Range SerialRange(std::span<const double> times) {
 // SerialRange over the whole groups of eight, two vectors of four lanes at
 // a time, for the widest vector unit the processor has. A lane's x < least
 // ? x : least is std::min(least, x), also with a NaN, which it passes over.
-[[gnu::target_clones("avx2", "default")]] Range LanesRange(const double* times, std::size_t count) {
+[[gnu::always_inline]] inline Range LanesRangeOn(const double* times, std::size_t count) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   const Lanes largest = Lanes{} + kLargestUnscaledMagnitude;
   std::array<Lanes, 2> least = {Lanes{} + kInfinity, Lanes{} + kInfinity};
@@ -157,6 +179,18 @@ Range SerialRange(std::span<const double> times) {
     }
   }
   return range;
+}
+
+[[gnu::target("avx2")]] Range LanesRangeAvx2(const double* times, std::size_t count) {
+  return LanesRangeOn(times, count);
+}
+
+Range LanesRangeBaseline(const double* times, std::size_t count) {
+  return LanesRangeOn(times, count);
+}
+
+Range LanesRange(const double* times, std::size_t count) {
+  return kRunsAvx2 ? LanesRangeAvx2(times, count) : LanesRangeBaseline(times, count);
 }
 
 // SerialRange, found by lanes; only the sign of a least or greatest 0, which

@@ -509,10 +509,13 @@ constexpr std::string_view kFitDescription =
     "below the shortest time) plus a chi-square term for the autocorrelations "
     "of reaction times within a session at lags 1 to 10, (r_model - r_data)' "
     "(V_data + V_model)^-1 (r_model - r_data) with V Bartlett's covariance of "
-    "sample autocorrelations from the data's, over the pairs. The search runs NLopt's "
-    "CRS2 over the bounds, then Subplex from its best point, from the start texts "
-    "and again from the best point while that improves, on the logarithms of the "
-    "parameters (y0 as it is); then polishes the estimate by Subplex on four times "
+    "sample autocorrelations from the data's, over the pairs. The search makes "
+    "--starts starts on a quarter of the simulations, each NLopt's CRS2 over the "
+    "bounds, then Subplex from its best point (in the first also from the start "
+    "texts) and again from the best point while that improves; refines the best "
+    "three starts' ends by Subplex on all the simulations; all on the logarithms of "
+    "the parameters (y0 as it is), the stationary mean A (1 + a1 / a0) in place of "
+    "a0 when A and a0 are free; then polishes the estimate by Subplex on four times "
     "the simulations, since the objective is rough on a small scale, with the "
     "dependence term extended to the autocorrelations at lags 1 to 20 and the "
     "correlations of times with squared deviations 1 to 10 reactions before and "
@@ -524,12 +527,16 @@ constexpr std::string_view kFitDescription =
     "with the texts at the estimate (a free parameter's in the shortest text that "
     "reads back), and with --bootstrap, for each free parameter P, P_se, P_low, "
     "P_high, and bootstrap_replicates. The status is \"converged\", \"evaluation "
-    "limit\", \"starts disagree: ...\" (the best two starts ended 1 or more apart in "
-    "objective), \"stopped\" (SIGINT or SIGTERM: the best estimate so far) or "
+    "limit\", \"starts disagree: ...\" (the best two refined starts ended "
+    "start_tolerance or more apart in objective: the search objective's standard "
+    "deviation over five simulation seeds at its estimate, at least 1), \"stopped\" (SIGINT or "
+    "SIGTERM: the best estimate so far) or "
     "\"failed: ...\". at_bound names the free parameters whose estimate lies within 1 % of "
     "its range (on the search's scale) from a bound; k is the number of free parameters, "
     "g2_aic = g2 + 2 k and g2_bic = g2 + k ln(reactions), for comparing models on the same "
-    "bins. The same data, options and seed give the same bytes whatever "
+    "bins. objective_jitter is the objective's standard deviation over five "
+    "simulation seeds at the estimate: fits with other seeds agree when they end "
+    "within about 4 of it. The same data, options and seed give the same bytes whatever "
     "--jobs is.";
 
 void AddFitCommand(CLI::App& app, Options& options) {
@@ -590,9 +597,11 @@ void AddFitCommand(CLI::App& app, Options& options) {
       ->type_name("S");
   fit.add_option("--starts", options.starts,
                  Described("Independent starts of the search, each a global stage from a stream "
-                           "of its own and local searches, with --evaluations each; the best "
-                           "is polished, and the status is \"converged\" only when the best "
-                           "two end less than 1 apart in objective (default " +
+                           "of its own and local searches on a quarter of the simulations, "
+                           "with --evaluations each; the best three are refined on all of "
+                           "them and the best polished, and the status is \"converged\" only "
+                           "when the best two refined end less than start_tolerance apart in "
+                           "objective (default " +
                            std::to_string(study::kDefaultFitStarts) + ")"))
       ->type_name("N")
       ->check(WholeNumber(1, kMostFitStarts));
@@ -615,8 +624,9 @@ void AddFitCommand(CLI::App& app, Options& options) {
       ->type_name("N")
       ->check(WholeNumber(1, std::uint64_t{1} << 32));
   fit.add_option("--evaluations", options.evaluations,
-                 Described("Evaluations of the search, at most: 60 % global, the rest local, "
-                           "then a fifth as many again polishing (default " +
+                 Described("Evaluations of each start, at most: 60 % global, the rest local; "
+                           "then a third as many again refining each of the best three "
+                           "starts, and again polishing (default " +
                            std::to_string(kDefaultFitEvaluations) + ")"))
       ->type_name("N")
       ->check(WholeNumber<std::int32_t>(2));

@@ -99,6 +99,8 @@ class FitResult:
     starts: int
     start_gap: float
     start_spread: float
+    start_tolerance: float
+    objective_jitter: float
     time_scale: float
     fitted: Literal["quantiles-and-dependence", "quantiles"]
     standard_errors: Optional[dict[str, float]]

@@ -120,9 +120,7 @@ class Evaluations {
   FitTarget& Target() { return target_; }
   double Best() const { return found_ ? best_.score.objective : kFailedObjective; }
   bool Stopped() const { return stopped_; }
-  // The best parameters so far, transformed as the search sees them.
-  std::vector<double> BestPoint() const { return space_.Point(best_.values); }
-  // The same within the latest start.
+  // The latest start's best parameters, as the search sees them.
   std::vector<double> StartBestPoint() const { return space_.Point(startBestEstimate_.values); }
   // The latest start's best estimate: its values, texts and score.
   const FitEstimate& StartBestEstimate() const { return startBestEstimate_; }
@@ -272,15 +270,35 @@ FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
   return polish.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
 }
 
+// Local searches from `point`: one, then afresh from the latest start's best
+// point while that improves, within `budget` evaluations, since a simplex
+// search may settle on a ridge short of its minimum.
+// Whether one met its tolerances; nullopt when stopped.
+std::optional<bool> Refine(Evaluations& evaluations, const FitSettings& settings,
+                           std::vector<double> point, std::uint64_t budget) {
+  const std::uint64_t first = evaluations.Count();
+  const auto left = [&] {
+    return budget - std::min<std::uint64_t>(evaluations.Count() - first, budget);
+  };
+  bool converged = false;
+  double before = 0;
+  do {
+    before = evaluations.StartBest();
+    converged |= RunLocal(evaluations, settings, point, left());
+    if (evaluations.Stopped()) return std::nullopt;
+    point = evaluations.StartBestPoint();
+  } while (left() > 0 && evaluations.StartBest() < before - kObjectiveTolerance);
+  return converged;
+}
+
 // Start `start` of `starts`: a global stage (CRS2) drawing its points from
 // a stream of its own, over the whole box but for A, whose range the starts
 // divide among them (SearchSpace::SliceOfA), then local searches over the
-// whole box from its best point and, in the
-// first start, from the start values, sharing half of what is left of
-// `settings.evaluations`: the global stage may miss a narrow valley that the
-// start values lie in. Then searches afresh from the best point while they
-// improve it, since a simplex search may settle on a ridge short of its
-// minimum. Whether a local search met its tolerances; nullopt when stopped.
+// whole box from its best point and, in the first start, from the start
+// values, sharing half of what is left of `settings.evaluations`: the global
+// stage may miss a narrow valley that the start values lie in. Then Refine
+// with the rest. Whether a local search met its tolerances; nullopt when
+// stopped.
 std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& settings,
                                std::uint32_t start, std::uint32_t starts) {
   const std::uint64_t first = evaluations.Count();
@@ -312,33 +330,11 @@ std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& sett
                           std::max<std::uint64_t>(sharedByStarts / localStarts.size(), 1));
     if (evaluations.Stopped()) return std::nullopt;
   }
-  for (double before = kFailedObjective;
-       left() > 0 && evaluations.StartBest() < before - kObjectiveTolerance;) {
-    before = evaluations.StartBest();
-    converged |= RunLocal(evaluations, settings, evaluations.StartBestPoint(), left());
-    if (evaluations.Stopped()) return std::nullopt;
-  }
-  return converged;
-}
-
-// Local searches from `point` on the full simulations: one, then afresh
-// from the best point while that improves, within `budget` evaluations.
-// Whether one met its tolerances; nullopt when stopped.
-std::optional<bool> Refine(Evaluations& evaluations, const FitSettings& settings,
-                           std::vector<double> point, std::uint64_t budget) {
-  const std::uint64_t first = evaluations.Count();
-  const auto left = [&] {
-    return budget - std::min<std::uint64_t>(evaluations.Count() - first, budget);
-  };
-  bool converged = false;
-  double before = 0;
-  do {
-    before = evaluations.StartBest();
-    converged |= RunLocal(evaluations, settings, point, left());
-    if (evaluations.Stopped()) return std::nullopt;
-    point = evaluations.StartBestPoint();
-  } while (left() > 0 && evaluations.StartBest() < before - kObjectiveTolerance);
-  return converged;
+  if (left() == 0 || evaluations.StartBest() >= kFailedObjective) return converged;
+  const std::optional<bool> refined =
+      Refine(evaluations, settings, evaluations.StartBestPoint(), left());
+  if (!refined) return std::nullopt;
+  return converged || *refined;
 }
 
 // The search of a refit from the start values: local searches alone, then

@@ -4,10 +4,12 @@
 //
 //   build/bench/fit_bench
 //
-// "real_time" is the wall time of the fit (target: at most 20 s);
-// "evaluations" the evaluations it took.
+// "real_time" is the wall time of the fit; "cpu_seconds" the CPU time of
+// all its threads (target: at most 60 s on two jobs); "evaluations" the
+// evaluations it took.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "study/engine/precision.h"
 #include "study/engine/simulated_sessions.h"
@@ -15,6 +17,14 @@
 
 namespace inhibition::study {
 namespace {
+
+// User and system time of every thread of the process so far.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 ObservedTimes ThousandTimes() {
   const std::vector<std::int64_t> lengths = {1000};
@@ -33,7 +43,9 @@ void BM_FitFourParameters(benchmark::State& state) {
                      .jobs = static_cast<unsigned>(state.range(0)),
                      .precision = state.range(1) != 0 ? Precision::Double : Precision::Extended}};
   FitEstimate estimate;
+  const double cpuBefore = ProcessCpuSeconds();
   for (auto _ : state) estimate = Fit(data, settings);
+  state.counters["cpu_seconds"] = ProcessCpuSeconds() - cpuBefore;
   state.counters["evaluations"] = static_cast<double>(estimate.evaluations);
   state.counters["objective"] = estimate.score.objective;
   for (std::size_t i = 0; i < settings.free.size(); ++i) {

@@ -10,9 +10,14 @@
 // hold the truth. `--bootstrap 0` fits without bootstrapping, in a small
 // fraction of the time, for the estimates alone.
 //
-//   build/bench/fit_recovery [--sets 10] [--datasets 10] [--bootstrap 20]
-//                            [--jobs 2] [--precision extended|double]
+//   build/bench/fit_recovery [--sets 10] [--datasets 10] [--first-dataset 1]
+//                            [--bootstrap 20] [--jobs 2]
+//                            [--precision extended|double]
 //                            [--rows rows.csv] [--summary summary.md]
+//
+// `--first-dataset F` fits data sets F to F + datasets - 1 of each true set,
+// so that several runs (on other cores or machines) share a study, their
+// rows files joined after.
 //
 // Hours on two cores with the defaults in extended precision; double
 // precision simulates the same reactions to rounding, in a fraction of the
@@ -52,6 +57,7 @@ constexpr TrueSet kTrueSets[] = {{"5", "1", "0.5", "0.5"},   {"4", "0.8", "0.4",
 struct Settings {
   int sets = 10;
   int datasets = 10;
+  int firstDataset = 1;  // of each true set: runs of other data sets can share the work
   std::uint32_t bootstrap = 20;
   unsigned jobs = 2;
   Precision precision = Precision::Extended;
@@ -72,6 +78,8 @@ Settings ParseArguments(int argc, char** argv) {
       settings.sets = std::min(std::stoi(value), 10);
     else if (name == "--datasets")
       settings.datasets = std::stoi(value);
+    else if (name == "--first-dataset")
+      settings.firstDataset = std::max(std::stoi(value), 1);
     else if (name == "--bootstrap")
       settings.bootstrap = static_cast<std::uint32_t>(std::stoul(value));
     else if (name == "--jobs")
@@ -155,7 +163,8 @@ int Run(const Settings& settings) {
   rows << "set,dataset,parameter,true,estimate,se,low,high,objective,evaluations,status,seconds\n";
   // Round by round, each round a data set of every true set, so that a run
   // cut short covers them all.
-  for (int dataset = 0; dataset < settings.datasets; ++dataset) {
+  for (int dataset = settings.firstDataset - 1;
+       dataset < settings.firstDataset - 1 + settings.datasets; ++dataset) {
     for (int set = 0; set < settings.sets; ++set) {
       const ParameterTexts truthTexts = TextsOf(kTrueSets[set]);
       const auto started = std::chrono::steady_clock::now();
@@ -192,7 +201,8 @@ int Run(const Settings& settings) {
       }
     }
     const std::string table = SummaryTable(free, recoveries);
-    std::cout << "after " << dataset + 1 << " data sets of each true set:\n" << table << std::flush;
+    std::cout << "after " << dataset + 2 - settings.firstDataset << " data sets of each true set:\n"
+              << table << std::flush;
     std::ofstream(settings.summary) << table;
   }
   return 0;

@@ -4,14 +4,18 @@ participant and instruction of Ratcliff and Rouder's (1998) brightness
 experiment (the rr98 data set of R's rtdists, exported whole as CSV) fitted
 on its own, every trial kept in the chain in trial order, sessions grouped by
 session and block, errors and the data set's outliers chained but not
-scored; default options otherwise, with several seeds. Prints, for each
-fit, the estimates, G², the dependence term, the criteria, the status, the
-starts' gap, the CPU time, and whether the seeds ended within the starts'
-agreement of each other.
+scored; default options otherwise (but double precision, as recommended for
+real data), with several seeds. Prints, for each fit, the estimates, G², the
+dependence term, the criteria, the status, the starts' gap and tolerance, the
+objective's jitter, the CPU time, and whether the seeds ended within the
+seeds' tolerance of each other: SEEDS_AGREEMENT times the largest of their
+objective_jitter (the objective's standard deviation over simulation seeds
+at the estimate); five draws of one normal quantity span more than four of
+its standard deviations in about 3 % of cases.
 
 usage: bench/real_data_fits.py RR98_CSV [--seeds 1,2,3,4,5] [--jobs 2]
            [--tool build/src/cli/inhibition-sim] [--extra "--precision double"]
-(hours in extended precision: each fit simulates about 80 million reactions)
+(about a minute of CPU a fit in double precision, several in extended)
 """
 import argparse
 import csv
@@ -23,7 +27,7 @@ import sys
 import tempfile
 import time
 
-AGREEMENT = 1.0  # kStartsAgreement: objectives closer than this agree
+SEEDS_AGREEMENT = 4.0  # seeds agree when their objectives span less than this many jitters
 
 
 def trials_by_fit(path):
@@ -69,30 +73,35 @@ def main():
     parser.add_argument("--seeds", default="1,2,3,4,5")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--tool", default="build/src/cli/inhibition-sim")
-    parser.add_argument("--extra", default="", help="further fit options")
+    parser.add_argument("--extra", default="--precision double", help="further fit options")
     args = parser.parse_args()
     seeds = [int(seed) for seed in args.seeds.split(",")]
     print("| participant | instruction | scored / trials | seed | A | a0 | c1 | c0 | G² | "
-          "dependence | g2_bic | status | start gap | at bound | CPU s |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+          "dependence | g2_bic | status | start gap / tolerance | objective jitter | at bound | "
+          "CPU s |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
         for (participant, instruction), rows in trials_by_fit(args.data).items():
             data = write_data(rows, folder, f"{participant}_{instruction}")
             objectives = []
+            jitters = []
             for seed in seeds:
                 row = fit(args.tool, data, seed, args.jobs, args.extra.split())
                 objectives.append(float(row["objective"]))
+                jitters.append(float(row["objective_jitter"]))
                 print(f"| {participant} | {instruction} | {row['reactions']} / {len(rows)} | "
                       f"{seed} | {float(row['A']):.4g} | {float(row['a0']):.4g} | "
                       f"{float(row['c1']):.4g} | {float(row['c0']):.4g} | "
                       f"{float(row['g2']):.1f} | {float(row['dependence_term']):.1f} | "
                       f"{float(row['g2_bic']):.1f} | {row['status'].split(':')[0]} | "
-                      f"{float(row['start_gap']):.2f} | {row['at_bound']} | {row['cpu']:.0f} |",
-                      flush=True)
+                      f"{float(row['start_gap']):.2f} / {float(row['start_tolerance']):.2f} | "
+                      f"{float(row['objective_jitter']):.1f} | {row['at_bound']} | "
+                      f"{row['cpu']:.0f} |", flush=True)
             spread = max(objectives) - min(objectives)
-            print(f"| {participant} | {instruction} | seeds' objectives spread {spread:.2f}: "
-                  f"{'within' if spread < AGREEMENT else 'beyond'} the agreement |||||||||||||",
-                  flush=True)
+            tolerance = SEEDS_AGREEMENT * max(jitters)
+            print(f"| {participant} | {instruction} | seeds' objectives spread {spread:.1f}, "
+                  f"tolerance {tolerance:.1f}: {'within' if spread < tolerance else 'beyond'} "
+                  "|||||||||||||", flush=True)
 
 
 if __name__ == "__main__":

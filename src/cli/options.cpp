@@ -511,9 +511,15 @@ std::string FitDescription() {
          std::to_string(kComparedLags) +
          ", (r_model - r_data)' (V_data + V_model)^-1 (r_model - r_data) with V Bartlett's "
          "covariance of sample autocorrelations from the data's, over the pairs. The search "
-         "runs NLopt's CRS2 over the bounds, then Subplex from its best point, from the start "
-         "texts and again from the best point while that improves, on the logarithms of the "
-         "parameters (y0 as it is); then polishes the estimate by Subplex on " +
+         "makes --starts starts on 1 / " +
+         std::to_string(kExploringSimulationsDivisor) +
+         " of the simulations, each NLopt's CRS2 over the bounds, then Subplex from its best "
+         "point (in the first also from the start texts) and again from the best point while "
+         "that improves; refines the best " +
+         std::to_string(kRefinedStarts) +
+         " starts' ends by Subplex on all the simulations; all on the logarithms of the "
+         "parameters (y0 as it is), the stationary mean A (1 + a1 / a0) in place of a0 when A "
+         "and a0 are free; then polishes the estimate by Subplex on " +
          std::to_string(kPolishSimulationsFactor) +
          " times the simulations, since the objective is rough on a small scale, with the "
          "dependence term extended to the autocorrelations at lags 1 to " +
@@ -528,15 +534,22 @@ std::string FitDescription() {
          "with the texts at the estimate (a free parameter's in the shortest text that "
          "reads back), and with --bootstrap, for each free parameter P, P_se, P_low, "
          "P_high, and bootstrap_replicates. The status is \"converged\", \"evaluation "
-         "limit\", \"starts disagree: ...\" (the best two starts ended " +
+         "limit\", \"starts disagree: ...\" (the best two refined starts ended "
+         "start_tolerance or more apart in objective: the search objective's standard "
+         "deviation over " +
+         std::to_string(kJitterSeeds + 1) + " simulation seeds at its estimate, at least " +
          RoundTrip(kStartsAgreement) +
-         " or more apart in objective), \"stopped\" (SIGINT or SIGTERM: the best estimate so "
-         "far) or \"failed: ...\". at_bound names the free parameters whose estimate lies "
+         "), \"stopped\" (SIGINT or SIGTERM: the best estimate so far) or \"failed: ...\". "
+         "at_bound names the free parameters whose estimate lies "
          "within " +
          PercentText(kAtBoundShare) +
          " of its range (on the search's scale) from a bound; k is the number of free "
          "parameters, g2_aic = g2 + 2 k and g2_bic = g2 + k ln(reactions), for comparing "
-         "models on the same bins. With --by, one such row for each group of the data, after "
+         "models on the same bins. objective_jitter is the objective's standard deviation "
+         "over " +
+         std::to_string(kJitterSeeds + 1) +
+         " simulation seeds at the estimate: fits with other seeds agree when they end within "
+         "about 4 of it. With --by, one such row for each group of the data, after "
          "the group's texts in the --by columns. The same data, options and seed give the "
          "same bytes whatever --jobs and --shard are.";
 }
@@ -618,10 +631,13 @@ void AddFitCommand(CLI::App& app, Options& options) {
       ->type_name("S");
   fit.add_option("--starts", options.starts,
                  Described("Independent starts of the search, each a global stage from a stream "
-                           "of its own and local searches, with --evaluations each; the best "
-                           "is polished, and the status is \"converged\" only when the best "
-                           "two end less than " +
-                           RoundTrip(kStartsAgreement) + " apart in objective (default " +
+                           "of its own and local searches on 1 / " +
+                           std::to_string(kExploringSimulationsDivisor) +
+                           " of the simulations, with --evaluations each; the best " +
+                           std::to_string(kRefinedStarts) +
+                           " are refined on all of them and the best polished, and the status "
+                           "is \"converged\" only when the best two refined end less than "
+                           "start_tolerance apart in objective (default " +
                            std::to_string(study::kDefaultFitStarts) + ")"))
       ->type_name("N")
       ->check(WholeNumber(kStartCounts));
@@ -645,10 +661,11 @@ void AddFitCommand(CLI::App& app, Options& options) {
       ->check(WholeNumber(kSimulationCounts));
   fit.add_option(
          "--evaluations", options.evaluations,
-         Described("Evaluations of the search, at most: " + PercentText(kGlobalShare) +
-                   " global, the rest local, then up to " + PercentText(kPolishEvaluationsShare) +
-                   " as many again polishing (default " + std::to_string(kDefaultFitEvaluations) +
-                   ")"))
+         Described("Evaluations of each start, at most: " + PercentText(kGlobalShare) +
+                   " global, the rest local; then up to " + PercentText(kPolishEvaluationsShare) +
+                   " as many again refining each of the best " + std::to_string(kRefinedStarts) +
+                   " starts, and again polishing (default " +
+                   std::to_string(kDefaultFitEvaluations) + ")"))
       ->type_name("N")
       ->check(WholeNumber(kEvaluationCounts));
   CLI::Option* seed =

@@ -99,6 +99,8 @@ class FitResult:
     starts: int
     start_gap: float
     start_spread: float
+    start_tolerance: float
+    objective_jitter: float
     time_scale: float
     fitted: Literal["quantiles-and-dependence", "quantiles"]
     standard_errors: Optional[dict[str, float]]
@@ -186,8 +188,8 @@ def fit(
     bounds: Union[None, str, Mapping[str, tuple[float, float]]] = None,
     time_scale: Optional[float] = None,
     simulations: int = 20000,
-    evaluations: int = 1000,
-    starts: int = 3,
+    evaluations: int = 500,
+    starts: int = 8,
     objective: Literal["quantiles-and-dependence", "quantiles"] = "quantiles-and-dependence",
     seed: Optional[Seed] = None,
     jobs: Optional[int] = None,

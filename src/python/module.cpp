@@ -316,17 +316,22 @@ std::string FitDoc() {
          " global (CRS2), the rest local (Subplex);\n"
          "    then up to " +
          study::PercentText(study::kPolishEvaluationsShare) +
-         " as many again polishing the estimate.\n"
+         " as many again refining each of the best " + to_string(study::kRefinedStarts) +
+         "\n"
+         "    starts, and again polishing the estimate.\n"
          "starts : int, default " +
          to_string(study::kDefaultFitStarts) +
          "\n"
          "    Independent starts of the search, 1 to " +
-         to_string(study::kMostFitStarts) +
-         ", each from a stream of its own; the\n"
-         "    status is \"converged\" only when the best two end less than " +
+         to_string(study::kMostFitStarts) + ", each from a stream of its own on 1 / " +
+         to_string(study::kExploringSimulationsDivisor) +
+         "\n"
+         "    of the simulations; the status is \"converged\" only when the best two refined\n"
+         "    end less than `start_tolerance` apart in objective: the search objective's\n"
+         "    standard deviation over " +
+         to_string(study::kJitterSeeds + 1) + " simulation seeds at its estimate, at least " +
          RoundTrip(study::kStartsAgreement) +
-         " apart in\n"
-         "    objective.\n"
+         ".\n"
          "objective : {\"quantiles-and-dependence\", \"quantiles\"}, default "
          "\"quantiles-and-dependence\"\n"
          "    What is minimised: the G² and the dependence term, or the G² alone (the\n"

@@ -200,8 +200,8 @@ class FitWarning(UserWarning):
 # The fields of a fit's row after the parameters, as the fit command names them.
 _FIT_FIGURES = ("objective", "g2", "dependence_term", "lag1_data", "lag1_model", "reactions",
                 "simulated_reactions", "evaluations", "seed", "status", "at_bound", "k",
-                "g2_aic", "g2_bic", "starts", "start_gap", "start_spread", "time_scale",
-                "fitted")
+                "g2_aic", "g2_bic", "starts", "start_gap", "start_spread", "start_tolerance",
+                "objective_jitter", "time_scale", "fitted")
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
@@ -238,8 +238,9 @@ class FitResult:
     seed : int
         The seed of the simulations and the search.
     status : str
-        "converged", "starts disagree: ..." (the best two starts ended 1 or
-        more apart in objective), "evaluation limit" or "failed: ...".
+        "converged", "starts disagree: ..." (the best two starts ended
+        start_tolerance or more apart in objective), "evaluation limit" or
+        "failed: ...".
     at_bound : tuple of str
         The free parameters whose estimate lies within 1 % of its range (on
         the search's scale) from a bound, by label; a FitWarning tells which
@@ -250,10 +251,19 @@ class FitResult:
         g2 + 2 k and g2 + k ln(reactions), for comparing models on the same
         bins.
     starts : int
-        Independent starts of the search.
+        Independent starts of the search, each exploring on a quarter of the
+        simulations; the best three are refined on all of them.
     start_gap, start_spread : float
-        How far the second best and the worst start ended above the best, in
-        objective.
+        How far the second best and the worst refined start ended above the
+        best, in objective.
+    start_tolerance : float
+        How near the best two refined starts must end to agree: the search
+        objective's standard deviation over five simulation seeds at its
+        estimate, and at least 1.
+    objective_jitter : float
+        The objective's standard deviation over five simulation seeds at the
+        estimate, its dependence statistics weighed afresh for each: fits
+        with other seeds that end within about 4 of it agree.
     time_scale : float
         The data's time unit against the start texts': the factor that
         rescaled the texts not given and the default ranges.
@@ -292,6 +302,8 @@ class FitResult:
     starts: int
     start_gap: float
     start_spread: float
+    start_tolerance: float
+    objective_jitter: float
     time_scale: float
     fitted: str
     standard_errors: Optional[dict]

@@ -55,9 +55,9 @@ TEST_F(FitCommand, WritesOneRowWhateverTheJobs) {
   EXPECT_EQ(lines[0],
             "A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,lag1_model,reactions,"
             "simulated_reactions,evaluations,seed,status,at_bound,k,g2_aic,g2_bic,starts,"
-            "start_gap,start_spread,time_scale,fitted");
+            "start_gap,start_spread,start_tolerance,objective_jitter,time_scale,fitted");
   const std::vector<std::string> fields = testing::Fields(lines[1]);
-  ASSERT_EQ(fields.size(), 27u);
+  ASSERT_EQ(fields.size(), 29u);
   EXPECT_EQ(fields[0], "5");  // fixed texts as they were: the model's own time scale
   EXPECT_EQ(fields[5], "10");
   EXPECT_EQ(fields[7], "a0 c0");
@@ -68,9 +68,12 @@ TEST_F(FitCommand, WritesOneRowWhateverTheJobs) {
   EXPECT_EQ(fields[16], "5");
   EXPECT_EQ(fields[19], "2");  // k
   EXPECT_EQ(std::stod(fields[20]), std::stod(fields[9]) + 4);
-  EXPECT_EQ(fields[22], "3");  // starts
-  EXPECT_EQ(fields[25], "1");  // time scale
-  EXPECT_EQ(fields[26], "quantiles-and-dependence");
+  EXPECT_EQ(fields[22], "8");  // the default starts
+  // The agreement of the starts: the search objective's jitter, at least 1.
+  EXPECT_GE(std::stod(fields[25]), 1);
+  EXPECT_GT(std::stod(fields[26]), 0);  // the objective's jitter
+  EXPECT_EQ(fields[27], "1");           // time scale
+  EXPECT_EQ(fields[28], "quantiles-and-dependence");
 }
 
 // Every other trial chained but not scored, the G² alone fitted: the row
@@ -92,7 +95,7 @@ TEST_F(FitCommand, ScoredTrialsAndTheQuantilesAlone) {
   EXPECT_EQ(fields[13], "150");
   EXPECT_EQ(fields[8], fields[9]);
   EXPECT_EQ(fields[22], "1");
-  EXPECT_EQ(fields[26], "quantiles");
+  EXPECT_EQ(fields[28], "quantiles");
 }
 
 // An estimate at a bound is named in the row and on standard error.

@@ -65,13 +65,23 @@ INSTANTIATE_TEST_SUITE_P(
                                      ", those the dependence term compares"},
         Statement{"Starts",
                   "`--starts` independent starts (default " + to_string(kDefaultFitStarts) + ")"},
+        Statement{"Exploring", "explore on 1 / " + to_string(kExploringSimulationsDivisor) +
+                                   " of `--simulations`"},
         Statement{"GlobalShare", "(" + PercentText(kGlobalShare) + " of `--evaluations`, default " +
-                                     to_string(kDefaultFitEvaluations) + ")"},
+                                     to_string(kDefaultFitEvaluations) + " a start)"},
+        Statement{"Refined", "The best " + to_string(kRefinedStarts) +
+                                 " starts are refined on all the simulations by Subplex and its "
+                                 "restarts (up to " +
+                                 PercentText(kPolishEvaluationsShare) +
+                                 " of `--evaluations` each)"},
         Statement{"StartsAgreement",
-                  "`converged` only when the gap is below " + RoundTrip(kStartsAgreement) + ","},
+                  "with " + to_string(kJitterSeeds) +
+                      " more simulation seeds: its standard deviation over the " +
+                      to_string(kJitterSeeds + 1) + ", or " + RoundTrip(kStartsAgreement) +
+                      " where that is more, is `start_tolerance`"},
         Statement{"MaxPasses",
                   "`--max-passes` (default " + to_string(kDefaultFitMaxPasses) + ") passes"},
-        Statement{"Polish", "polishing Subplex from the best point on " +
+        Statement{"Polish", "polishing Subplex from there on " +
                                 to_string(kPolishSimulationsFactor) +
                                 " times the simulations (up to " +
                                 PercentText(kPolishEvaluationsShare) + " of `--evaluations` more)"},

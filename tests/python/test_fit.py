@@ -18,8 +18,8 @@ SHORT = dict(free="a0,c0", bounds="a0=0.3:3,c0=0.1:2", seed=5, evaluations=30,
 # The fields of the command's row after the texts and the free list, as the result names them.
 ROW_FIGURES = ("objective", "g2", "dependence_term", "lag1_data", "lag1_model", "reactions",
                "simulated_reactions", "evaluations", "seed", "status", "at_bound", "k",
-               "g2_aic", "g2_bic", "starts", "start_gap", "start_spread", "time_scale",
-               "fitted")
+               "g2_aic", "g2_bic", "starts", "start_gap", "start_spread", "start_tolerance",
+               "objective_jitter", "time_scale", "fitted")
 
 
 @pytest.fixture(scope="module")

@@ -60,8 +60,9 @@ def test_a_result_has_its_fields_in_vars_and_a_repr_naming_them(results, name):
     assert list(vars(result)) == [f.name for f in dataclasses.fields(result)]
     text = repr(result)
     assert text.startswith(name + "(")
-    # Short: arrays by their lengths, not their numbers.
-    assert len(text) < 800
+    # Short: arrays by their lengths, not their numbers (a fit's 27 fields
+    # take about 870 characters).
+    assert len(text) < 1000
     for field in ("summary", "reaction_time", "estimates", "count"):
         if field in vars(result):
             assert field + "=" in text
@@ -89,7 +90,7 @@ FRAMES = {
     "FitResult": (1, ["a0", "c0", "objective", "g2", "dependence_term", "lag1_data",
                       "lag1_model", "reactions", "simulated_reactions", "evaluations", "seed",
                       "status", "at_bound", "k", "g2_aic", "g2_bic", "starts", "start_gap",
-                      "start_spread", "time_scale", "fitted", "a0_se", "a0_low", "a0_high", "c0_se", "c0_low", "c0_high",
+                      "start_spread", "start_tolerance", "objective_jitter", "time_scale", "fitted", "a0_se", "a0_low", "a0_high", "c0_se", "c0_low", "c0_high",
                       "bootstrap_replicates"]),
 }
 

@@ -49,8 +49,9 @@ class FitRow : public ::testing::Test {
 };
 
 // objective, g2, dependence_term, lag1_model.
-// objective, g2, dependence_term, lag1_model, g2_aic, g2_bic, start_gap, start_spread
-constexpr std::size_t kScoreFields[] = {8, 9, 10, 12, 20, 21, 23, 24};
+// objective, g2, dependence_term, lag1_model, g2_aic, g2_bic, start_gap, start_spread,
+// start_tolerance, objective_jitter
+constexpr std::size_t kScoreFields[] = {8, 9, 10, 12, 20, 21, 23, 24, 25, 26};
 constexpr std::size_t kStatus = 17;
 
 TEST_F(FitRow, GivesTheScoreOfAnEstimate) {
@@ -89,10 +90,10 @@ TEST_F(FitRow, TellsTheBootstrapsSpreadsAndWhetherItWasStopped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> fields = Fields(&c.bootstrap);
-    ASSERT_EQ(fields.size(), 34u);
+    ASSERT_EQ(fields.size(), 36u);
     EXPECT_EQ(fields[kStatus], c.status);
-    EXPECT_EQ(fields[27], c.firstSpread);
-    EXPECT_EQ(fields[33], std::to_string(c.bootstrap.replicates));
+    EXPECT_EQ(fields[29], c.firstSpread);
+    EXPECT_EQ(fields[35], std::to_string(c.bootstrap.replicates));
   }
 }
 

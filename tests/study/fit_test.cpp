@@ -47,8 +47,10 @@ TEST(Fit, RecoversParametersOfALargeSample) {
   ASSERT_EQ(estimate.values.size(), 2u);
   EXPECT_NEAR(estimate.values[0], 1.25, 0.08 * 1.25);
   EXPECT_NEAR(estimate.values[1], 0.4, 0.08 * 0.4);
+  // Each start's, then a share for each refined start and for the polish.
   EXPECT_LE(estimate.evaluations,
-            kDefaultFitStarts * 120u + static_cast<std::uint64_t>(120 * kPolishEvaluationsShare));
+            kDefaultFitStarts * 120u +
+                (kRefinedStarts + 1) * static_cast<std::uint64_t>(120 * kPolishEvaluationsShare));
   // G² over 5 degrees of freedom and the dependence term over 40: a
   // chi-square of 45 degrees of freedom stays below 70 in 99 % of draws.
   EXPECT_LT(estimate.score.objective, 70);
@@ -227,6 +229,7 @@ TEST(Fit, TheNoteOfAnAAtTheShortestTimeNamesTheCut) {
 struct StartsCase {
   const char* name;
   std::vector<double> objectives;
+  double searchJitter;
   double gap;
   double spread;
   bool agree;
@@ -237,17 +240,21 @@ class Starts : public ::testing::TestWithParam<StartsCase> {};
 TEST_P(Starts, AgreeWhenTheBestTwoEndClose) {
   FitEstimate estimate;
   estimate.startObjectives = GetParam().objectives;
+  estimate.searchJitter = GetParam().searchJitter;
   EXPECT_EQ(estimate.StartGap(), GetParam().gap);
   EXPECT_EQ(estimate.StartSpread(), GetParam().spread);
   EXPECT_EQ(estimate.StartsAgree(), GetParam().agree);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fit, Starts,
-                         ::testing::Values(StartsCase{"One", {7}, 0, 0, true},
-                                           StartsCase{"Close", {10.5, 10, 40}, 0.5, 30, true},
-                                           StartsCase{
-                                               "Apart", {733.75, 159.75, 161}, 1.25, 574, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fit, Starts,
+    ::testing::Values(StartsCase{"One", {7}, 0, 0, 0, true},
+                      StartsCase{"Close", {10.5, 10, 40}, 0, 0.5, 30, true},
+                      StartsCase{"Apart", {733.75, 159.75, 161}, 0.5, 1.25, 574, false},
+                      // The tolerance is the jitter where that is above 1.
+                      StartsCase{"WithinTheJitter", {1510, 1500}, 12, 10, 10, true},
+                      StartsCase{"BeyondTheJitter", {1500, 1513}, 12, 13, 13, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Every start searches; the estimate is the best start's, polished.
 TEST(Fit, EachStartReportsItsBest) {

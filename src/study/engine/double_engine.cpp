@@ -13,10 +13,6 @@ namespace inhibition::study {
 namespace {
 
 constexpr std::int64_t kAllBits = -1;
-// Passes of draws prepared at once for a reaction that draws from a
-// source of its own: most reactions take a few passes, and what a block
-// holds beyond the reaction's end is thrown away with it.
-constexpr std::size_t kPassesPerReactionBlock = 8;
 
 // Takes the next draws of a source.
 void TakeDraws(UniformSource& source, std::span<double> out) {

@@ -22,6 +22,12 @@
 
 namespace inhibition::study {
 
+// Passes of draws prepared at once for a reaction that draws from a source
+// of its own: most reactions take a few passes, what a block holds beyond
+// the reaction's end is thrown away with it, and a block as wide as the
+// vector unit costs no more than a shorter one.
+inline constexpr std::size_t kPassesPerReactionBlock = 8;
+
 class DoubleEngine {
  public:
   // What a series' texts give, checked once for a run of series with the

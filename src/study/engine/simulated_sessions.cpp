@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "model/uniform_source.h"
+#include "study/engine/double_engine.h"
 #include "study/engine/seeds.h"
 #include "study/engine/series_pipeline.h"
 #include "study/engine/series_runner.h"
@@ -19,6 +20,23 @@ namespace {
 // that ends; a fit waits for each of its short runs, so it looks often.
 constexpr std::chrono::milliseconds kSeriesPatience{1};
 
+std::uint64_t Mixed(std::uint64_t word) {
+  word = (word ^ (word >> 30)) * 0xbf58476d1ce4e5b9u;
+  word = (word ^ (word >> 27)) * 0x94d049bb133111ebu;
+  return word ^ (word >> 31);
+}
+
+// Draws k / 2^32 for the high 32 bits of Mixed(key + first + i), a block at
+// a time: a fit makes a block for every reaction, so where the processor
+// multiplies 64-bit words in its vector unit, the loop runs there.
+[[gnu::target_clones("default", "arch=x86-64-v4")]] void MixedDraws(std::uint64_t key,
+                                                                    std::uint64_t first,
+                                                                    std::span<double> block) {
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    block[i] = UniformFromBits(static_cast<std::uint32_t>(Mixed(key + first + i) >> 32));
+  }
+}
+
 // The draws of one reaction of a fit's simulation: a counter-based
 // generator, the SplitMix64 finaliser of a key made from the seed, the series
 // and the reaction, plus the draw's number, its high 32 bits as k / 2^32.
@@ -28,37 +46,35 @@ constexpr std::chrono::milliseconds kSeriesPatience{1};
 // drawing the rest of the series afresh.
 class ReactionDraws : public BlockUniformSource {
  public:
-  ReactionDraws(std::uint32_t seed, std::uint32_t series, std::int64_t reaction)
-      : BlockUniformSource(draws_),
+  // The draws of the passes that the double engine prepares at once: the
+  // engine takes them in one copy. The extended engine prepares what a block
+  // holds, so it gets a few passes' draws at a time.
+  static constexpr std::size_t kDoubleBlock = 2 * kPassesPerReactionBlock;
+  static constexpr std::size_t kExtendedBlock = 8;
+
+  ReactionDraws(std::uint32_t seed, std::uint32_t series, std::int64_t reaction,
+                std::size_t drawsPerBlock)
+      : BlockUniformSource(std::span(draws_).first(drawsPerBlock)),
         key_(Mixed((std::uint64_t{seed} << 32 | series) ^
                    Mixed(static_cast<std::uint64_t>(reaction)))) {}
 
  private:
-  // A few passes' draws at a time: most reactions take a few passes, and
-  // the draws of a block are prepared for the steps together.
-  static constexpr std::size_t kDrawsPerBlock = 8;
-
   void MakeDraws(std::span<double> block) override {
-    for (double& draw : block) {
-      draw = UniformFromBits(static_cast<std::uint32_t>(Mixed(key_ + ++count_) >> 32));
-    }
+    MixedDraws(key_, count_ + 1, block);
+    count_ += block.size();
   }
 
-  static std::uint64_t Mixed(std::uint64_t word) {
-    word = (word ^ (word >> 30)) * 0xbf58476d1ce4e5b9u;
-    word = (word ^ (word >> 27)) * 0x94d049bb133111ebu;
-    return word ^ (word >> 31);
-  }
-
-  std::array<double, kDrawsPerBlock> draws_{};
+  std::array<double, std::max(kDoubleBlock, kExtendedBlock)> draws_{};
   std::uint64_t key_;
   std::uint64_t count_ = 0;
 };
 
 std::function<std::unique_ptr<UniformSource>(std::uint32_t, std::int64_t)> PerReaction(
-    std::uint32_t seed) {
-  return [seed](std::uint32_t series, std::int64_t reaction) {
-    return std::make_unique<ReactionDraws>(seed, series, reaction);
+    std::uint32_t seed, Precision precision) {
+  const std::size_t block =
+      precision == Precision::Double ? ReactionDraws::kDoubleBlock : ReactionDraws::kExtendedBlock;
+  return [seed, block](std::uint32_t series, std::int64_t reaction) {
+    return std::make_unique<ReactionDraws>(seed, series, reaction, block);
   };
 }
 
@@ -88,13 +104,14 @@ SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std
                                 const std::function<bool()>& stopRequested) {
   const auto seriesCount = static_cast<std::uint32_t>(lengths.size());
   const std::uint32_t seed = settings.seed;
-  const SeriesPlan plan{.texts = [&texts](std::uint32_t) { return texts; },
-                        .draws = SeededDraws(seed),
-                        .reactionsOf = [lengths](std::uint32_t series) { return lengths[series]; },
-                        .reactionDraws = settings.seriesDraws ? nullptr : PerReaction(seed),
-                        .maxPasses = settings.maxPasses,
-                        .withRows = false,
-                        .precision = settings.precision};
+  const SeriesPlan plan{
+      .texts = [&texts](std::uint32_t) { return texts; },
+      .draws = SeededDraws(seed),
+      .reactionsOf = [lengths](std::uint32_t series) { return lengths[series]; },
+      .reactionDraws = settings.seriesDraws ? nullptr : PerReaction(seed, settings.precision),
+      .maxPasses = settings.maxPasses,
+      .withRows = false,
+      .precision = settings.precision};
   SeriesPipeline pipeline(seriesCount, kHeldBackLimit);
   const unsigned jobs = std::clamp(settings.jobs, 1u, std::max(seriesCount, 1u));
   const std::vector<std::jthread> workers =

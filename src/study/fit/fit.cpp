@@ -23,24 +23,25 @@ namespace {
 // The objective of a parameter set whose sessions could not be simulated:
 // worse than any G² of data that fits at all.
 constexpr double kFailedObjective = 1e12;
-// The local search's tolerances, on the logarithms of the parameters and on
-// the objective (G² units).
-constexpr double kStepTolerance = 1e-4;
+// The local search's tolerances: on the logarithms of the parameters (0.1 %
+// of a value, well below any standard error of an estimate), on the
+// objective (G² units), and on the objective relative to itself, for data
+// that the model fits badly: their objective runs to thousands, its jitter
+// with it (several percent), and a step of a thousandth of a unit there is
+// far below what a search on simulations can resolve.
+constexpr double kStepTolerance = 1e-3;
 constexpr double kObjectiveTolerance = 1e-3;
+constexpr double kRelativeObjectiveTolerance = 1e-5;
 // The local search's first step, on the logarithms: 10 % of a value.
 constexpr double kFirstLocalStep = 0.1;
 // Added to the fit's seed for those data sets, so that they share no draws
 // with the simulations they weigh.
 constexpr std::uint32_t kDependenceSeedOffset = 0x5bd1e995u;
 
-double Transformed(const FreeParameter& parameter, double value) {
-  const double scaled = value / parameter.unit;
-  return parameter.logarithmic ? std::log(scaled) : scaled;
-}
-
-double Untransformed(const FreeParameter& parameter, double x) {
-  const double value = (parameter.logarithmic ? std::exp(x) : x) * parameter.unit;
-  return std::clamp(value, parameter.range.low, parameter.range.high);
+SearchSpace SpaceOf(const FitSettings& settings) {
+  return SearchSpace(
+      settings.free,
+      CheckTexts(settings.texts, settings.simulation.decimalSeparator).parameters.A1);
 }
 
 ParameterTexts TextsAt(const FitSettings& settings, const std::vector<double>& values) {
@@ -59,14 +60,14 @@ class Evaluations {
   Evaluations(const ObservedTimes& data, const FitSettings& settings, const FitCallbacks& callbacks,
               std::uint64_t countBefore = 0)
       : settings_(settings),
+        space_(SpaceOf(settings)),
         callbacks_(callbacks),
         target_(data, settings.objective),
         design_(DesignLike(data, settings.simulations)),
         count_(countBefore) {}
 
   double Evaluate(const std::vector<double>& x, nlopt::opt& search) {
-    std::vector<double> values(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) values[i] = Untransformed(settings_.free[i], x[i]);
+    const std::vector<double> values = space_.Values(x);
     const ParameterTexts texts = TextsAt(settings_, values);
     if (callbacks_.stopRequested && callbacks_.stopRequested()) return Stop(search);
     const SimulatedTimes simulated =
@@ -81,7 +82,9 @@ class Evaluations {
       objective = score.objective;
       if (objective < startBest_) {
         startBest_ = objective;
-        startBestValues_ = values;
+        startBestEstimate_.values = values;
+        startBestEstimate_.texts = texts;
+        startBestEstimate_.score = score;
       }
       if (!found_ || objective < best_.score.objective) {
         found_ = true;
@@ -107,10 +110,10 @@ class Evaluations {
   FitTarget& Target() { return target_; }
   double Best() const { return found_ ? best_.score.objective : kFailedObjective; }
   bool Stopped() const { return stopped_; }
-  // The best parameters so far, transformed as the search sees them.
-  std::vector<double> BestPoint() const { return Point(best_.values); }
-  // The same within the latest start.
-  std::vector<double> StartBestPoint() const { return Point(startBestValues_); }
+  // The latest start's best parameters, as the search sees them.
+  std::vector<double> StartBestPoint() const { return space_.Point(startBestEstimate_.values); }
+  // The latest start's best estimate: its values, texts and score.
+  const FitEstimate& StartBestEstimate() const { return startBestEstimate_; }
 
   FitEstimate Result(FitStatus status) {
     FitEstimate estimate = best_;
@@ -122,15 +125,8 @@ class Evaluations {
   }
 
  private:
-  std::vector<double> Point(const std::vector<double>& values) const {
-    std::vector<double> x;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      x.push_back(Transformed(settings_.free[i], values[i]));
-    }
-    return x;
-  }
-
   const FitSettings& settings_;
+  SearchSpace space_;
   const FitCallbacks& callbacks_;
   FitTarget target_;
   std::vector<std::int64_t> design_;
@@ -138,7 +134,7 @@ class Evaluations {
   bool found_ = false;
   bool stopped_ = false;
   double startBest_ = kFailedObjective;
-  std::vector<double> startBestValues_;
+  FitEstimate startBestEstimate_;
   FitEstimate best_;
   std::string failure_;
 };
@@ -165,13 +161,10 @@ double StageObjective(const std::vector<double>& x, std::vector<double>&, void* 
 // Runs one stage from x, leaving its best point in x; its result, also when
 // it ended early by a stop or by rounding. What an evaluation threw ends the
 // stage and is thrown on.
-nlopt::result RunStage(Stage& stage, const FitSettings& settings, std::vector<double>& x) {
-  std::vector<double> low;
-  std::vector<double> high;
-  for (const FreeParameter& parameter : settings.free) {
-    low.push_back(Transformed(parameter, parameter.range.low));
-    high.push_back(Transformed(parameter, parameter.range.high));
-  }
+// `box`: the lower and upper corners it searches in.
+nlopt::result RunStage(Stage& stage, const std::pair<std::vector<double>, std::vector<double>>& box,
+                       std::vector<double>& x) {
+  const auto& [low, high] = box;
   stage.search.set_lower_bounds(low);
   stage.search.set_upper_bounds(high);
   stage.search.set_min_objective(StageObjective, &stage);
@@ -191,13 +184,12 @@ nlopt::result RunStage(Stage& stage, const FitSettings& settings, std::vector<do
 std::vector<double> StartPoint(const FitSettings& settings) {
   const CheckedTexts checked = CheckTexts(settings.texts, settings.simulation.decimalSeparator);
   ModelParameters start = checked.parameters;
-  std::vector<double> x;
+  std::vector<double> values;
   for (const FreeParameter& parameter : settings.free) {
-    const double value =
-        std::clamp(start.Value(parameter.id), parameter.range.low, parameter.range.high);
-    x.push_back(Transformed(parameter, value));
+    values.push_back(
+        std::clamp(start.Value(parameter.id), parameter.range.low, parameter.range.high));
   }
-  return x;
+  return SpaceOf(settings).Point(values);
 }
 
 double StandardDeviation(const std::vector<double>& values) {
@@ -216,8 +208,17 @@ bool RunLocal(Evaluations& evaluations, const FitSettings& settings, std::vector
   local.search.set_maxeval(static_cast<int>(budget));
   local.search.set_xtol_abs(kStepTolerance);
   local.search.set_ftol_abs(kObjectiveTolerance);
+  local.search.set_ftol_rel(kRelativeObjectiveTolerance);
   local.search.set_initial_step(kFirstLocalStep);
-  return RunStage(local, settings, x) != nlopt::MAXEVAL_REACHED;
+  return RunStage(local, SpaceOf(settings).Bounds(), x) != nlopt::MAXEVAL_REACHED;
+}
+
+// Whether the polish weighs the dependence statistics: the G² alone does not
+// minimise the dependence term, and sessions of one time each have none to
+// weigh (the term stays 0, and the data sets would cost a series for each
+// of their times).
+bool WeighsDependence(const ObservedTimes& data, const FitSettings& settings) {
+  return settings.objective != FitObjective::Quantiles && PairsOf(data) > 0;
 }
 
 // Has `target` weigh the dependence statistics by their covariance over
@@ -230,10 +231,7 @@ bool RunLocal(Evaluations& evaluations, const FitSettings& settings, std::vector
 void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
                      const FitCallbacks& callbacks, const FitEstimate& searched,
                      FitTarget& target) {
-  // The G² alone does not minimise the dependence term. Sessions of one time
-  // each have none to weigh: the term stays 0, and the data sets would cost
-  // a series for each of their times.
-  if (settings.objective == FitObjective::Quantiles || PairsOf(data) == 0) return;
+  if (!WeighsDependence(data, settings)) return;
   // The data's sessions repeated kDependenceReplicates times, in order.
   const std::vector<std::int64_t> lengths = DesignLike(data, kDependenceReplicates * data.Trials());
   SimulationSettings simulation = settings.simulation;
@@ -255,16 +253,17 @@ void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
 // of c1, the objective jittered by 0.46 on 20000 reactions, 0.17 on 80000);
 // searching on them throughout would cost their factor at every evaluation.
 // A stop ends the fit with the search's estimate.
+// `searched`: the estimate polished, whose evaluations `countBefore` counts.
 FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
-                     const FitCallbacks& callbacks, const Evaluations& search,
+                     const FitCallbacks& callbacks, std::uint64_t countBefore,
                      const FitEstimate& searched) {
   FitSettings fine = settings;
   fine.simulations = settings.simulations * kPolishSimulationsFactor;
-  Evaluations polish(data, fine, callbacks, search.Count());
+  Evaluations polish(data, fine, callbacks, countBefore);
   WeighDependence(data, settings, callbacks, searched, polish.Target());
   const auto budget = static_cast<std::uint64_t>(settings.evaluations * kPolishEvaluationsShare);
-  const bool converged =
-      RunLocal(polish, fine, search.BestPoint(), std::max<std::uint64_t>(budget, 1));
+  const bool converged = RunLocal(polish, fine, SpaceOf(settings).Point(searched.values),
+                                  std::max<std::uint64_t>(budget, 1));
   if (polish.Stopped()) {
     FitEstimate stopped = searched;
     stopped.evaluations = polish.Count();
@@ -274,15 +273,37 @@ FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
   return polish.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
 }
 
-// One start of the search: a global stage (CRS2) drawing its points from
-// a stream of its own, then local searches from its best point and, in the
-// first start, from the start values, sharing half of what is left of
-// `settings.evaluations`: the global stage may miss a narrow valley that the
-// start values lie in. Then searches afresh from the best point while they
-// improve it, since a simplex search may settle on a ridge short of its
-// minimum. Whether a local search met its tolerances; nullopt when stopped.
+// Local searches from `point`: one, then afresh from the latest start's best
+// point while that improves, within `budget` evaluations, since a simplex
+// search may settle on a ridge short of its minimum.
+// Whether one met its tolerances; nullopt when stopped.
+std::optional<bool> Refine(Evaluations& evaluations, const FitSettings& settings,
+                           std::vector<double> point, std::uint64_t budget) {
+  const std::uint64_t first = evaluations.Count();
+  const auto left = [&] {
+    return budget - std::min<std::uint64_t>(evaluations.Count() - first, budget);
+  };
+  bool converged = false;
+  double before = 0;
+  do {
+    before = evaluations.StartBest();
+    converged |= RunLocal(evaluations, settings, point, left());
+    if (evaluations.Stopped()) return std::nullopt;
+    point = evaluations.StartBestPoint();
+  } while (left() > 0 && evaluations.StartBest() < before - kObjectiveTolerance);
+  return converged;
+}
+
+// Start `start` of `starts`: a global stage (CRS2) drawing its points from
+// a stream of its own, over the whole box but for A, whose range the starts
+// divide among them (SearchSpace::SliceOfA), then local searches over the
+// whole box from its best point and, in the first start, from the start
+// values, sharing half of what is left of `settings.evaluations`: the global
+// stage may miss a narrow valley that the start values lie in. Then Refine
+// with the rest. Whether a local search met its tolerances; nullopt when
+// stopped.
 std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& settings,
-                               std::uint32_t start) {
+                               std::uint32_t start, std::uint32_t starts) {
   const std::uint64_t first = evaluations.Count();
   std::vector<std::vector<double>> localStarts;
   if (start == 0) localStarts.push_back(StartPoint(settings));
@@ -291,11 +312,13 @@ std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& sett
                    ? settings.simulation.seed
                    : MixedWord(settings.simulation.seed + start, 0x7feb352du, 15, 0x846ca68bu));
   if (settings.global) {
+    const auto box = SpaceOf(settings).SliceOfA(start, starts);
     std::vector<double> x = StartPoint(settings);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::clamp(x[i], box.first[i], box.second[i]);
     Stage global{nlopt::opt(nlopt::GN_CRS2_LM, static_cast<unsigned>(settings.free.size())),
                  &evaluations};
     global.search.set_maxeval(static_cast<int>(settings.evaluations * kGlobalShare));
-    RunStage(global, settings, x);
+    RunStage(global, box, x);
     if (evaluations.Stopped()) return std::nullopt;
     localStarts.insert(localStarts.begin(), x);
   }
@@ -310,13 +333,80 @@ std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& sett
                           std::max<std::uint64_t>(sharedByStarts / localStarts.size(), 1));
     if (evaluations.Stopped()) return std::nullopt;
   }
-  for (double before = kFailedObjective;
-       left() > 0 && evaluations.StartBest() < before - kObjectiveTolerance;) {
-    before = evaluations.StartBest();
-    converged |= RunLocal(evaluations, settings, evaluations.StartBestPoint(), left());
-    if (evaluations.Stopped()) return std::nullopt;
+  if (left() == 0 || evaluations.StartBest() >= kFailedObjective) return converged;
+  const std::optional<bool> refined =
+      Refine(evaluations, settings, evaluations.StartBestPoint(), left());
+  if (!refined) return std::nullopt;
+  return converged || *refined;
+}
+
+// The search of a refit from the start values: local searches alone, then
+// the polish.
+FitEstimate LocalFit(const ObservedTimes& data, const FitSettings& settings,
+                     const FitCallbacks& callbacks) {
+  Evaluations evaluations(data, settings, callbacks);
+  const std::optional<bool> met = SearchOnce(evaluations, settings, 0, 1);
+  if (!met) return evaluations.Result(FitStatus::Stopped);
+  FitEstimate searched =
+      evaluations.Result(*met ? FitStatus::Converged : FitStatus::EvaluationLimit);
+  if (!searched.Estimated()) return searched;
+  return Polished(data, settings, callbacks, evaluations.Count(), searched);
+}
+
+// The standard deviation of the objective at `estimate` over the fit's seed
+// and kJitterSeeds others: of the search's objective, or with `polished`,
+// of the polish's, on its simulations and with its dependence statistics
+// weighed afresh at `searched` for each seed, as the polish weighed them.
+// nullopt when stopped.
+std::optional<double> Jitter(const ObservedTimes& data, const FitSettings& settings,
+                             const FitCallbacks& callbacks, const FitEstimate& searched,
+                             const FitEstimate& estimate, bool polished) {
+  std::vector<double> objectives{estimate.score.objective};
+  for (std::uint32_t j = 1; j <= kJitterSeeds; ++j) {
+    FitSettings other = settings;
+    other.simulation.seed = settings.simulation.seed + MixedWord(j, 0x68e31da4u, 15, 0xb5297a4du);
+    if (polished) other.simulations = settings.simulations * kPolishSimulationsFactor;
+    FitTarget target(data, settings.objective);
+    if (polished) WeighDependence(data, other, callbacks, searched, target);
+    const SimulatedTimes simulated =
+        SimulateSessions(estimate.texts, DesignLike(data, other.simulations), other.simulation,
+                         callbacks.stopRequested);
+    if (simulated.stopped) return std::nullopt;
+    if (!simulated.failure) objectives.push_back(target.Score(simulated.sessions).objective);
   }
-  return converged;
+  return StandardDeviation(objectives);
+}
+
+// Which of the refined starts' ends the polish starts from: the one with the
+// least polishing objective, each end scored on the polish's simulations
+// with the dependence statistics weighed at it, as the polish would weigh
+// them. The polish's statistics may rank the basins otherwise than the
+// search's: on rr98's participant nh under the speed instruction, a start
+// at A = 0.2 s ended 19 in the search's objective and another at A = 0.04 s
+// 31, but polished, the second ended near 1000 and the first near 1850.
+// nullopt when stopped.
+std::optional<std::size_t> PolishStart(const ObservedTimes& data, const FitSettings& settings,
+                                       const FitCallbacks& callbacks,
+                                       const std::vector<FitEstimate>& candidates) {
+  if (candidates.size() < 2 || !WeighsDependence(data, settings)) return 0;
+  std::size_t best = 0;
+  double least = kFailedObjective;
+  const std::vector<std::int64_t> design =
+      DesignLike(data, settings.simulations * kPolishSimulationsFactor);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    FitTarget target(data, settings.objective);
+    WeighDependence(data, settings, callbacks, candidates[i], target);
+    const SimulatedTimes simulated =
+        SimulateSessions(candidates[i].texts, design, settings.simulation, callbacks.stopRequested);
+    if (simulated.stopped) return std::nullopt;
+    if (simulated.failure) continue;
+    const double objective = target.Score(simulated.sessions).objective;
+    if (objective < least) {
+      least = objective;
+      best = i;
+    }
+  }
+  return best;
 }
 
 // A number for a sentence: the row has it in full.
@@ -363,11 +453,12 @@ std::string FitEstimate::StatusLine() const {
     case FitStatus::Failed:
       return "failed: " + failure;
     case FitStatus::StartsDisagree: {
-      char text[160];
+      char text[240];
       std::snprintf(text, sizeof text,
                     "starts disagree: the best two ended %.3g apart in objective (agreement: "
-                    "below %g); try more --evaluations or --starts",
-                    StartGap(), kStartsAgreement);
+                    "below %.3g, the objective's jitter across simulation seeds or %g, whichever "
+                    "is more); try more --starts or --evaluations",
+                    StartGap(), StartTolerance(), kStartsAgreement);
       return text;
     }
     default:
@@ -406,9 +497,9 @@ std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<
   std::vector<ParameterId> atBound;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const FreeParameter& parameter = settings.free[i];
-    const double low = Transformed(parameter, parameter.range.low);
-    const double high = Transformed(parameter, parameter.range.high);
-    const double x = Transformed(parameter, values[i]);
+    const double low = ParameterCoordinate(parameter, parameter.range.low);
+    const double high = ParameterCoordinate(parameter, parameter.range.high);
+    const double x = ParameterCoordinate(parameter, values[i]);
     const double margin = kAtBoundShare * (high - low);
     if (x <= low + margin || x >= high - margin) atBound.push_back(parameter.id);
   }
@@ -448,27 +539,63 @@ InformationCriteria CriteriaOf(double g2, std::size_t freeParameters, std::uint6
 
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
                 const FitCallbacks& callbacks) {
-  Evaluations evaluations(data, settings, callbacks);
+  if (!settings.global) return LocalFit(data, settings, callbacks);
+  FitSettings exploring = settings;
+  exploring.simulations =
+      std::max<std::uint64_t>(settings.simulations / kExploringSimulationsDivisor, 1);
+  Evaluations explored(data, exploring, callbacks);
+  std::vector<std::pair<double, std::vector<double>>> ends;  // each start's best
+  for (std::uint32_t start = 0; start < StartsOf(settings); ++start) {
+    explored.BeginStart();
+    if (!SearchOnce(explored, exploring, start, StartsOf(settings))) {
+      return explored.Result(FitStatus::Stopped);
+    }
+    if (explored.StartBest() < kFailedObjective) {
+      ends.emplace_back(explored.StartBest(), explored.StartBestPoint());
+    }
+  }
+  if (ends.empty()) return explored.Result(FitStatus::Failed);
+  std::stable_sort(ends.begin(), ends.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  ends.resize(std::min(ends.size(), kRefinedStarts));
+  Evaluations refined(data, settings, callbacks, explored.Count());
   std::vector<double> startObjectives;
+  std::vector<FitEstimate> candidates;  // each refined start's best
   bool converged = false;
-  const std::uint32_t starts = settings.global ? std::max(settings.starts, 1u) : 1;
-  for (std::uint32_t start = 0; start < starts; ++start) {
-    evaluations.BeginStart();
-    const std::optional<bool> met = SearchOnce(evaluations, settings, start);
-    if (!met) return evaluations.Result(FitStatus::Stopped);
-    startObjectives.push_back(evaluations.StartBest());
-    // The estimate is the best start's: whether its search met its
-    // tolerances is what counts.
-    if (evaluations.StartBest() <= evaluations.Best()) converged = *met;
+  const auto budget = static_cast<std::uint64_t>(settings.evaluations * kPolishEvaluationsShare);
+  for (const auto& [objective, point] : ends) {
+    refined.BeginStart();
+    const std::optional<bool> met =
+        Refine(refined, settings, point, std::max<std::uint64_t>(budget, 1));
+    if (!met) return refined.Result(FitStatus::Stopped);
+    startObjectives.push_back(refined.StartBest());
+    if (refined.StartBest() <= refined.Best()) converged = *met;
+    if (refined.StartBest() < kFailedObjective) candidates.push_back(refined.StartBestEstimate());
   }
   FitEstimate searched =
-      evaluations.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
-  if (searched.Estimated()) searched = Polished(data, settings, callbacks, evaluations, searched);
-  searched.startObjectives = std::move(startObjectives);
-  if (searched.status == FitStatus::Converged && !searched.StartsAgree()) {
-    searched.status = FitStatus::StartsDisagree;
+      refined.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
+  const std::optional<double> searchJitter =
+      Jitter(data, settings, callbacks, searched, searched, false);
+  const std::optional<std::size_t> chosen = PolishStart(data, settings, callbacks, candidates);
+  if (!searchJitter || !chosen) return refined.Result(FitStatus::Stopped);
+  FitEstimate& polishFrom = candidates[*chosen];
+  polishFrom.simulations = settings.simulations;
+  polishFrom.status = searched.status;
+  FitEstimate estimate = Polished(data, settings, callbacks, refined.Count(), polishFrom);
+  estimate.startObjectives = std::move(startObjectives);
+  estimate.searchJitter = *searchJitter;
+  if (estimate.Estimated()) {
+    const std::optional<double> jitter =
+        Jitter(data, settings, callbacks, polishFrom, estimate, true);
+    if (jitter)
+      estimate.objectiveJitter = *jitter;
+    else
+      estimate.status = FitStatus::Stopped;
   }
-  return searched;
+  if (estimate.status == FitStatus::Converged && !estimate.StartsAgree()) {
+    estimate.status = FitStatus::StartsDisagree;
+  }
+  return estimate;
 }
 
 std::vector<std::vector<double>> FittedSessions(const ObservedTimes& data,

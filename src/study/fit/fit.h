@@ -1,13 +1,16 @@
 #pragma once
 
-// Fits the free parameters to observed reaction times by simulation: a
-// global search (NLopt's CRS2 with local mutation), then local ones
-// (Subplex) from its best point and from the start values, over the
-// logarithms of the parameters inside their ranges, each evaluation
-// simulating sessions designed like the data with the same seed; then a
-// polishing local search from the best point on more simulations.
+// Fits the free parameters to observed reaction times by simulation:
+// several starts, each a global search (NLopt's CRS2 with local mutation)
+// and local ones (Subplex) from its best point, on a quarter of the
+// simulations; local searches from the best three starts' ends on all of
+// them; then a polishing local search from the best point on more
+// simulations. All move in SearchSpace's coordinates inside the ranges, and
+// each evaluation simulates sessions designed like the data with the same
+// seed.
 // Also a parametric bootstrap of the estimate.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,25 +28,38 @@
 namespace inhibition::study {
 
 inline constexpr std::uint64_t kDefaultFitSimulations = 20000;
-// Evaluations of the two stages unless told otherwise.
-inline constexpr std::uint32_t kDefaultFitEvaluations = 1000;
+// Evaluations of each start's two stages unless told otherwise.
+inline constexpr std::uint32_t kDefaultFitEvaluations = 500;
 // The global stage's share of them, when it runs.
 inline constexpr double kGlobalShare = 0.6;
 // The polishing search after them: its simulations per evaluation, as a
 // multiple of theirs, and its evaluations at most, as a share of theirs.
 inline constexpr std::uint64_t kPolishSimulationsFactor = 4;
-inline constexpr double kPolishEvaluationsShare = 0.2;
+inline constexpr double kPolishEvaluationsShare = 1.0 / 3;
 // The data sets that give the polish the covariance of the dependence
 // statistics: ten for each of the kDependenceStatistics (Hartlap's factor,
 // 0.90 here, corrects the bias of the covariance's inverse), and for 2000
 // times as many reactions as ten polishing evaluations simulate.
 inline constexpr std::size_t kDependenceReplicates = 400;
-// Independent starts of the search, each with its own global stage.
-inline constexpr std::uint32_t kDefaultFitStarts = 3;
+// Independent starts of the search, each with its own global stage on a
+// quarter of the simulations; the best kRefinedStarts of them are refined.
+inline constexpr std::uint32_t kDefaultFitStarts = 8;
 inline constexpr std::uint32_t kMostFitStarts = 100;
+// The best starts refined on the full simulations, each by local searches of
+// at most kPolishEvaluationsShare of `evaluations`.
+inline constexpr std::size_t kRefinedStarts = 3;
+// The exploring starts simulate a share of the simulations, 1 in this: their
+// task is to find the basins, which differ by far more than the coarser
+// jitter.
+inline constexpr std::uint64_t kExploringSimulationsDivisor = 4;
+// Simulation seeds beyond the fit's own at which the objective is taken
+// again to measure its jitter.
+inline constexpr std::uint32_t kJitterSeeds = 4;
 // How far, in objective units, the best two starts may end apart for the
-// search to count as converged: about the objective's own jitter between
-// neighbouring parameter sets (simulated reactions gain or lose whole steps).
+// search to count as converged: the objective's jitter across simulation
+// seeds at the estimate (FitEstimate::searchJitter), and at least this,
+// about its jitter between neighbouring parameter sets on one seed
+// (simulated reactions gain or lose whole steps).
 inline constexpr double kStartsAgreement = 1.0;
 
 struct FitSettings {
@@ -53,18 +69,28 @@ struct FitSettings {
   ParameterTexts texts;
   SimulationSettings simulation;
   std::uint64_t simulations = kDefaultFitSimulations;  // at least this many reactions
-  // Both stages together; the global stage takes kGlobalShare when it runs.
-  // The polishing search takes up to kPolishEvaluationsShare of this beyond it.
+  // Each start's two stages together; the global stage takes kGlobalShare
+  // when it runs. The refinement of each of the best starts and the
+  // polishing search take up to kPolishEvaluationsShare of this each beyond
+  // them.
   std::uint32_t evaluations = kDefaultFitEvaluations;
   bool global = true;  // false: the local search alone, from the start values
   // Each start runs the whole search (global and local stages, with
-  // `evaluations`) from a stream of its own; the best is polished.
+  // `evaluations`) from a stream of its own on a quarter of the
+  // simulations; the best three are refined on all of them, and the best of
+  // those polished.
   std::uint32_t starts = kDefaultFitStarts;
   FitObjective objective = FitObjective::QuantilesAndDependence;
   // The factor that rescaled the start texts and default ranges to the
   // data's time unit (1: as given).
   double timeScale = 1;
 };
+
+// The starts a search of `settings` makes: one for a refit without the
+// global stage.
+inline std::uint32_t StartsOf(const FitSettings& settings) {
+  return settings.global ? std::max(settings.starts, 1u) : 1;
+}
 
 struct FitCallbacks {
   // After every evaluation: the evaluations so far and the least objective.
@@ -92,8 +118,15 @@ struct FitEstimate {
   std::uint64_t evaluations = 0;
   FitStatus status = FitStatus::Converged;
   std::string failure;  // with Failed: why the latest evaluation failed
-  // The least objective of each start, on the search's simulations, in start order.
+  // The least objective of each refined start, on the search's simulations,
+  // best exploring start first.
   std::vector<double> startObjectives;
+  // The standard deviation of the objective at the estimate across the
+  // fit's simulation seed and four others: of the search's objective at its
+  // estimate, and of the reported (polished) one, with the dependence
+  // statistics weighed afresh for each seed. 0 for a refit.
+  double searchJitter = 0;
+  double objectiveJitter = 0;
 
   // Whether the search ended with an estimate to report: not stopped, not failed.
   bool Estimated() const { return status != FitStatus::Stopped && status != FitStatus::Failed; }
@@ -101,7 +134,9 @@ struct FitEstimate {
   double StartGap() const;
   // How far the worst start ended above the best.
   double StartSpread() const;
-  bool StartsAgree() const { return StartGap() < kStartsAgreement; }
+  // How near the best two starts must end to agree.
+  double StartTolerance() const { return std::max(kStartsAgreement, searchJitter); }
+  bool StartsAgree() const { return StartGap() < StartTolerance(); }
   // The status as the row shows it: "failed: " and why, for a failed fit.
   std::string StatusLine() const;
   // The one line that tells why a failed fit has no estimate.

@@ -24,8 +24,8 @@ void AppendCount(std::string& row, std::uint64_t value) {
 }
 
 // The free parameters at a bound, the information criteria of the G² with
-// k free parameters and n scored times, how far the starts ended apart, the
-// time scale and what was fitted.
+// k free parameters and n scored times, how far the starts ended apart and
+// may, the objective's jitter, the time scale and what was fitted.
 void AppendCriteria(std::string& row, const FitRun& run) {
   const FitEstimate& estimate = run.estimate;
   const bool estimated = !estimate.values.empty();  // not before the first evaluation
@@ -36,9 +36,11 @@ void AppendCriteria(std::string& row, const FitRun& run) {
       CriteriaOf(estimate.score.g2, run.settings.free.size(), run.target.Count());
   AppendNumber(row, criteria.aic, estimated);
   AppendNumber(row, criteria.bic, estimated);
-  AppendCount(row, estimate.startObjectives.size());
+  AppendCount(row, StartsOf(run.settings));
   AppendNumber(row, estimate.StartGap(), estimated);
   AppendNumber(row, estimate.StartSpread(), estimated);
+  AppendNumber(row, estimate.StartTolerance(), estimated);
+  AppendNumber(row, estimate.objectiveJitter, estimated);
   AppendNumber(row, run.settings.timeScale);
   row += ',';
   row += FitObjectiveName(run.settings.objective);
@@ -61,7 +63,7 @@ std::string FitCsvHeader(const FitSettings& settings, bool bootstrapped) {
   std::string header =
       "A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,lag1_model,reactions,"
       "simulated_reactions,evaluations,seed,status,at_bound,k,g2_aic,g2_bic,starts,start_gap,"
-      "start_spread,time_scale,fitted";
+      "start_spread,start_tolerance,objective_jitter,time_scale,fitted";
   if (bootstrapped) {
     for (const ParameterId id : FreeIds(settings)) {
       const std::string label(ParameterLabel(id));

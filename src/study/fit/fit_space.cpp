@@ -1,6 +1,7 @@
 #include "study/fit/fit_space.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "study/common/data_text.h"
 #include "study/formats/csv_rows.h"
@@ -151,6 +152,113 @@ std::vector<FreeParameter> FreeParameters(
   }
   return parameters;
 }
+
+double ParameterCoordinate(const FreeParameter& parameter, double value) {
+  const double scaled = value / parameter.unit;
+  return parameter.logarithmic ? std::log(scaled) : scaled;
+}
+
+namespace {
+
+// A coordinate on a grid of 2^-40: values, bounds and start points given in
+// another time unit differ from these by a unit in the last place or so,
+// which the grid takes away (but at its rare midpoints), so that a search
+// of the same times in seconds and in milliseconds takes the same path.
+double OnGrid(double x) {
+  constexpr double kGrid = 0x1p40;
+  return std::round(x * kGrid) / kGrid;
+}
+
+void PutOnGrid(std::vector<double>& x) {
+  for (double& coordinate : x) coordinate = OnGrid(coordinate);
+}
+
+}  // namespace
+
+SearchSpace::SearchSpace(std::vector<FreeParameter> free, double a1)
+    : free_(std::move(free)), a1_(a1), a1Index_(IndexOf(ParameterId::A1)) {
+  if (const auto a = IndexOf(ParameterId::Acrit), a0 = IndexOf(ParameterId::A0); a && a0) {
+    meanPair_ = {*a, *a0};
+  }
+}
+
+std::optional<std::size_t> SearchSpace::IndexOf(ParameterId id) const {
+  for (std::size_t i = 0; i < free_.size(); ++i) {
+    if (free_[i].id == id) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<double> SearchSpace::Point(const std::vector<double>& values) const {
+  std::vector<double> x;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    x.push_back(ParameterCoordinate(free_[i], values[i]));
+  }
+  if (meanPair_) {
+    const auto [a, a0] = *meanPair_;
+    x[a0] = x[a] + MeanExcess(A1Of(values), values[a0]);
+  }
+  PutOnGrid(x);
+  return x;
+}
+
+std::vector<double> SearchSpace::Values(const std::vector<double>& x) const {
+  std::vector<double> values;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const FreeParameter& parameter = free_[i];
+    const double value = (parameter.logarithmic ? std::exp(x[i]) : x[i]) * parameter.unit;
+    values.push_back(std::clamp(value, parameter.range.low, parameter.range.high));
+  }
+  if (meanPair_) {
+    const auto [a, a0] = *meanPair_;
+    // a0 = a1 / (mean / A - 1), taken from the coordinates without the unit,
+    // so that data in other units give the same a0 to the last bit; a mean
+    // at or below A asks for a0 beyond any bound.
+    const FreeParameter& acrit = free_[a];
+    const double aCoordinate = std::clamp(x[a], OnGrid(ParameterCoordinate(acrit, acrit.range.low)),
+                                          OnGrid(ParameterCoordinate(acrit, acrit.range.high)));
+    const double excess = std::expm1(x[a0] - aCoordinate);
+    const ParameterRange& range = free_[a0].range;
+    values[a0] = excess > 0 ? std::clamp(A1Of(values) / excess, range.low, range.high) : range.high;
+  }
+  return values;
+}
+
+std::pair<std::vector<double>, std::vector<double>> SearchSpace::Bounds() const {
+  std::vector<double> low;
+  std::vector<double> high;
+  for (const FreeParameter& parameter : free_) {
+    low.push_back(ParameterCoordinate(parameter, parameter.range.low));
+    high.push_back(ParameterCoordinate(parameter, parameter.range.high));
+  }
+  if (meanPair_) {
+    const auto [a, a0] = *meanPair_;
+    const ParameterRange a1Range = a1Index_ ? free_[*a1Index_].range : ParameterRange{a1_, a1_};
+    low[a0] = low[a] + MeanExcess(a1Range.low, free_[a0].range.high);
+    high[a0] = high[a] + MeanExcess(a1Range.high, free_[a0].range.low);
+  }
+  PutOnGrid(low);
+  PutOnGrid(high);
+  return {low, high};
+}
+
+std::pair<std::vector<double>, std::vector<double>> SearchSpace::SliceOfA(
+    std::size_t slice, std::size_t slices) const {
+  auto [low, high] = Bounds();
+  if (const std::optional<std::size_t> a = IndexOf(ParameterId::Acrit)) {
+    const double width = (high[*a] - low[*a]) / static_cast<double>(slices);
+    const double from = low[*a] + width * static_cast<double>(slice);
+    high[*a] = slice + 1 == slices ? high[*a] : from + width;
+    low[*a] = from;
+  }
+  return {low, high};
+}
+
+double SearchSpace::A1Of(const std::vector<double>& values) const {
+  return a1Index_ ? values[*a1Index_] : a1_;
+}
+
+double SearchSpace::MeanExcess(double a1, double a0) { return std::log1p(a1 / a0); }
 
 std::string ParameterNames(const std::vector<ParameterId>& ids, std::string_view separator) {
   std::string names;

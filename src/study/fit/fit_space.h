@@ -78,6 +78,52 @@ std::vector<FreeParameter> FreeParameters(
     const std::vector<std::pair<ParameterId, ParameterRange>>& bounds,
     const RangeDefaults& defaults);
 
+// A free parameter's own coordinate in a search: the logarithm of its value
+// divided by its unit, or for y0 that quotient as it is.
+double ParameterCoordinate(const FreeParameter& parameter, double value);
+
+// The coordinates a fit's search moves in: each free parameter's own
+// (ParameterCoordinate), except that with A and a0 both free, a0's
+// coordinate is the logarithm of the stationary mean A (1 + a1 / a0),
+// divided by A's unit. The data pin that mean tightly, so in A and a0 the
+// good sets lie along a narrow curved valley of nearly constant mean (in
+// rr98's participant jf under the speed instruction, A from a quarter of
+// the shortest time to all of it, two basins along it); in these
+// coordinates the valley runs along A's axis, where the global stage's
+// points and the simplex's steps follow it.
+class SearchSpace {
+ public:
+  // `a1`: a1's value when it is not free.
+  SearchSpace(std::vector<FreeParameter> free, double a1);
+
+  // The coordinates of the free parameters' values, in their order.
+  std::vector<double> Point(const std::vector<double>& values) const;
+  // The values at `x`, each inside its range: a mean that would put a0
+  // beyond its range puts it at the bound.
+  std::vector<double> Values(const std::vector<double>& x) const;
+  // The box the search moves in, lower and upper corners: each parameter's
+  // range, and for the mean, from the least A with the largest a0 (and
+  // least a1) to the largest A with the least a0 (and largest a1).
+  std::pair<std::vector<double>, std::vector<double>> Bounds() const;
+  // The box with A's coordinate cut to the `slice`-th of `slices` equal
+  // parts, from the least A up: starts that divide A among them follow the
+  // valley's whole length, where starts over the whole box gather in its
+  // widest basin. The whole box when A is not free.
+  std::pair<std::vector<double>, std::vector<double>> SliceOfA(std::size_t slice,
+                                                               std::size_t slices) const;
+
+ private:
+  std::optional<std::size_t> IndexOf(ParameterId id) const;
+  double A1Of(const std::vector<double>& values) const;
+  // The mean's coordinate less A's: ln(1 + a1 / a0).
+  static double MeanExcess(double a1, double a0);
+
+  std::vector<FreeParameter> free_;
+  double a1_;
+  std::optional<std::size_t> a1Index_;
+  std::optional<std::pair<std::size_t, std::size_t>> meanPair_;  // A's and a0's places
+};
+
 // The names of parameters as a list, "A a0 c1 c0".
 std::string ParameterNames(const std::vector<ParameterId>& ids, std::string_view separator);
 

@@ -1,0 +1,79 @@
+// The coordinates a fit's search moves in.
+
+#include "study/fit/fit_space.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace inhibition::study {
+namespace {
+
+using RangeList = std::vector<std::pair<ParameterId, ParameterRange>>;
+
+std::vector<FreeParameter> FreeOf(const char* list, const char* bounds) {
+  return FreeParameters(ParseFreeParameters(list), *bounds ? ParseBounds(bounds) : RangeList{},
+                        {.leastTime = 5});
+}
+
+struct SpaceCase {
+  const char* name;
+  const char* free;
+  std::vector<double> values;
+  // The coordinate of a0 (or of the parameter at that place), when it is the
+  // stationary mean's.
+  std::size_t meanAt;
+  double mean;
+};
+
+class SearchSpaces : public ::testing::TestWithParam<SpaceCase> {};
+
+// Values go to coordinates and back unchanged (to rounding), and with A
+// and a0 free, a0's coordinate is the logarithm of A (1 + a1 / a0).
+TEST_P(SearchSpaces, PointsAndValuesRoundTrip) {
+  const SpaceCase& c = GetParam();
+  const SearchSpace space(FreeOf(c.free, ""), 1);
+  const std::vector<double> x = space.Point(c.values);
+  EXPECT_NEAR(x[c.meanAt], std::log(c.mean), 1e-12);  // on a grid of 2^-40
+  const std::vector<double> back = space.Values(x);
+  ASSERT_EQ(back.size(), c.values.size());
+  for (std::size_t i = 0; i < back.size(); ++i)
+    EXPECT_NEAR(back[i], c.values[i], 1e-10 * c.values[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fit, SearchSpaces,
+    ::testing::Values(SpaceCase{"TheDefaultFour", "A,a0,c1,c0", {4, 0.8, 0.5, 0.4}, 1, 9},
+                      SpaceCase{"WithA1Free", "A,a1,a0", {4, 2, 0.5}, 2, 20},
+                      SpaceCase{"WithoutA", "a0,c0", {0.5, 0.4}, 0, 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The mean's range runs from the least A with the largest a0 to the largest
+// A with the least a0; a mean inside it that no a0 in range gives puts a0 at
+// the nearer bound, and A stays where it was.
+TEST(Fit, AMeanBeyondA0sRangeHoldsA0AtItsBound) {
+  const SearchSpace space(FreeOf("A,a0", "A=1:4,a0=0.5:2"), 1);
+  const auto [low, high] = space.Bounds();
+  EXPECT_NEAR(low[1], std::log(1 * (1 + 1 / 2.0)), 1e-12);
+  EXPECT_NEAR(high[1], std::log(4 * (1 + 1 / 0.5)), 1e-12);
+  struct Case {
+    const char* name;
+    double mean;
+    double a0;
+  };
+  const Case cases[] = {{"too long for the least a0", 11, 0.5},
+                        {"too short for the largest a0", 2.5, 2},
+                        {"at or below A", 1.5, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> values = space.Values({std::log(2.0), std::log(c.mean)});
+    EXPECT_DOUBLE_EQ(values[0], 2);
+    EXPECT_DOUBLE_EQ(values[1], c.a0);
+  }
+}
+
+}  // namespace
+}  // namespace inhibition::study

@@ -29,12 +29,32 @@ std::uint64_t Mixed(std::uint64_t word) {
 // Draws k / 2^32 for the high 32 bits of Mixed(key + first + i), a block at
 // a time: a fit makes a block for every reaction, so where the processor
 // multiplies 64-bit words in its vector unit, the loop runs there.
-[[gnu::target_clones("default", "arch=x86-64-v4")]] void MixedDraws(std::uint64_t key,
-                                                                    std::uint64_t first,
-                                                                    std::span<double> block) {
+[[gnu::always_inline]] inline void MixedDrawsOn(std::uint64_t key, std::uint64_t first,
+                                                std::span<double> block) {
   for (std::size_t i = 0; i < block.size(); ++i) {
     block[i] = UniformFromBits(static_cast<std::uint32_t>(Mixed(key + first + i) >> 32));
   }
+}
+
+[[gnu::target("arch=x86-64-v4")]] void MixedDrawsWide(std::uint64_t key, std::uint64_t first,
+                                                      std::span<double> block) {
+  MixedDrawsOn(key, first, block);
+}
+
+void MixedDrawsBaseline(std::uint64_t key, std::uint64_t first, std::span<double> block) {
+  MixedDrawsOn(key, first, block);
+}
+
+// The loop is chosen by a test of the processor rather than by an indirect
+// function: a resolver runs before the sanitizers' runtimes are ready.
+const bool kMultipliesWide = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("x86-64-v4");
+}();
+
+void MixedDraws(std::uint64_t key, std::uint64_t first, std::span<double> block) {
+  if (kMultipliesWide) return MixedDrawsWide(key, first, block);
+  MixedDrawsBaseline(key, first, block);
 }
 
 // The draws of one reaction of a fit's simulation: a counter-based

@@ -36,8 +36,9 @@ std::uint64_t Mixed(std::uint64_t word) {
   }
 }
 
-[[gnu::target("arch=x86-64-v4")]] void MixedDrawsWide(std::uint64_t key, std::uint64_t first,
-                                                      std::span<double> block) {
+[[gnu::target("avx512f,avx512dq,avx512vl,avx2")]] void MixedDrawsWide(std::uint64_t key,
+                                                                      std::uint64_t first,
+                                                                      std::span<double> block) {
   MixedDrawsOn(key, first, block);
 }
 
@@ -49,7 +50,8 @@ void MixedDrawsBaseline(std::uint64_t key, std::uint64_t first, std::span<double
 // function: a resolver runs before the sanitizers' runtimes are ready.
 const bool kMultipliesWide = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("x86-64-v4");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
 }();
 
 void MixedDraws(std::uint64_t key, std::uint64_t first, std::span<double> block) {

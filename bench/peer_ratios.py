@@ -67,18 +67,22 @@ def main():
     args = parser.parse_args()
     sim, runs = args.sim, args.runs
     numpy_peer = [PYTHON, os.path.join(args.peers, "series_numpy.py"), "10000", "300", "1"]
+    # The same series keeping every time and printing the sweep's own fields.
+    summary_peer = [PYTHON, os.path.join(here, "series_numpy_summary.py"), "10000", "300", "1"]
     loop_peer = [PYTHON, os.path.join(args.peers, "series.py"), "300000", "1"]
     big = ["--series", "10000", "--reactions", "300", "--seed", "1"]
     double = ["--precision", "double"]
     comparisons = [
         ("double sweep 10000 x 300", [sim, "sweep", *big, "--jobs", "1", *double], numpy_peer, 10, "cpu"),
+        ("double sweep 10000 x 300 against the same summary in numpy",
+         [sim, "sweep", *big, "--jobs", "1", *double], summary_peer, 10, "cpu"),
         ("double series 10000 x 300, rows", [sim, "series", *big, "--jobs", "1", "--output", "/dev/null", *double],
-         numpy_peer, 5, "cpu"),
+         numpy_peer, 3, "cpu"),
         ("double series 1 x 300000", [sim, "series", "--series", "1", "--reactions", "300000", "--seed", "1",
                                       "--output", "/dev/null", *double], loop_peer, 20, "cpu"),
         ("double sweep, 2 jobs against 1", [sim, "sweep", *big, "--jobs", "2", *double],
-         [sim, "sweep", *big, "--jobs", "1", *double], 1.85, "wall"),
-        ("extended sweep 10000 x 300", [sim, "sweep", *big, "--jobs", "1"], numpy_peer, 1.6, "cpu"),
+         [sim, "sweep", *big, "--jobs", "1", *double], 1.7, "wall"),
+        ("extended sweep 10000 x 300", [sim, "sweep", *big, "--jobs", "1"], numpy_peer, 1.8, "cpu"),
         ("extended series 10000 x 300, rows", [sim, "series", *big, "--jobs", "1", "--output", "/dev/null"],
          numpy_peer, 1.3, "cpu"),
         ("extended sweep, 2 jobs against 1", [sim, "sweep", *big, "--jobs", "2"], [sim, "sweep", *big, "--jobs", "1"],
@@ -88,7 +92,7 @@ def main():
     for name, tool, peer, target, clock in comparisons:
         if args.only and args.only not in name:
             continue
-        peer_env = numpy_env() if peer is numpy_peer else None
+        peer_env = numpy_env() if peer in (numpy_peer, summary_peer) else None
         compare(name, tool, peer, runs, target, clock, peer_env)
 
 

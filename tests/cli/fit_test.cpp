@@ -155,6 +155,7 @@ int Threads(pid_t process) {
 }
 
 TEST_F(FitCommand, SigintEndsWithTheBestEstimateSoFarMarkedAsStopped) {
+  if (testing::kSignalsHeldBack) GTEST_SKIP() << testing::kSignalsHeldBackReason;
   const pid_t child = testing::SpawnTool(
       INHIBITION_SIM_PATH,
       {"fit", "--data", Data(), "--seed", "1", "--evaluations", "1000000", "--jobs", "2"},

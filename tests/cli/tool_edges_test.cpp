@@ -389,6 +389,7 @@ int RunUntilSignalled(const fs::path& dir, const std::string& words, const std::
 class StoppedSweep : public Edges, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StoppedSweep, EndsOnWholeRowsWithItsSummaryLines) {
+  if (testing::kSignalsHeldBack) GTEST_SKIP() << testing::kSignalsHeldBackReason;
   const int signal = GetParam();
   const int status =
       RunUntilSignalled(dir_, "sweep --seed 1 --y0 0:9:0.0001 --reactions 50 --jobs 2", "",

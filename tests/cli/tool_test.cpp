@@ -210,6 +210,7 @@ class StoppedTool : public Tool, public ::testing::WithParamInterface<StoppedRun
 };
 
 TEST_P(StoppedTool, EndsOnWholeRowsWithTheSummaryOfWhatItWrote) {
+  if (testing::kSignalsHeldBack) GTEST_SKIP() << testing::kSignalsHeldBackReason;
   const int status = RunUntilSignalled();
   ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
   EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);

@@ -20,6 +20,18 @@
 
 namespace inhibition::testing {
 
+// ThreadSanitizer holds a signal back until the thread that took it calls a
+// function that may block; a worker that steps reactions without waiting
+// never does, and the program never sees the signal. Tests that stop the
+// program by a signal are skipped under it.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kSignalsHeldBack = true;
+#else
+inline constexpr bool kSignalsHeldBack = false;
+#endif
+inline constexpr const char* kSignalsHeldBackReason =
+    "ThreadSanitizer holds signals back from threads that never wait";
+
 struct Run {
   int status = -1;
   std::string out;

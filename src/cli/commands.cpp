@@ -551,7 +551,7 @@ int RunFitByCommand(const Options& options, std::string_view decimalSeparator,
                                        : bootstrapped    ? &noBootstrap
                                                          : nullptr;
     const FitTarget target(group.group.times, group.settings.objective);
-    const FitRun run{group.settings, target, outcome.estimate, bootstrap};
+    const FitRun run{group.settings, {&target, 1}, outcome.estimate, bootstrap};
     rows += GroupCsvRow(group.group, run);
     if (options.plotPath && !outcome.estimate.values.empty()) {
       std::vector<std::string> names = DataNames(options);
@@ -589,7 +589,8 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
       FitAndBootstrap(options, data, settings, console, StopRequestedBy(stopSignals), "");
   const FitEstimate& estimate = outcome.estimate;
   const FitTarget target(data, settings.objective);
-  const FitRun run{settings, target, estimate, outcome.bootstrap ? &*outcome.bootstrap : nullptr};
+  const FitRun run{
+      settings, {&target, 1}, estimate, outcome.bootstrap ? &*outcome.bootstrap : nullptr};
   WriteFitRows(options, FitCsvHeader(run) + FitCsvRow(run), console);
   if (options.plotPath && !estimate.values.empty())
     WriteFitPlot(*options.plotPath, DataNames(options), data, run);

@@ -285,7 +285,7 @@ py::dict RunFitByCall(const FitData& data, const FitOptions& options,
                                               : replicates > 0 ? &noBootstrap
                                                                : nullptr;
     const study::FitTarget target(group.group.times, group.settings.objective);
-    const study::FitRun run{group.settings, target, fit.estimate, bootstrap};
+    const study::FitRun run{group.settings, {&target, 1}, fit.estimate, bootstrap};
     table.Add(study::GroupCsvHeader(columns, group.settings, replicates > 0),
               study::GroupCsvRow(group.group, run));
     if (fit.estimate.status == study::FitStatus::Failed && !failure) {

@@ -148,7 +148,7 @@ TEST(ExperimentRows, GroupTextsLeadTheFitRowAsCsvFields) {
   const FitEstimate estimate;
   const FitTarget target(groups[0].group.times, settings.objective);
   const BootstrapResult none = NoBootstrap(settings);
-  const FitRun run{settings, target, estimate, &none};
+  const FitRun run{settings, {&target, 1}, estimate, &none};
   EXPECT_EQ(GroupCsvRow(groups[0].group, run), "\"p,q\",t," + FitCsvRow(run));
   // A group without an estimate has the bootstrapped groups' columns, empty.
   EXPECT_TRUE(FitCsvRow(run).ends_with(",quantiles-and-dependence" + std::string(13, ',') + "0\n"))

@@ -269,4 +269,35 @@ std::string ParameterNames(const std::vector<ParameterId>& ids, std::string_view
   return names;
 }
 
+std::string FreeLabel(const FreeParameter& parameter) {
+  std::string label(ParameterLabel(parameter.id));
+  return parameter.condition.empty() ? label : label + "[" + parameter.condition + "]";
+}
+
+std::vector<FreeParameter> JointFree(const std::vector<FreeParameter>& free,
+                                     const std::vector<ParameterId>& varying,
+                                     const std::vector<std::string>& conditions) {
+  std::vector<ParameterId> freeIds;
+  for (const FreeParameter& parameter : free) freeIds.push_back(parameter.id);
+  for (const ParameterId id : varying) {
+    if (std::find(freeIds.begin(), freeIds.end(), id) == freeIds.end()) {
+      throw FitSpaceError(std::string(ParameterLabel(id)) +
+                          " cannot vary by condition: it is not free (the free ones: " +
+                          ParameterNames(freeIds, " ") + ")");
+    }
+  }
+  std::vector<FreeParameter> joint;
+  for (const FreeParameter& parameter : free) {
+    if (std::find(varying.begin(), varying.end(), parameter.id) == varying.end()) {
+      joint.push_back(parameter);
+      continue;
+    }
+    for (const std::string& condition : conditions) {
+      joint.push_back(parameter);
+      joint.back().condition = condition;
+    }
+  }
+  return joint;
+}
+
 }  // namespace inhibition::study

@@ -37,7 +37,22 @@ struct FreeParameter {
   // parameter's share of the time scale (TimeUnit), so that the search sees
   // the same coordinates whatever unit the data's times come in.
   double unit = 1;
+  // In a joint fit of several conditions, the condition (its text in the
+  // condition column) that this value is the parameter's for; empty: the
+  // value is shared by every condition.
+  std::string condition = {};
 };
+
+// How rows and messages name a free parameter: its label, and the condition
+// in brackets when its value is a condition's own, "c1[speed]".
+std::string FreeLabel(const FreeParameter& parameter);
+
+// The free parameters of a joint fit of `conditions`: those of `free` not in
+// `varying` once, shared, and those in it once for each condition, in
+// place. Refuses a `varying` parameter that is not free.
+std::vector<FreeParameter> JointFree(const std::vector<FreeParameter>& free,
+                                     const std::vector<ParameterId>& varying,
+                                     const std::vector<std::string>& conditions);
 
 // Multiplying every reaction time by s is the same as multiplying A, M and
 // y0 by s and dividing c1 and c0 by s; a1 and a0 stay. The factor by which a

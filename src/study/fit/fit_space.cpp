@@ -92,14 +92,21 @@ double TimeUnit(ParameterId id, double timeScale) {
   }
 }
 
-std::vector<ParameterId> ParseFreeParameters(std::string_view list) {
-  std::vector<ParameterId> free;
-  for (const std::string& name : ListItems(list, "--free")) {
-    const ParameterId id = NamedParameter(name, "--free");
-    if (Contains(free, id)) throw FitSpaceError("--free names " + Quoted(name) + " twice");
-    free.push_back(id);
+std::vector<ParameterId> ParseParameterList(std::string_view list, std::string_view option) {
+  std::vector<ParameterId> ids;
+  for (const std::string& name : ListItems(list, option)) {
+    const ParameterId id = NamedParameter(name, option);
+    if (Contains(ids, id)) {
+      throw FitSpaceError(std::string(option) + " names " + Quoted(name) + " twice");
+    }
+    ids.push_back(id);
   }
-  std::sort(free.begin(), free.end());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::vector<ParameterId> ParseFreeParameters(std::string_view list) {
+  std::vector<ParameterId> free = ParseParameterList(list, "--free");
   CheckTellApart(free);
   return free;
 }
@@ -281,8 +288,8 @@ std::vector<FreeParameter> JointFree(const std::vector<FreeParameter>& free,
   for (const FreeParameter& parameter : free) freeIds.push_back(parameter.id);
   for (const ParameterId id : varying) {
     if (std::find(freeIds.begin(), freeIds.end(), id) == freeIds.end()) {
-      throw FitSpaceError(std::string(ParameterLabel(id)) +
-                          " cannot vary by condition: it is not free (the free ones: " +
+      throw FitSpaceError("--vary: " + std::string(ParameterLabel(id)) +
+                          " is not free, so it cannot vary by condition (the free ones: " +
                           ParameterNames(freeIds, " ") + ")");
     }
   }

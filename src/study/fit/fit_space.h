@@ -63,6 +63,9 @@ double TimeUnit(ParameterId id, double timeScale);
 // Refuses unknown or repeated names, an empty list, and sets that reaction
 // times cannot tell apart (CheckTellApart).
 std::vector<ParameterId> ParseFreeParameters(std::string_view list);
+// The parameters named by a list given to `option` (named in messages), in
+// parameter order; refuses unknown or repeated names and an empty list.
+std::vector<ParameterId> ParseParameterList(std::string_view list, std::string_view option);
 
 // Multiplying a1, a0, M and y0 by one factor leaves every reaction time as
 // it was: the W step's exponent a1 / (c1 M) stays, its (M - Y) / a1 stays

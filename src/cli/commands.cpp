@@ -527,32 +527,6 @@ void CheckJointOptions(const Options& options) {
   }
 }
 
-// The groups of fit --by, each one condition, or with --condition each with
-// the conditions it is fitted jointly over; all checked before any is
-// fitted.
-std::vector<ConditionGroup> FitGroups(const Options& options, std::string_view decimalSeparator,
-                                      const ObservedTimes& data, std::uint32_t seed) {
-  const auto settingsFor = [&](const ObservedTimes& times) {
-    return FitSettingsFor(options, decimalSeparator, times, seed);
-  };
-  const std::vector<std::string>& columns = options.dataColumns.by;
-  if (options.conditionColumn) {
-    const std::vector<ParameterId> varying = options.varyList
-                                                 ? ParseParameterList(*options.varyList, "--vary")
-                                                 : std::vector<ParameterId>{};
-    return PrepareConditionGroups(data, columns, *options.conditionColumn, varying, settingsFor);
-  }
-  std::vector<ConditionGroup> groups;
-  for (PreparedGroup& prepared : PrepareGroups(SplitIntoGroups(data), columns, settingsFor)) {
-    ObservedTimes times = prepared.group.times;
-    groups.push_back({.group = std::move(prepared.group),
-                      .conditions = {""},
-                      .conditionTimes = {std::move(times)},
-                      .settings = std::move(prepared.settings)});
-  }
-  return groups;
-}
-
 // fit --by or --condition: each group of the data fitted on its own, one
 // after another, with every group checked before the first is fitted; a row
 // a group, under one header (shard 1's), each group's plot in a file of its
@@ -567,7 +541,13 @@ int RunFitByCommand(const Options& options, std::string_view decimalSeparator,
   for (const std::string& warning : data.warnings) console.err << kProgram << warning << '\n';
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const std::vector<std::string>& columns = options.dataColumns.by;
-  const std::vector<ConditionGroup> groups = FitGroups(options, decimalSeparator, data, seed);
+  const std::vector<ParameterId> varying = options.varyList
+                                               ? ParseParameterList(*options.varyList, "--vary")
+                                               : std::vector<ParameterId>{};
+  const std::vector<ConditionGroup> groups = PrepareFitGroups(
+      data, columns, options.conditionColumn, varying, [&](const ObservedTimes& times) {
+        return FitSettingsFor(options, decimalSeparator, times, seed);
+      });
   const ShardBlock block = BlockOf(static_cast<std::uint32_t>(groups.size()), options.shard);
   const auto plotPath = [&](std::size_t group) {
     return GroupPlotPath(*options.plotPath, group + 1, groups.size());

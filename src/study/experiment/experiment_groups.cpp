@@ -136,4 +136,22 @@ std::vector<ConditionGroup> PrepareConditionGroups(
   return groups;
 }
 
+std::vector<ConditionGroup> PrepareFitGroups(
+    const ObservedTimes& data, const std::vector<std::string>& columns,
+    const std::optional<std::string>& conditionColumn, const std::vector<ParameterId>& varying,
+    const std::function<FitSettings(const ObservedTimes&)>& settingsFor) {
+  if (conditionColumn) {
+    return PrepareConditionGroups(data, columns, *conditionColumn, varying, settingsFor);
+  }
+  std::vector<ConditionGroup> groups;
+  for (PreparedGroup& prepared : PrepareGroups(SplitIntoGroups(data), columns, settingsFor)) {
+    ObservedTimes times = prepared.group.times;
+    groups.push_back({.group = std::move(prepared.group),
+                      .conditions = {""},
+                      .conditionTimes = {std::move(times)},
+                      .settings = std::move(prepared.settings)});
+  }
+  return groups;
+}
+
 }  // namespace inhibition::study

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,15 @@ std::vector<FitCondition> ConditionsOf(const ConditionGroup& group);
 std::vector<ConditionGroup> PrepareConditionGroups(
     const ObservedTimes& data, const std::vector<std::string>& columns,
     const std::string& conditionColumn, const std::vector<ParameterId>& varying,
+    const std::function<FitSettings(const ObservedTimes&)>& settingsFor);
+
+// The groups of a fit by `columns`, each checked and with its settings: with
+// a condition column (named last in the data's DataColumns::by), those of
+// PrepareConditionGroups; without, those of PrepareGroups, each the one
+// condition "" of its group's sessions.
+std::vector<ConditionGroup> PrepareFitGroups(
+    const ObservedTimes& data, const std::vector<std::string>& columns,
+    const std::optional<std::string>& conditionColumn, const std::vector<ParameterId>& varying,
     const std::function<FitSettings(const ObservedTimes&)>& settingsFor);
 
 }  // namespace inhibition::study

@@ -603,8 +603,8 @@ std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEsti
           "anticipation, leave the times below a cut unscored with " +
           names.minTime;
     } else {
-      note += "the data may want it beyond; widen its range with " + names.bounds + " " + label +
-              "=LOW:HIGH, or fix it";
+      note += "the data may want it beyond; widen its range with " + names.bounds + " " +
+              std::string(ParameterLabel(id)) + "=LOW:HIGH, or fix it";
     }
     notes.push_back(note);
   }

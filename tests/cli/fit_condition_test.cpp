@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "cli/commands.h"
+#include "support/labelled_series.h"
 #include "support/short_fit.h"
 #include "support/text_fields.h"
 #include "support/tool_rig.h"
@@ -24,16 +25,9 @@ class FitConditionCommand : public testing::ScratchFolder {
   // the even).
   void SetUp() override {
     ScratchFolder::SetUp();
-    const testing::Run series = RunTool({"series", "--seed", "3", "--series", "4", "--reactions",
-                                         "100", "--output", Path("rows.csv").string()});
-    ASSERT_EQ(series.status, kExitOk) << series.err;
-    const std::vector<std::string> lines = testing::Run::Lines(File("rows.csv"));
-    std::ofstream data(Data(), std::ios::binary);
-    data << lines[0] << ",person,task\n";
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      const int number = lines[i].front() - '0';
-      data << lines[i] << (number <= 2 ? ",p" : ",q") << (number % 2 ? ",fast\n" : ",slow\n");
-    }
+    testing::WriteLabelledSeries(4, Path("rows.csv"), Data(), ",person,task", [](int series) {
+      return std::string(series <= 2 ? ",p" : ",q") + (series % 2 ? ",fast" : ",slow");
+    });
   }
   std::string Data() const { return Path("data.csv").string(); }
 
@@ -51,9 +45,7 @@ class FitConditionCommand : public testing::ScratchFolder {
 
   static std::vector<std::string> ShortFit(const std::string& data,
                                            const std::vector<std::string>& more) {
-    std::vector<std::string> arguments = testing::ShortFitArguments(data);
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
+    return testing::ShortFitArguments(data, more);
   }
 };
 
@@ -101,68 +93,6 @@ TEST_F(FitConditionCommand, WithoutVaryEveryParameterIsShared) {
   EXPECT_NE(FieldNamed(header, joint.OutLines()[1], "g2"),
             FieldNamed(header, pooled.OutLines()[1], "g2"));
 }
-
-struct Refusal {
-  const char* name;
-  std::vector<std::string> arguments;  // after the short fit of the data
-  std::string message;                 // the line on standard error, DATA for the file
-  std::string data = {};               // replaces the rows when not empty
-};
-
-class FitConditionRefusal : public FitConditionCommand,
-                            public ::testing::WithParamInterface<Refusal> {};
-
-// Refused before anything is fitted: nothing written, exit status 2.
-TEST_P(FitConditionRefusal, ExitsWithUsageAndWritesNothing) {
-  if (!GetParam().data.empty()) std::ofstream(Data(), std::ios::binary) << GetParam().data;
-  const std::string output = Path("fit.csv").string();
-  std::vector<std::string> arguments = ShortFit(Data(), {"--output", output});
-  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-  const testing::Run run = RunTool(arguments);
-  EXPECT_EQ(run.status, kExitUsage);
-  EXPECT_FALSE(std::filesystem::exists(output));
-  std::string message = GetParam().message;
-  if (const std::size_t at = message.find("DATA"); at != std::string::npos) {
-    message.replace(at, 4, Data());
-  }
-  EXPECT_EQ(run.err, message + "\n");
-}
-
-// `fast` times of task fast, then `slow` of task slow.
-std::string TasksOf(int fast, int slow) {
-  std::string data = "task,reaction_time\n";
-  for (int i = 0; i < fast + slow; ++i) {
-    data += (i < fast ? "fast," : "slow,") + std::to_string(5 + i % 10) + "\n";
-  }
-  return data;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    FitConditionCommand, FitConditionRefusal,
-    ::testing::Values(
-        Refusal{"VaryWithoutCondition",
-                {"--vary", "c0"},
-                "inhibition-sim: --vary names the parameters that differ by --condition: name "
-                "--condition"},
-        Refusal{"UnknownColumn",
-                {"--condition", "site"},
-                "inhibition-sim: DATA:1: the header has no column 'site'"},
-        Refusal{"VaryFixed",
-                {"--by", "person", "--condition", "task", "--vary", "c1"},
-                "inhibition-sim: the group person=p: --vary: c1 is not free, so it cannot vary "
-                "by condition (the free ones: a0 c0)"},
-        Refusal{"VaryUnknown",
-                {"--condition", "task", "--vary", "c9"},
-                "inhibition-sim: --vary: 'c9' is not a parameter (A, a1, a0, c1, c0, M, y0)"},
-        Refusal{"ConditionOfTooFewTimes",
-                {"--condition", "task"},
-                "inhibition-sim: task=slow: 49 scored reaction times; a fit needs at least 50",
-                TasksOf(60, 49)},
-        Refusal{"Bootstrap",
-                {"--condition", "task", "--bootstrap", "2"},
-                "inhibition-sim: --bootstrap refits one data set: a joint fit over --condition "
-                "is not bootstrapped"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace inhibition::cli

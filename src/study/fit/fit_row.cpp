@@ -90,7 +90,9 @@ std::string FitCsvHeader(const FitRun& run) {
 std::string FitCsvHeader(const FitSettings& settings, bool bootstrapped) {
   std::string header = "A,a1,a0,c1,c0,M,y0,";
   for (const FreeParameter& parameter : settings.free) {
-    if (!parameter.condition.empty()) header += FreeLabel(parameter) + ',';
+    if (parameter.condition.empty()) continue;
+    AppendCsvField(header, FreeLabel(parameter));
+    header += ',';
   }
   header +=
       "free,objective,g2,dependence_term,lag1_data,lag1_model,reactions,"
@@ -123,7 +125,7 @@ std::string FitCsvRow(const FitRun& run) {
     }
   }
   row += ',';
-  row += Joined(FreeLabels(run.settings));
+  AppendCsvField(row, Joined(FreeLabels(run.settings)));
   // Without an evaluation there is no score: empty, not a perfect fit of 0.
   const FitScore& score = estimate.score;
   for (const double value : {score.objective, score.g2, score.dependenceTerm}) {

@@ -49,7 +49,9 @@ std::string FreeLabel(const FreeParameter& parameter);
 
 // The free parameters of a joint fit of `conditions`: those of `free` not in
 // `varying` once, shared, and those in it once for each condition, in
-// place. Refuses a `varying` parameter that is not free.
+// place. Refuses a `varying` parameter that is not free. In SearchSpace,
+// the first A and the first a0 make the stationary mean's coordinate, and
+// the starts divide the first A's range.
 std::vector<FreeParameter> JointFree(const std::vector<FreeParameter>& free,
                                      const std::vector<ParameterId>& varying,
                                      const std::vector<std::string>& conditions);

@@ -389,8 +389,9 @@ std::vector<std::string> DataNames(const Options& options) {
   return names;
 }
 
-ObservedTimes ReadObservedData(const Options& options, std::istream& standardInput) {
-  ObservedFiles files = ReadObservedFiles(options.dataPaths, options.dataColumns, &standardInput);
+ObservedTimes ReadObservedData(const Options& options, const DataColumns& columns,
+                               std::istream& standardInput) {
+  ObservedFiles files = ReadObservedFiles(options.dataPaths, columns, &standardInput);
   if (options.minTime) files.times.UnscoreShorterThan(*options.minTime);
   CheckEnoughTimes(files.times, files.names);
   return std::move(files.times);
@@ -455,11 +456,13 @@ struct FitOutcome {
 // when asked to, and tells on standard error what the fit notices: sessions
 // of one time, parameters at a bound. `lead` comes before each note, and
 // before the bar's note of the best objective.
-FitOutcome FitAndBootstrap(const Options& options, const ObservedTimes& data,
+FitOutcome FitAndBootstrap(const Options& options, std::span<const FitCondition> conditions,
                            const FitSettings& settings, const Console& console,
                            const std::function<bool()>& stopRequested, const std::string& lead) {
-  if (const std::optional<std::string> note = OneTimeSessionsNote(data)) {
-    console.err << kProgram << lead << *note << '\n';
+  for (const FitCondition& condition : conditions) {
+    if (const std::optional<std::string> note = OneTimeSessionsNote(condition.data)) {
+      console.err << kProgram << lead << *note << '\n';
+    }
   }
   FitCallbacks callbacks{.stopRequested = stopRequested};
   std::optional<ProgressBar> bar;
@@ -470,10 +473,11 @@ FitOutcome FitAndBootstrap(const Options& options, const ObservedTimes& data,
       bar->Show(done);
     };
   }
-  FitOutcome outcome{.estimate = Fit(data, settings, callbacks), .bootstrap = std::nullopt};
+  FitOutcome outcome{.estimate = Fit(conditions, settings, callbacks), .bootstrap = std::nullopt};
   bar.reset();
-  outcome.bootstrap =
-      RunBootstrap(options, data, settings, outcome.estimate, console, stopRequested);
+  // A joint fit is never bootstrapped: CheckJointOptions refuses it.
+  outcome.bootstrap = RunBootstrap(options, conditions.front().data, settings, outcome.estimate,
+                                   console, stopRequested);
   if (outcome.estimate.Estimated()) {
     for (const std::string& note : AtBoundNotes(settings, outcome.estimate,
                                                 {.bounds = "--bounds", .minTime = "--min-time"})) {
@@ -506,19 +510,42 @@ std::function<bool()> StopRequestedBy(const StopSignals& stopSignals) {
   return [&stopSignals] { return stopSignals.Received() != 0; };
 }
 
-// fit --by: each group of the data fitted on its own, one after another,
-// with every group checked before the first is fitted; a row a group, under
-// one header (shard 1's), each group's plot in a file of its own.
+// --vary only with --condition, and a joint fit neither bootstrapped nor
+// plotted.
+void CheckJointOptions(const Options& options) {
+  if (options.varyList && !options.conditionColumn) {
+    throw UsageError("--vary names the parameters that differ by --condition: name --condition");
+  }
+  if (!options.conditionColumn) return;
+  if (options.bootstrapReplicates > 0) {
+    throw UsageError(
+        "--bootstrap refits one data set: a joint fit over --condition is not "
+        "bootstrapped");
+  }
+  if (options.plotPath) {
+    throw UsageError("--plot draws one data set's fit: a joint fit over --condition is not drawn");
+  }
+}
+
+// fit --by or --condition: each group of the data fitted on its own, one
+// after another, with every group checked before the first is fitted; a row
+// a group, under one header (shard 1's), each group's plot in a file of its
+// own.
 int RunFitByCommand(const Options& options, std::string_view decimalSeparator,
                     const Console& console) {
   std::vector<NamedFile> files = FitFiles(options);
   CheckFiles(files);
-  const ObservedTimes data = ReadObservedData(options, console.in);
+  DataColumns read = options.dataColumns;
+  if (options.conditionColumn) read.by.push_back(*options.conditionColumn);
+  const ObservedTimes data = ReadObservedData(options, read, console.in);
   for (const std::string& warning : data.warnings) console.err << kProgram << warning << '\n';
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const std::vector<std::string>& columns = options.dataColumns.by;
-  const std::vector<PreparedGroup> groups =
-      PrepareGroups(SplitIntoGroups(data), columns, [&](const ObservedTimes& times) {
+  const std::vector<ParameterId> varying = options.varyList
+                                               ? ParseParameterList(*options.varyList, "--vary")
+                                               : std::vector<ParameterId>{};
+  const std::vector<ConditionGroup> groups = PrepareFitGroups(
+      data, columns, options.conditionColumn, varying, [&](const ObservedTimes& times) {
         return FitSettingsFor(options, decimalSeparator, times, seed);
       });
   const ShardBlock block = BlockOf(static_cast<std::uint32_t>(groups.size()), options.shard);
@@ -540,18 +567,22 @@ int RunFitByCommand(const Options& options, std::string_view decimalSeparator,
                          : "";
   bool failed = false;
   for (std::size_t number = block.first; number < block.first + block.size; ++number) {
-    const PreparedGroup& group = groups[number];
+    const ConditionGroup& group = groups[number];
     const std::string name = GroupName(columns, group.group);
     const std::string lead = "group " + std::to_string(number + 1) + " of " +
                              std::to_string(groups.size()) + " (" + name + "): ";
+    const std::vector<FitCondition> conditions = ConditionsOf(group);
     const FitOutcome outcome =
-        FitAndBootstrap(options, group.group.times, group.settings, console, stopRequested, lead);
+        FitAndBootstrap(options, conditions, group.settings, console, stopRequested, lead);
     const BootstrapResult noBootstrap = NoBootstrap(group.settings);
     const BootstrapResult* bootstrap = outcome.bootstrap ? &*outcome.bootstrap
                                        : bootstrapped    ? &noBootstrap
                                                          : nullptr;
-    const FitTarget target(group.group.times, group.settings.objective);
-    const FitRun run{group.settings, target, outcome.estimate, bootstrap};
+    std::vector<FitTarget> targets;
+    for (const FitCondition& condition : conditions) {
+      targets.emplace_back(condition.data, group.settings.objective);
+    }
+    const FitRun run{group.settings, targets, outcome.estimate, bootstrap};
     rows += GroupCsvRow(group.group, run);
     if (options.plotPath && !outcome.estimate.values.empty()) {
       std::vector<std::string> names = DataNames(options);
@@ -571,7 +602,10 @@ int RunFitByCommand(const Options& options, std::string_view decimalSeparator,
 
 int RunFitCommand(const Options& options, std::string_view decimalSeparator,
                   const Console& console) {
-  if (!options.dataColumns.by.empty()) return RunFitByCommand(options, decimalSeparator, console);
+  CheckJointOptions(options);
+  if (!options.dataColumns.by.empty() || options.conditionColumn) {
+    return RunFitByCommand(options, decimalSeparator, console);
+  }
   if (options.shard.count > 1) {
     throw UsageError(
         "--shard cuts the groups of --by into blocks: fit a whole data set, or name --by");
@@ -579,17 +613,19 @@ int RunFitCommand(const Options& options, std::string_view decimalSeparator,
   std::vector<NamedFile> files = FitFiles(options);
   AddIfGiven(files, "--plot", options.plotPath, NamedFile::Use::WriteWhole);
   CheckFiles(files);
-  const ObservedTimes data = ReadObservedData(options, console.in);
+  const ObservedTimes data = ReadObservedData(options, options.dataColumns, console.in);
   for (const std::string& warning : data.warnings) console.err << kProgram << warning << '\n';
   const std::uint32_t seed = options.seed ? *options.seed : ClockSeed();
   const FitSettings settings = FitSettingsFor(options, decimalSeparator, data, seed);
   CheckFitMemory(data, settings.simulations);
   const StopSignals stopSignals;
+  const FitCondition whole[] = {{.name = "", .data = data}};
   const FitOutcome outcome =
-      FitAndBootstrap(options, data, settings, console, StopRequestedBy(stopSignals), "");
+      FitAndBootstrap(options, whole, settings, console, StopRequestedBy(stopSignals), "");
   const FitEstimate& estimate = outcome.estimate;
   const FitTarget target(data, settings.objective);
-  const FitRun run{settings, target, estimate, outcome.bootstrap ? &*outcome.bootstrap : nullptr};
+  const FitRun run{
+      settings, {&target, 1}, estimate, outcome.bootstrap ? &*outcome.bootstrap : nullptr};
   WriteFitRows(options, FitCsvHeader(run) + FitCsvRow(run), console);
   if (options.plotPath && !estimate.values.empty())
     WriteFitPlot(*options.plotPath, DataNames(options), data, run);

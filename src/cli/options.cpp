@@ -594,6 +594,20 @@ void AddFitCommand(CLI::App& app, Options& options) {
                    "of a group with the same --group texts. Every group is checked before "
                    "the first is fitted; --plot draws group N in FILE-N.svg"))
       ->type_name("NAMES");
+  fit.add_option("--condition", options.conditionColumn,
+                 Described("A column whose texts, such as speed and accuracy, are conditions "
+                           "fitted jointly, within each --by group: one search whose objective "
+                           "is the sum of the conditions' (each its own bins, dependence "
+                           "statistics and sessions, simulated with the same seed), with the "
+                           "parameters of --vary taking a value in each condition and the "
+                           "other free ones shared; without --vary every one is shared. One "
+                           "time scale for all the conditions. Not with --bootstrap or --plot"))
+      ->type_name("NAME");
+  fit.add_option("--vary", options.varyList,
+                 Described("The free parameters, such as c1,c0, that take a value in each "
+                           "--condition, in the row's columns c1[speed], c1[accuracy] (the "
+                           "usual columns left empty)"))
+      ->type_name("NAMES");
   fit.add_option("--scored", options.dataColumns.scored,
                  Described("A column holding 1 (or TRUE) for the trials the objective scores "
                            "and 0 (or FALSE) for those only simulated in the chain, such as "

@@ -68,6 +68,11 @@ struct Options {
   std::optional<double> timeScale;  // none: the data's
   std::string objectiveName{study::FitObjectiveName(study::FitObjective::QuantilesAndDependence)};
   std::optional<double> minTime;  // times below it are chained but not scored
+  // A column whose texts are conditions fitted jointly, and the free
+  // parameters (a list such as "c1,c0") that take a value in each; the
+  // others are shared.
+  std::optional<std::string> conditionColumn;
+  std::optional<std::string> varyList;
 };
 
 // A command line that cannot be run, or a file named in it that cannot be

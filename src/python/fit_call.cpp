@@ -25,20 +25,36 @@ namespace {
 
 using namespace py::literals;
 
-// The free parameters as the command's list: a text as it is, a sequence of
-// labels joined with ",".
-std::string FreeText(const py::object& free) {
-  if (py::isinstance<py::str>(free)) return ToolText("free", free);
+// Parameters as the command's list for `keyword`: a text as it is, a
+// sequence of labels joined with ",".
+std::string ParameterListText(const py::object& list, const char* keyword) {
+  if (py::isinstance<py::str>(list)) return ToolText(keyword, list);
   std::string text;
-  for (const py::handle name : free) {
+  for (const py::handle name : list) {
     if (!py::isinstance<py::str>(name)) {
-      throw py::type_error("free takes labels such as \"c1\", not " +
+      throw py::type_error(std::string(keyword) + " takes labels such as \"c1\", not " +
                            py::repr(name).cast<std::string>());
     }
     if (!text.empty()) text += ',';
-    text += ToolText("free", name);
+    text += ToolText(keyword, name);
   }
   return text;
+}
+
+// The parameters of `vary`, refused without a condition or with a bootstrap.
+std::vector<ParameterId> VaryingOf(const FitOptions& options, std::uint32_t replicates) {
+  if (!options.condition) {
+    if (!options.vary.is_none()) {
+      throw py::value_error("vary names the parameters that differ by condition: name condition");
+    }
+    return {};
+  }
+  if (replicates > 0) {
+    throw py::value_error(
+        "bootstrap refits one data set: a joint fit over condition is not bootstrapped");
+  }
+  if (options.vary.is_none()) return {};
+  return study::ParseParameterList(ParameterListText(options.vary, "vary"), "--vary");
 }
 
 // Bounds as the command's text ("c1=0.01:100,A=1:5") or a dict of (low, high).
@@ -106,7 +122,7 @@ study::FitSettings SettingsOf(const study::ObservedTimes& data, const FitOptions
                         .precision = PrecisionOf(options.precision)};
   request.objective = ObjectiveOf(options.objective);
   request.timeScale = options.timeScale;
-  request.free = FreeText(options.free);
+  request.free = ParameterListText(options.free, "free");
   if (std::string bounds = BoundsText(options.bounds); !bounds.empty()) {
     request.bounds = std::move(bounds);
   }
@@ -235,18 +251,27 @@ FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
 
 py::dict RunFitByCall(const FitData& data, const FitOptions& options,
                       const py::kwargs& parameters) {
-  const std::vector<std::string> columns = *KeywordColumns(options.data.by, "by");
-  const study::ObservedTimes observed = ObservedDataOf(data, options.data);
+  const std::vector<std::string> columns =
+      KeywordColumns(options.data.by, "by").value_or(std::vector<std::string>{});
   const std::uint32_t replicates = ReplicatesOf(options);
+  const std::vector<ParameterId> varying = VaryingOf(options, replicates);
+  DataArguments reading = options.data;
+  if (options.condition) {
+    py::list by;
+    for (const std::string& column : columns) by.append(column);
+    by.append(*options.condition);
+    reading.by = by;
+  }
+  const study::ObservedTimes observed = ObservedDataOf(data, reading);
   // Every group's fit has the one seed, drawn once the groups are accepted.
   FitOptions unseeded = options;
   unseeded.seed.reset();
-  std::vector<study::PreparedGroup> groups = study::PrepareGroups(
-      study::SplitIntoGroups(observed), columns,
+  std::vector<study::ConditionGroup> groups = study::PrepareFitGroups(
+      observed, columns, options.condition, varying,
       [&](const study::ObservedTimes& times) { return SettingsOf(times, unseeded, parameters); });
   const std::uint32_t seed = SeedOf(options.seed);
   std::vector<std::string> leads;
-  for (study::PreparedGroup& group : groups) {
+  for (study::ConditionGroup& group : groups) {
     group.settings.simulation.seed = seed;
     leads.push_back("group " + std::to_string(leads.size() + 1) + " of " +
                     std::to_string(groups.size()) + " (" + study::GroupName(columns, group.group) +
@@ -263,11 +288,11 @@ py::dict RunFitByCall(const FitData& data, const FitOptions& options,
   std::vector<GroupFit> fits;
   {
     const py::gil_scoped_release withoutGil;
-    for (const study::PreparedGroup& group : groups) {
+    for (const study::ConditionGroup& group : groups) {
       if (signals.Raised()) break;
       GroupFit& fit = fits.emplace_back();
       fit.estimate =
-          study::Fit(group.group.times, group.settings, {.stopRequested = stopRequested});
+          study::Fit(study::ConditionsOf(group), group.settings, {.stopRequested = stopRequested});
       if (fit.estimate.Estimated() && replicates > 0) {
         fit.bootstrap = study::Bootstrap(group.group.times, group.settings, fit.estimate,
                                          replicates, {}, stopRequested);
@@ -278,14 +303,17 @@ py::dict RunFitByCall(const FitData& data, const FitOptions& options,
   FitTable table(columns.size(), groups.front().settings.simulation.decimalSeparator);
   std::optional<std::string> failure;
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    const study::PreparedGroup& group = groups[i];
+    const study::ConditionGroup& group = groups[i];
     const GroupFit& fit = fits[i];
     const study::BootstrapResult noBootstrap = study::NoBootstrap(group.settings);
     const study::BootstrapResult* bootstrap = fit.bootstrap    ? &*fit.bootstrap
                                               : replicates > 0 ? &noBootstrap
                                                                : nullptr;
-    const study::FitTarget target(group.group.times, group.settings.objective);
-    const study::FitRun run{group.settings, target, fit.estimate, bootstrap};
+    std::vector<study::FitTarget> targets;
+    for (const study::ObservedTimes& times : group.conditionTimes) {
+      targets.emplace_back(times, group.settings.objective);
+    }
+    const study::FitRun run{group.settings, targets, fit.estimate, bootstrap};
     table.Add(study::GroupCsvHeader(columns, group.settings, replicates > 0),
               study::GroupCsvRow(group.group, run));
     if (fit.estimate.status == study::FitStatus::Failed && !failure) {

@@ -32,6 +32,11 @@ struct FitOptions {
   WholeNumber maxPasses;
   WholeNumber bootstrap;
   std::optional<std::string> decimalSeparator;
+  // A column whose values are conditions fitted jointly, and the free
+  // parameters that take a value in each (a text or a sequence of labels;
+  // None: all shared).
+  std::optional<std::string> condition = std::nullopt;
+  py::object vary = py::none();
 };
 
 // Raises FitWarning for the data's warnings and for estimates at a bound.
@@ -40,7 +45,9 @@ FitResultObject RunFitCall(const FitData& data, const FitOptions& options,
 
 // inhibition.fit(..., by=COLUMNS): each group of the data fitted on its own
 // with the one seed, as the fit command's --by, every group checked before
-// the first is fitted; the rows as a table (FitTable). Warns as RunFitCall
+// the first is fitted; the rows as a table (FitTable). With condition=COLUMN
+// (by or not), each group's conditions fitted jointly, as --condition and
+// --vary. Warns as RunFitCall
 // does, each group's notes led by its name; raises ReactionError, with the
 // table, when a group's fit failed.
 py::dict RunFitByCall(const FitData& data, const FitOptions& options, const py::kwargs& parameters);

@@ -27,7 +27,12 @@ bool Among(const std::array<std::string_view, kSize>& names, std::string_view na
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A parameter's column: its label, or a joint fit's label with the
+// condition in brackets ("c1[speed]").
 bool IsParameter(std::string_view name) {
+  if (const std::size_t bracket = name.find('['); bracket != std::string_view::npos) {
+    name = name.substr(0, bracket);
+  }
   return std::any_of(kParameterOrder.begin(), kParameterOrder.end(),
                      [name](ParameterId id) { return ParameterLabel(id) == name; });
 }
@@ -88,8 +93,10 @@ py::dict FitTable::TakeArrays() {
     } else if (Among(kCountColumns, name)) {
       column = Converted(fields, Count);
     } else if (IsParameter(name)) {
+      // Empty where a joint fit gives the parameter a value in each condition.
       column = Converted(fields, [this](const std::string& text) {
-        return TextToDouble(text, decimalSeparator_);
+        return text.empty() ? std::numeric_limits<double>::quiet_NaN()
+                            : TextToDouble(text, decimalSeparator_);
       });
     } else {
       column = Converted(fields, Figure);

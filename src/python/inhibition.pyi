@@ -197,6 +197,10 @@ def fit(
     max_passes: int = 1000,
     bootstrap: int = 0,
     decimal_separator: Optional[str] = None,
+    # With a file or DataFrame: a column whose values are conditions fitted jointly, and the
+    # free parameters that take a value in each; the result is then a table.
+    condition: Optional[str] = None,
+    vary: Union[None, str, Iterable[str]] = None,
     A: Parameter = ...,
     a1: Parameter = ...,
     a0: Parameter = ...,

@@ -277,6 +277,15 @@ std::string FitDoc() {
          "    such as ``[\"id\", \"instruction\"]``, each fitted on its own as if its rows were\n"
          "    the only data, one after another with the same seed, as the command's --by; every\n"
          "    group is checked before the first is fitted. The result is then a table.\n"
+         "condition : str, optional\n"
+         "    With a file or a DataFrame only: a column whose values, such as speed and\n"
+         "    accuracy, are conditions fitted jointly within the data (or each group of `by`),\n"
+         "    as the command's --condition: one search whose objective is the sum of the\n"
+         "    conditions', with one time scale. The result is then a table, the parameters of\n"
+         "    `vary` in columns such as ``c1[speed]``. Not with `bootstrap`.\n"
+         "vary : str or list of str, optional\n"
+         "    With `condition`: the free parameters that take a value in each condition, the\n"
+         "    other free ones shared; None: all shared.\n"
          "scored : str or array_like of bool, optional\n"
          "    Which trials the objective scores: with a file or a DataFrame, the name of a\n"
          "    column holding 1 (or True) for them and 0 (or False) for trials that are only\n"
@@ -452,8 +461,10 @@ void AddFunctions(py::module_& module) {
          WholeNumber simulations, WholeNumber evaluations, WholeNumber starts,
          std::string objective, std::optional<SeedArgument> seed, std::optional<WholeNumber> jobs,
          std::string precision, WholeNumber maxPasses, WholeNumber bootstrap,
-         std::optional<std::string> decimalSeparator, const py::kwargs& parameters) {
-        const bool byGroups = !by.is_none();
+         std::optional<std::string> decimalSeparator, std::optional<std::string> condition,
+         py::object vary, const py::kwargs& parameters) {
+        // vary without a condition goes there too, to be refused.
+        const bool byGroups = !by.is_none() || condition || !vary.is_none();
         const FitOptions options{.data = {.sessions = std::move(sessions),
                                           .column = std::move(column),
                                           .group = std::move(group),
@@ -472,7 +483,9 @@ void AddFunctions(py::module_& module) {
                                  .precision = std::move(precision),
                                  .maxPasses = std::move(maxPasses),
                                  .bootstrap = std::move(bootstrap),
-                                 .decimalSeparator = std::move(decimalSeparator)};
+                                 .decimalSeparator = std::move(decimalSeparator),
+                                 .condition = std::move(condition),
+                                 .vary = std::move(vary)};
         if (byGroups) return FitOutcomeObject(RunFitByCall(data, options, parameters));
         return FitOutcomeObject(RunFitCall(data, options, parameters));
       },
@@ -487,7 +500,7 @@ void AddFunctions(py::module_& module) {
           std::string(study::FitObjectiveName(study::FitObjective::QuantilesAndDependence)),
       "seed"_a = py::none(), "jobs"_a = py::none(), "precision"_a = "extended",
       "max_passes"_a = Whole(study::kDefaultFitMaxPasses), "bootstrap"_a = Whole(0),
-      "decimal_separator"_a = py::none());
+      "decimal_separator"_a = py::none(), "condition"_a = py::none(), "vary"_a = py::none());
   module.def("summarize", &RunSummarizeCall, kSummarizeDoc, "times"_a,
              "stationary_mean"_a = std::numeric_limits<double>::quiet_NaN());
 }

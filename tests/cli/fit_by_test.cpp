@@ -1,4 +1,5 @@
-// fit --by: an experiment's groups fitted one after another, a row a group.
+// fit --by: an experiment's groups fitted one after another, a row a group;
+// and what fit --by or --condition refuses.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <fstream>
 
 #include "cli/commands.h"
+#include "support/labelled_series.h"
 #include "support/short_fit.h"
 #include "support/text_fields.h"
 #include "support/tool_rig.h"
@@ -21,15 +23,8 @@ class FitByCommand : public testing::ScratchFolder {
   // and 2, q for series 3.
   void SetUp() override {
     ScratchFolder::SetUp();
-    const testing::Run series = RunTool({"series", "--seed", "3", "--series", "3", "--reactions",
-                                         "100", "--output", Path("rows.csv").string()});
-    ASSERT_EQ(series.status, kExitOk) << series.err;
-    const std::vector<std::string> lines = testing::Run::Lines(File("rows.csv"));
-    std::ofstream data(Data(), std::ios::binary);
-    data << lines[0] << ",person\n";
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      data << lines[i] << (lines[i].starts_with("3,") ? ",q\n" : ",p\n");
-    }
+    testing::WriteLabelledSeries(3, Path("rows.csv"), Data(), ",person",
+                                 [](int series) { return series == 3 ? ",q" : ",p"; });
   }
   std::string Data() const { return Path("data.csv").string(); }
 
@@ -48,9 +43,7 @@ class FitByCommand : public testing::ScratchFolder {
   // A short fit of two parameters to `data`, then `more`.
   static std::vector<std::string> ShortFit(const std::string& data,
                                            const std::vector<std::string>& more) {
-    std::vector<std::string> arguments = testing::ShortFitArguments(data);
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
+    return testing::ShortFitArguments(data, more);
   }
 };
 
@@ -175,6 +168,43 @@ INSTANTIATE_TEST_SUITE_P(
                 GroupsOf(60),
                 "inhibition-sim: the group g=a: --bounds: 'c1=2:1' is not name=low:high with "
                 "numbers low < high, such as c1=0.01:100"},
+        Refusal{"VaryWithoutCondition",
+                {"--vary", "c0"},
+                "",
+                "inhibition-sim: --vary names the parameters that differ by --condition: name "
+                "--condition"},
+        Refusal{"UnknownConditionColumn",
+                {"--condition", "site"},
+                "",
+                "inhibition-sim: DATA:1: the header has no column 'site'"},
+        Refusal{"VaryFixed",
+                {"--condition", "person", "--free", "a0,c0", "--vary", "c1"},
+                "",
+                "inhibition-sim: --vary: c1 is not free, so it cannot vary by condition (the "
+                "free ones: a0 c0)"},
+        Refusal{"VaryUnknown",
+                {"--condition", "person", "--vary", "c9"},
+                "",
+                "inhibition-sim: --vary: 'c9' is not a parameter (A, a1, a0, c1, c0, M, y0)"},
+        Refusal{"ConditionOfTooFewTimes",
+                {"--condition", "g"},
+                GroupsOf(49),
+                "inhibition-sim: g=b: 49 scored reaction times; a fit needs at least 50"},
+        Refusal{"GroupLackingACondition",
+                {"--by", "person", "--condition", "series"},
+                "",
+                "inhibition-sim: the group person=p: series=3: no rows, where other groups have "
+                "some"},
+        Refusal{"BootstrapOfAJointFit",
+                {"--condition", "person", "--bootstrap", "2"},
+                "",
+                "inhibition-sim: --bootstrap refits one data set: a joint fit over --condition "
+                "is not bootstrapped"},
+        Refusal{"PlotOfAJointFit",
+                {"--condition", "person", "--plot", "fit.svg"},
+                "",
+                "inhibition-sim: --plot draws one data set's fit: a joint fit over --condition "
+                "is not drawn"},
         Refusal{"ShardWithoutBy",
                 {"--shard", "1/2", "--seed", "1"},
                 "",

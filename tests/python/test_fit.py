@@ -404,15 +404,12 @@ BY_FORMS = {
 }
 
 
-@pytest.mark.parametrize("form", BY_FORMS.values(), ids=BY_FORMS.keys())
-def test_groups_fit_as_the_commands_rows(tool, people_file, form):
-    row, _ = tool_fit(tool, people_file, "--by", "person", "--bootstrap", 2)
-    expected = command_table(row)
-    table = inhibition.fit(form(people_file), by=["person"], bootstrap=2, **SHORT)
+def assert_table_is(table, expected, rows):
+    """The table holds the command's rows, each column typed as the command's fields read."""
     assert list(table) == list(expected)
     for name, column in table.items():
         fields = expected[name]
-        assert len(column) == len(fields) == 2, name
+        assert len(column) == len(fields) == rows, name
         if column.dtype == object:
             assert list(column) == fields, name
         elif column.dtype == numpy.int64:
@@ -421,9 +418,35 @@ def test_groups_fit_as_the_commands_rows(tool, people_file, form):
             assert column.dtype == numpy.float64, name
             numpy.testing.assert_array_equal(
                 column, [float(field) if field else math.nan for field in fields], err_msg=name)
+
+
+@pytest.mark.parametrize("form", BY_FORMS.values(), ids=BY_FORMS.keys())
+def test_groups_fit_as_the_commands_rows(tool, people_file, form):
+    row, _ = tool_fit(tool, people_file, "--by", "person", "--bootstrap", 2)
+    expected = command_table(row)
+    table = inhibition.fit(form(people_file), by=["person"], bootstrap=2, **SHORT)
+    assert_table_is(table, expected, 2)
     assert list(table["person"]) == ["p", "q"] and list(table["reactions"]) == [200, 100]
     frame = pytest.importorskip("pandas").DataFrame(table)
     assert frame.shape == (2, len(expected))
+
+
+@pytest.mark.parametrize("form", BY_FORMS.values(), ids=BY_FORMS.keys())
+def test_conditions_fit_jointly_as_the_commands_row(tool, people_file, form):
+    row, _ = tool_fit(tool, people_file, "--condition", "person", "--vary", "c0")
+    table = inhibition.fit(form(people_file), condition="person", vary=["c0"], **SHORT)
+    assert_table_is(table, command_table(row), 1)
+    assert list(table["free"]) == ["a0 c0[p] c0[q]"] and list(table["reactions"]) == [300]
+
+
+def test_a_joint_fit_refuses_what_it_cannot_take(people_file):
+    with pytest.raises(ValueError, match="^vary names the parameters that differ by condition: "
+                                         "name condition$"):
+        inhibition.fit(people_file, vary="c0", **SHORT)
+    with pytest.raises(ValueError, match="^bootstrap refits one data set"):
+        inhibition.fit(people_file, condition="person", bootstrap=2, **SHORT)
+    with pytest.raises(ValueError, match="^--vary: c1 is not free, so it cannot vary by condition"):
+        inhibition.fit(people_file, condition="person", vary="c1", **SHORT)
 
 
 def test_every_group_is_checked_before_the_first_is_fitted(people_file):

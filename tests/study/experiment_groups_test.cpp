@@ -135,6 +135,74 @@ TEST(ExperimentGroups, ARefusalOfTheSettingsNamesTheGroup) {
   }
 }
 
+// Read with the condition column last among the by columns: each person's
+// conditions in the order they first appear in the data, each with its own
+// sessions, the settings made for all of the person's sessions.
+TEST(ExperimentConditions, SplitEachGroupByTheConditionColumn) {
+  const ObservedTimes data =
+      Read({kHeader + Rows("p", "slow", "1", 60, 60) + Rows("q", "fast", "1", 70, 70) +
+            Rows("p", "fast", "2", 80, 80) + Rows("q", "slow", "1", 90, 90)},
+           {.group = "session", .by = {"person", "task"}});
+  std::vector<std::uint64_t> settingsCounts;
+  const std::vector<ConditionGroup> groups = PrepareConditionGroups(
+      data, {"person"}, "task", {ParameterId::C0}, [&](const ObservedTimes& times) {
+        settingsCounts.push_back(times.Count());
+        return ShortSettings(times);
+      });
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(settingsCounts, (std::vector<std::uint64_t>{140, 160}));
+  EXPECT_EQ(groups[1].group.values, (std::vector<std::string>{"q"}));
+  EXPECT_EQ(groups[1].conditions, (std::vector<std::string>{"slow", "fast"}));
+  EXPECT_EQ(groups[1].conditionTimes[0].Count(), 90u);
+  EXPECT_EQ(groups[1].conditionTimes[1].Count(), 70u);
+  std::vector<std::string> labels;
+  for (const FreeParameter& parameter : groups[1].settings.free) {
+    labels.push_back(FreeLabel(parameter));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"A", "a0", "c1", "c0[slow]", "c0[fast]"}));
+  const std::vector<FitCondition> conditions = ConditionsOf(groups[1]);
+  ASSERT_EQ(conditions.size(), 2u);
+  EXPECT_EQ(conditions[1].name, "fast");
+  EXPECT_EQ(&conditions[1].data, &groups[1].conditionTimes[1]);
+}
+
+TEST(ExperimentConditions, EveryConditionIsCheckedBeforeAnyIsFitted) {
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::vector<ParameterId> varying;
+    std::string message;
+  };
+  const std::string first = Rows("p", "slow", "1", 60, 60) + Rows("p", "fast", "1", 60, 60);
+  const Case cases[] = {
+      {"TooFew",
+       first + Rows("q", "slow", "1", 60, 60) + Rows("q", "fast", "1", 60, 49),
+       {},
+       "the group person=q: task=fast: 49 scored reaction times; a fit needs at least 50"},
+      {"Missing",
+       first + Rows("q", "slow", "1", 60, 60),
+       {},
+       "the group person=q: task=fast: no rows, where other groups have some"},
+      {"NotFree",
+       first,
+       {ParameterId::M},
+       "the group person=p: --vary: M is not free, so it cannot vary by condition (the free "
+       "ones: A a0 c1 c0)"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const ObservedTimes data =
+        Read({kHeader + test.rows}, {.group = "session", .scored = "ok", .by = {"person", "task"}});
+    try {
+      PrepareConditionGroups(data, {"person"}, "task", test.varying, ShortSettings);
+      ADD_FAILURE() << "not refused";
+    } catch (const StudyError& error) {
+      EXPECT_EQ(error.what(), test.message);
+      EXPECT_EQ(error.cause(), StudyError::Cause::Input);
+    }
+  }
+}
+
 TEST(ExperimentRows, GroupTextsLeadTheFitRowAsCsvFields) {
   const ObservedTimes data =
       Read({"person,the task,session,reaction_time,ok\n" + Rows("\"p,q\"", "t", "1", 60, 60)},
@@ -148,7 +216,7 @@ TEST(ExperimentRows, GroupTextsLeadTheFitRowAsCsvFields) {
   const FitEstimate estimate;
   const FitTarget target(groups[0].group.times, settings.objective);
   const BootstrapResult none = NoBootstrap(settings);
-  const FitRun run{settings, target, estimate, &none};
+  const FitRun run{settings, {&target, 1}, estimate, &none};
   EXPECT_EQ(GroupCsvRow(groups[0].group, run), "\"p,q\",t," + FitCsvRow(run));
   // A group without an estimate has the bootstrapped groups' columns, empty.
   EXPECT_TRUE(FitCsvRow(run).ends_with(",quantiles-and-dependence" + std::string(13, ',') + "0\n"))

@@ -164,7 +164,7 @@ struct CaptionRig {
   }();
 
   FitCaption Caption(const std::vector<std::string>& names) const {
-    return CaptionOf({settings, target, estimate}, names);
+    return CaptionOf({settings, {&target, 1}, estimate}, names);
   }
 };
 

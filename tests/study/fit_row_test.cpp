@@ -38,7 +38,7 @@ class FitRow : public ::testing::Test {
   }
 
   std::vector<std::string> Fields(const BootstrapResult* bootstrap = nullptr) const {
-    const FitRun run{settings_, target_, estimate_, bootstrap};
+    const FitRun run{settings_, {&target_, 1}, estimate_, bootstrap};
     return FieldsOf(FitCsvRow(run));
   }
 

@@ -75,5 +75,42 @@ TEST(Fit, AMeanBeyondA0sRangeHoldsA0AtItsBound) {
   }
 }
 
+// The varying parameters take a place for each condition where they stood,
+// each with the parameter's range; the shared ones keep theirs.
+TEST(Fit, JointFreeParametersGiveEachConditionItsOwnPlaces) {
+  const std::vector<FreeParameter> joint =
+      JointFree(FreeOf("A,a0,c1,c0", "c1=0.5:2"), ParseParameterList("c0,c1", "--vary"),
+                {"speed", "accuracy"});
+  std::vector<std::string> labels;
+  for (const FreeParameter& parameter : joint) labels.push_back(FreeLabel(parameter));
+  EXPECT_EQ(labels, (std::vector<std::string>{"A", "a0", "c1[speed]", "c1[accuracy]", "c0[speed]",
+                                              "c0[accuracy]"}));
+  EXPECT_EQ(joint[3].range.low, 0.5);
+  EXPECT_EQ(joint[3].range.high, 2);
+}
+
+TEST(Fit, VaryingParametersMustBeFreeAndKnown) {
+  struct Case {
+    const char* name;
+    const char* vary;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"NotFree", "c1,M",
+       "--vary: M is not free, so it cannot vary by condition (the free ones: a0 c1)"},
+      {"Unknown", "c1,zz", "--vary: 'zz' is not a parameter (A, a1, a0, c1, c0, M, y0)"},
+      {"Twice", "c1,c1", "--vary names 'c1' twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      JointFree(FreeOf("a0,c1", ""), ParseParameterList(c.vary, "--vary"), {"x", "y"});
+      ADD_FAILURE() << "not refused";
+    } catch (const FitSpaceError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace inhibition::study

@@ -13,13 +13,13 @@ namespace {
 // Sessions simulated at the start texts with c0 and a0 as given, with a seed
 // that no fit below simulates with.
 ObservedTimes SyntheticData(const std::string& a0, const std::string& c0, std::int64_t sessions,
-                            std::int64_t reactions) {
+                            std::int64_t reactions, std::uint32_t seed = 987654) {
   ParameterTexts texts;
   texts.Set(ParameterId::A0, a0);
   texts.Set(ParameterId::C0, c0);
   const std::vector<std::int64_t> lengths(static_cast<std::size_t>(sessions), reactions);
   SimulatedTimes simulated =
-      SimulateSessions(texts, lengths, {.seed = 987654, .jobs = 2, .seriesDraws = true});
+      SimulateSessions(texts, lengths, {.seed = seed, .jobs = 2, .seriesDraws = true});
   EXPECT_FALSE(simulated.failure);
   return {std::move(simulated.sessions)};
 }
@@ -56,6 +56,45 @@ TEST(Fit, RecoversParametersOfALargeSample) {
   EXPECT_LT(estimate.score.objective, 70);
   EXPECT_EQ(estimate.texts.Text(ParameterId::A0), ValueText(estimate.values[0], "."));
   EXPECT_EQ(estimate.texts.Text(ParameterId::M), "10");
+}
+
+// Two conditions of 3000 reactions each, c0 30 % above and below 0.4 and a0
+// = 1.25 in both, fitted jointly with c0 varying: both c0 and the shared a0
+// land within 10 %.
+TEST(Fit, AJointFitRecoversEachConditionsOwnAndTheSharedParameters) {
+  const ObservedTimes fast = SyntheticData("1.25", "0.52", 3, 1000);
+  const ObservedTimes slow = SyntheticData("1.25", "0.28", 3, 1000, 4321);
+  FitSettings settings = TwoFree(120, 10000);
+  settings.free = JointFree(settings.free, {ParameterId::C0}, {"fast", "slow"});
+  const FitCondition conditions[] = {{.name = "fast", .data = fast},
+                                     {.name = "slow", .data = slow}};
+  const FitEstimate estimate = Fit(conditions, settings);
+  ASSERT_TRUE(estimate.Estimated()) << estimate.failure;
+  ASSERT_EQ(estimate.values.size(), 3u);
+  EXPECT_NEAR(estimate.values[0], 1.25, 0.1 * 1.25);
+  EXPECT_NEAR(estimate.values[1], 0.52, 0.1 * 0.52);
+  EXPECT_NEAR(estimate.values[2], 0.28, 0.1 * 0.28);
+  EXPECT_EQ(ConditionTexts(settings, estimate.values, "slow").Text(ParameterId::C0),
+            ValueText(estimate.values[2], "."));
+  EXPECT_EQ(ConditionTexts(settings, estimate.values, "slow").Text(ParameterId::A0),
+            ValueText(estimate.values[0], "."));
+  // The estimate's own texts hold the shared values, the start text of c0.
+  EXPECT_EQ(estimate.texts.Text(ParameterId::C0), "1");
+}
+
+// A joint fit's score is the sum of its conditions': of one data set taken
+// twice, every parameter shared, twice that data set's G² on the same
+// simulations.
+TEST(Fit, AJointFitSumsItsConditionsScores) {
+  const ObservedTimes data = SyntheticData("1", "0.5", 2, 100);
+  FitSettings settings = TwoFree(40, 1000);
+  settings.starts = 2;
+  const FitCondition twice[] = {{.name = "a", .data = data}, {.name = "b", .data = data}};
+  const FitEstimate joint = Fit(twice, settings);
+  ASSERT_TRUE(joint.Estimated());
+  const SimulatedTimes rescored =
+      SimulateSessions(joint.texts, DesignLike(data, joint.simulations), settings.simulation);
+  EXPECT_EQ(joint.score.g2, 2 * FitTarget(data).Score(rescored.sessions).g2);
 }
 
 TEST(Fit, AStopEndsWithTheBestEstimateSoFar) {

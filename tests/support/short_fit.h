@@ -24,4 +24,12 @@ inline std::vector<std::string> ShortFitArguments(const std::string& data) {
           "2000"};
 }
 
+// The same, then `more`.
+inline std::vector<std::string> ShortFitArguments(const std::string& data,
+                                                  const std::vector<std::string>& more) {
+  std::vector<std::string> arguments = ShortFitArguments(data);
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
 }  // namespace inhibition::testing

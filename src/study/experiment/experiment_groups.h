@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,42 @@ struct PreparedGroup {
 // that `settingsFor` refuses, or a fit beyond memory.
 std::vector<PreparedGroup> PrepareGroups(
     std::vector<DataGroup> groups, const std::vector<std::string>& columns,
+    const std::function<FitSettings(const ObservedTimes&)>& settingsFor);
+
+// A group fitted jointly over the values of a condition column, such as a
+// participant's sessions under each instruction.
+struct ConditionGroup {
+  DataGroup group;  // the texts of the by columns, and all its sessions
+  // The condition's texts, in the order they first appear in the data.
+  std::vector<std::string> conditions;
+  std::vector<ObservedTimes> conditionTimes;  // each condition's sessions
+  FitSettings settings;                       // of the joint fit (JointFree)
+};
+
+// The one-data-set pieces of a joint fit of `group` (FitCondition).
+std::vector<FitCondition> ConditionsOf(const ConditionGroup& group);
+
+// Of data read with the by columns `columns` and then the condition column
+// named last in DataColumns::by: each by group with its conditions, every
+// condition checked and the settings made before any is fitted. The
+// settings are those `settingsFor` makes for all the group's sessions (one
+// time scale and one set of default ranges for the whole group), with the
+// `varying` parameters each condition's own. Throws a StudyError led by the
+// group's name for a condition of fewer than kFewestFitTimes scored times,
+// a group without some condition that others have, settings that
+// `settingsFor` or JointFree refuses, or a fit beyond memory.
+std::vector<ConditionGroup> PrepareConditionGroups(
+    const ObservedTimes& data, const std::vector<std::string>& columns,
+    const std::string& conditionColumn, const std::vector<ParameterId>& varying,
+    const std::function<FitSettings(const ObservedTimes&)>& settingsFor);
+
+// The groups of a fit by `columns`, each checked and with its settings: with
+// a condition column (named last in the data's DataColumns::by), those of
+// PrepareConditionGroups; without, those of PrepareGroups, each the one
+// condition "" of its group's sessions.
+std::vector<ConditionGroup> PrepareFitGroups(
+    const ObservedTimes& data, const std::vector<std::string>& columns,
+    const std::optional<std::string>& conditionColumn, const std::vector<ParameterId>& varying,
     const std::function<FitSettings(const ObservedTimes&)>& settingsFor);
 
 }  // namespace inhibition::study

@@ -44,12 +44,57 @@ SearchSpace SpaceOf(const FitSettings& settings) {
       CheckTexts(settings.texts, settings.simulation.decimalSeparator).parameters.A1);
 }
 
-ParameterTexts TextsAt(const FitSettings& settings, const std::vector<double>& values) {
-  ParameterTexts texts = settings.texts;
-  for (std::size_t i = 0; i < settings.free.size(); ++i) {
-    texts.Set(settings.free[i].id, ValueText(values[i], settings.simulation.decimalSeparator));
+// The sum of two conditions' scores; the lag-1 autocorrelation stays the
+// first's.
+FitScore SumOf(FitScore sum, const FitScore& score) {
+  sum.g2 += score.g2;
+  sum.dependenceTerm += score.dependenceTerm;
+  sum.objective += score.objective;
+  return sum;
+}
+
+// What the objective compares in each condition: its data's side, and the
+// lengths of the sessions simulated for it.
+struct Scoring {
+  std::vector<FitTarget> targets;
+  std::vector<std::vector<std::int64_t>> designs;
+};
+
+Scoring ScoringOf(std::span<const FitCondition> conditions, const FitSettings& settings) {
+  Scoring scoring;
+  for (const FitCondition& condition : conditions) {
+    scoring.targets.emplace_back(condition.data, settings.objective);
+    scoring.designs.push_back(DesignLike(condition.data, settings.simulations));
   }
-  return texts;
+  return scoring;
+}
+
+// The conditions' summed score at `values`: none when a condition's
+// reactions failed (`failure` says why) or the simulations were stopped.
+struct Scored {
+  std::optional<FitScore> score;
+  std::string failure;
+  bool stopped = false;
+};
+
+Scored ScoreAt(std::span<const FitCondition> conditions, const Scoring& scoring,
+               const FitSettings& settings, const std::vector<double>& values,
+               const std::function<bool()>& stopRequested) {
+  Scored scored;
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    const SimulatedTimes simulated =
+        SimulateSessions(ConditionTexts(settings, values, conditions[i].name), scoring.designs[i],
+                         settings.simulation, stopRequested);
+    scored.stopped = simulated.stopped;
+    if (simulated.stopped || simulated.failure) {
+      if (simulated.failure) scored.failure = simulated.failure->message;
+      scored.score.reset();
+      return scored;
+    }
+    const FitScore score = scoring.targets[i].Score(simulated.sessions);
+    scored.score = i == 0 ? score : SumOf(*scored.score, score);
+  }
+  return scored;
 }
 
 // The objective that NLopt calls, keeping the best evaluation so far.
@@ -57,40 +102,35 @@ class Evaluations {
  public:
   // `countBefore`: evaluations of an earlier stage on other simulations,
   // counted on from.
-  Evaluations(const ObservedTimes& data, const FitSettings& settings, const FitCallbacks& callbacks,
-              std::uint64_t countBefore = 0)
-      : settings_(settings),
+  Evaluations(std::span<const FitCondition> conditions, const FitSettings& settings,
+              const FitCallbacks& callbacks, std::uint64_t countBefore = 0)
+      : conditions_(conditions),
+        settings_(settings),
         space_(SpaceOf(settings)),
         callbacks_(callbacks),
-        target_(data, settings.objective),
-        design_(DesignLike(data, settings.simulations)),
+        scoring_(ScoringOf(conditions, settings)),
         count_(countBefore) {}
 
   double Evaluate(const std::vector<double>& x, nlopt::opt& search) {
     const std::vector<double> values = space_.Values(x);
-    const ParameterTexts texts = TextsAt(settings_, values);
     if (callbacks_.stopRequested && callbacks_.stopRequested()) return Stop(search);
-    const SimulatedTimes simulated =
-        SimulateSessions(texts, design_, settings_.simulation, callbacks_.stopRequested);
-    if (simulated.stopped) return Stop(search);
+    const Scored scored =
+        ScoreAt(conditions_, scoring_, settings_, values, callbacks_.stopRequested);
+    if (scored.stopped) return Stop(search);
     ++count_;
     double objective = kFailedObjective;
-    if (simulated.failure) {
-      failure_ = simulated.failure->message;
+    if (!scored.score) {
+      failure_ = scored.failure;
     } else {
-      const FitScore score = target_.Score(simulated.sessions);
+      const FitScore& score = *scored.score;
       objective = score.objective;
       if (objective < startBest_) {
         startBest_ = objective;
-        startBestEstimate_.values = values;
-        startBestEstimate_.texts = texts;
-        startBestEstimate_.score = score;
+        startBestEstimate_ = EstimateAt(values, score);
       }
       if (!found_ || objective < best_.score.objective) {
         found_ = true;
-        best_.values = values;
-        best_.texts = texts;
-        best_.score = score;
+        best_ = EstimateAt(values, score);
       }
     }
     if (callbacks_.progress) callbacks_.progress(count_, Best());
@@ -107,7 +147,7 @@ class Evaluations {
   // A new start of the search: StartBest() forgets the earlier starts.
   void BeginStart() { startBest_ = kFailedObjective; }
   double StartBest() const { return startBest_; }
-  FitTarget& Target() { return target_; }
+  std::vector<FitTarget>& Targets() { return scoring_.targets; }
   double Best() const { return found_ ? best_.score.objective : kFailedObjective; }
   bool Stopped() const { return stopped_; }
   // The latest start's best parameters, as the search sees them.
@@ -125,11 +165,19 @@ class Evaluations {
   }
 
  private:
+  FitEstimate EstimateAt(const std::vector<double>& values, const FitScore& score) const {
+    FitEstimate estimate;
+    estimate.values = values;
+    estimate.texts = ConditionTexts(settings_, values, "");
+    estimate.score = score;
+    return estimate;
+  }
+
+  std::span<const FitCondition> conditions_;
   const FitSettings& settings_;
   SearchSpace space_;
   const FitCallbacks& callbacks_;
-  FitTarget target_;
-  std::vector<std::int64_t> design_;
+  Scoring scoring_;
   std::uint64_t count_ = 0;
   bool found_ = false;
   bool stopped_ = false;
@@ -221,6 +269,12 @@ bool WeighsDependence(const ObservedTimes& data, const FitSettings& settings) {
   return settings.objective != FitObjective::Quantiles && PairsOf(data) > 0;
 }
 
+bool WeighsAnyDependence(std::span<const FitCondition> conditions, const FitSettings& settings) {
+  return std::any_of(conditions.begin(), conditions.end(), [&](const FitCondition& condition) {
+    return WeighsDependence(condition.data, settings);
+  });
+}
+
 // Has `target` weigh the dependence statistics by their covariance over
 // kDependenceReplicates data sets simulated at the search's estimate, each
 // designed like the data. Bartlett's formula gives the autocorrelations'
@@ -229,21 +283,30 @@ bool WeighsDependence(const ObservedTimes& data, const FitSettings& settings) {
 // polish keep its objective as smooth as the simulations. Where the
 // estimate's reactions fail, the autocorrelations stay weighed as before.
 void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
-                     const FitCallbacks& callbacks, const FitEstimate& searched,
+                     const FitCallbacks& callbacks, const ParameterTexts& searched,
                      FitTarget& target) {
   if (!WeighsDependence(data, settings)) return;
   // The data's sessions repeated kDependenceReplicates times, in order.
   const std::vector<std::int64_t> lengths = DesignLike(data, kDependenceReplicates * data.Trials());
   SimulationSettings simulation = settings.simulation;
   simulation.seed += kDependenceSeedOffset;
-  SimulatedTimes made =
-      SimulateSessions(searched.texts, lengths, simulation, callbacks.stopRequested);
+  SimulatedTimes made = SimulateSessions(searched, lengths, simulation, callbacks.stopRequested);
   if (made.failure || made.stopped) return;  // a stop ends the polish at its first evaluation
   std::vector<std::vector<std::vector<double>>> replicates(kDependenceReplicates);
   for (std::size_t i = 0; i < made.sessions.size(); ++i) {
     replicates[i / data.sessions.size()].push_back(std::move(made.sessions[i]));
   }
   target.WeighDependence(std::move(replicates));
+}
+
+// Each condition's target weighed at its texts at `values`.
+void WeighDependence(std::span<const FitCondition> conditions, const FitSettings& settings,
+                     const FitCallbacks& callbacks, const std::vector<double>& values,
+                     std::vector<FitTarget>& targets) {
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    WeighDependence(conditions[i].data, settings, callbacks,
+                    ConditionTexts(settings, values, conditions[i].name), targets[i]);
+  }
 }
 
 // The search's estimate refined by a local search on more simulations. A
@@ -254,13 +317,13 @@ void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
 // searching on them throughout would cost their factor at every evaluation.
 // A stop ends the fit with the search's estimate.
 // `searched`: the estimate polished, whose evaluations `countBefore` counts.
-FitEstimate Polished(const ObservedTimes& data, const FitSettings& settings,
+FitEstimate Polished(std::span<const FitCondition> conditions, const FitSettings& settings,
                      const FitCallbacks& callbacks, std::uint64_t countBefore,
                      const FitEstimate& searched) {
   FitSettings fine = settings;
   fine.simulations = settings.simulations * kPolishSimulationsFactor;
-  Evaluations polish(data, fine, callbacks, countBefore);
-  WeighDependence(data, settings, callbacks, searched, polish.Target());
+  Evaluations polish(conditions, fine, callbacks, countBefore);
+  WeighDependence(conditions, settings, callbacks, searched.values, polish.Targets());
   const auto budget = static_cast<std::uint64_t>(settings.evaluations * kPolishEvaluationsShare);
   const bool converged = RunLocal(polish, fine, SpaceOf(settings).Point(searched.values),
                                   std::max<std::uint64_t>(budget, 1));
@@ -342,15 +405,15 @@ std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& sett
 
 // The search of a refit from the start values: local searches alone, then
 // the polish.
-FitEstimate LocalFit(const ObservedTimes& data, const FitSettings& settings,
+FitEstimate LocalFit(std::span<const FitCondition> conditions, const FitSettings& settings,
                      const FitCallbacks& callbacks) {
-  Evaluations evaluations(data, settings, callbacks);
+  Evaluations evaluations(conditions, settings, callbacks);
   const std::optional<bool> met = SearchOnce(evaluations, settings, 0, 1);
   if (!met) return evaluations.Result(FitStatus::Stopped);
   FitEstimate searched =
       evaluations.Result(*met ? FitStatus::Converged : FitStatus::EvaluationLimit);
   if (!searched.Estimated()) return searched;
-  return Polished(data, settings, callbacks, evaluations.Count(), searched);
+  return Polished(conditions, settings, callbacks, evaluations.Count(), searched);
 }
 
 // The standard deviation of the objective at `estimate` over the fit's seed
@@ -358,7 +421,7 @@ FitEstimate LocalFit(const ObservedTimes& data, const FitSettings& settings,
 // of the polish's, on its simulations and with its dependence statistics
 // weighed afresh at `searched` for each seed, as the polish weighed them.
 // nullopt when stopped.
-std::optional<double> Jitter(const ObservedTimes& data, const FitSettings& settings,
+std::optional<double> Jitter(std::span<const FitCondition> conditions, const FitSettings& settings,
                              const FitCallbacks& callbacks, const FitEstimate& searched,
                              const FitEstimate& estimate, bool polished) {
   std::vector<double> objectives{estimate.score.objective};
@@ -366,13 +429,12 @@ std::optional<double> Jitter(const ObservedTimes& data, const FitSettings& setti
     FitSettings other = settings;
     other.simulation.seed = settings.simulation.seed + MixedWord(j, 0x68e31da4u, 15, 0xb5297a4du);
     if (polished) other.simulations = settings.simulations * kPolishSimulationsFactor;
-    FitTarget target(data, settings.objective);
-    if (polished) WeighDependence(data, other, callbacks, searched, target);
-    const SimulatedTimes simulated =
-        SimulateSessions(estimate.texts, DesignLike(data, other.simulations), other.simulation,
-                         callbacks.stopRequested);
-    if (simulated.stopped) return std::nullopt;
-    if (!simulated.failure) objectives.push_back(target.Score(simulated.sessions).objective);
+    Scoring scoring = ScoringOf(conditions, other);
+    if (polished) WeighDependence(conditions, other, callbacks, searched.values, scoring.targets);
+    const Scored scored =
+        ScoreAt(conditions, scoring, other, estimate.values, callbacks.stopRequested);
+    if (scored.stopped) return std::nullopt;
+    if (scored.score) objectives.push_back(scored.score->objective);
   }
   return StandardDeviation(objectives);
 }
@@ -385,28 +447,42 @@ std::optional<double> Jitter(const ObservedTimes& data, const FitSettings& setti
 // at A = 0.2 s ended 19 in the search's objective and another at A = 0.04 s
 // 31, but polished, the second ended near 1000 and the first near 1850.
 // nullopt when stopped.
-std::optional<std::size_t> PolishStart(const ObservedTimes& data, const FitSettings& settings,
-                                       const FitCallbacks& callbacks,
+std::optional<std::size_t> PolishStart(std::span<const FitCondition> conditions,
+                                       const FitSettings& settings, const FitCallbacks& callbacks,
                                        const std::vector<FitEstimate>& candidates) {
-  if (candidates.size() < 2 || !WeighsDependence(data, settings)) return 0;
+  if (candidates.size() < 2 || !WeighsAnyDependence(conditions, settings)) return 0;
   std::size_t best = 0;
   double least = kFailedObjective;
-  const std::vector<std::int64_t> design =
-      DesignLike(data, settings.simulations * kPolishSimulationsFactor);
+  FitSettings fine = settings;
+  fine.simulations = settings.simulations * kPolishSimulationsFactor;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    FitTarget target(data, settings.objective);
-    WeighDependence(data, settings, callbacks, candidates[i], target);
-    const SimulatedTimes simulated =
-        SimulateSessions(candidates[i].texts, design, settings.simulation, callbacks.stopRequested);
-    if (simulated.stopped) return std::nullopt;
-    if (simulated.failure) continue;
-    const double objective = target.Score(simulated.sessions).objective;
-    if (objective < least) {
-      least = objective;
+    Scoring scoring = ScoringOf(conditions, fine);
+    WeighDependence(conditions, settings, callbacks, candidates[i].values, scoring.targets);
+    const Scored scored =
+        ScoreAt(conditions, scoring, settings, candidates[i].values, callbacks.stopRequested);
+    if (scored.stopped) return std::nullopt;
+    if (!scored.score) continue;
+    if (scored.score->objective < least) {
+      least = scored.score->objective;
       best = i;
     }
   }
   return best;
+}
+
+// The places in settings.free of the parameters whose estimate lies at a bound.
+std::vector<std::size_t> AtBoundPlaces(const FitSettings& settings,
+                                       const std::vector<double>& values) {
+  std::vector<std::size_t> atBound;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const FreeParameter& parameter = settings.free[i];
+    const double low = ParameterCoordinate(parameter, parameter.range.low);
+    const double high = ParameterCoordinate(parameter, parameter.range.high);
+    const double x = ParameterCoordinate(parameter, values[i]);
+    const double margin = kAtBoundShare * (high - low);
+    if (x <= low + margin || x >= high - margin) atBound.push_back(i);
+  }
+  return atBound;
 }
 
 // A number for a sentence: the row has it in full.
@@ -495,13 +571,17 @@ RangeDefaults RangeDefaultsFor(const ObservedTimes& data, const ParameterTexts& 
 
 std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<double>& values) {
   std::vector<ParameterId> atBound;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const FreeParameter& parameter = settings.free[i];
-    const double low = ParameterCoordinate(parameter, parameter.range.low);
-    const double high = ParameterCoordinate(parameter, parameter.range.high);
-    const double x = ParameterCoordinate(parameter, values[i]);
-    const double margin = kAtBoundShare * (high - low);
-    if (x <= low + margin || x >= high - margin) atBound.push_back(parameter.id);
+  for (const std::size_t place : AtBoundPlaces(settings, values)) {
+    atBound.push_back(settings.free[place].id);
+  }
+  return atBound;
+}
+
+std::vector<std::string> AtBoundLabels(const FitSettings& settings,
+                                       const std::vector<double>& values) {
+  std::vector<std::string> atBound;
+  for (const std::size_t place : AtBoundPlaces(settings, values)) {
+    atBound.push_back(FreeLabel(settings.free[place]));
   }
   return atBound;
 }
@@ -509,12 +589,11 @@ std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<
 std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEstimate& estimate,
                                       const BoundOptionNames& names) {
   std::vector<std::string> notes;
-  for (const ParameterId id : AtBound(settings, estimate.values)) {
-    std::size_t i = 0;
-    while (settings.free[i].id != id) ++i;
+  for (const std::size_t i : AtBoundPlaces(settings, estimate.values)) {
+    const ParameterId id = settings.free[i].id;
     const ParameterRange& range = settings.free[i].range;
     const bool upper = estimate.values[i] - range.low > range.high - estimate.values[i];
-    const std::string label(ParameterLabel(id));
+    const std::string label = FreeLabel(settings.free[i]);
     std::string note = label + " = " + FourDigits(estimate.values[i]) + " is at its " +
                        (upper ? "upper" : "lower") + " bound " +
                        FourDigits(upper ? range.high : range.low) + ": ";
@@ -524,8 +603,8 @@ std::vector<std::string> AtBoundNotes(const FitSettings& settings, const FitEsti
           "anticipation, leave the times below a cut unscored with " +
           names.minTime;
     } else {
-      note += "the data may want it beyond; widen its range with " + names.bounds + " " + label +
-              "=LOW:HIGH, or fix it";
+      note += "the data may want it beyond; widen its range with " + names.bounds + " " +
+              std::string(ParameterLabel(id)) + "=LOW:HIGH, or fix it";
     }
     notes.push_back(note);
   }
@@ -537,13 +616,30 @@ InformationCriteria CriteriaOf(double g2, std::size_t freeParameters, std::uint6
   return {.aic = g2 + 2 * k, .bic = g2 + k * std::log(static_cast<double>(scoredTimes))};
 }
 
+ParameterTexts ConditionTexts(const FitSettings& settings, const std::vector<double>& values,
+                              std::string_view condition) {
+  ParameterTexts texts = settings.texts;
+  for (std::size_t i = 0; i < settings.free.size(); ++i) {
+    const FreeParameter& parameter = settings.free[i];
+    if (!parameter.condition.empty() && parameter.condition != condition) continue;
+    texts.Set(parameter.id, ValueText(values[i], settings.simulation.decimalSeparator));
+  }
+  return texts;
+}
+
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
                 const FitCallbacks& callbacks) {
-  if (!settings.global) return LocalFit(data, settings, callbacks);
+  const FitCondition whole[] = {{.name = "", .data = data}};
+  return Fit(whole, settings, callbacks);
+}
+
+FitEstimate Fit(std::span<const FitCondition> conditions, const FitSettings& settings,
+                const FitCallbacks& callbacks) {
+  if (!settings.global) return LocalFit(conditions, settings, callbacks);
   FitSettings exploring = settings;
   exploring.simulations =
       std::max<std::uint64_t>(settings.simulations / kExploringSimulationsDivisor, 1);
-  Evaluations explored(data, exploring, callbacks);
+  Evaluations explored(conditions, exploring, callbacks);
   std::vector<std::pair<double, std::vector<double>>> ends;  // each start's best
   for (std::uint32_t start = 0; start < StartsOf(settings); ++start) {
     explored.BeginStart();
@@ -558,7 +654,7 @@ FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
   std::stable_sort(ends.begin(), ends.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   ends.resize(std::min(ends.size(), kRefinedStarts));
-  Evaluations refined(data, settings, callbacks, explored.Count());
+  Evaluations refined(conditions, settings, callbacks, explored.Count());
   std::vector<double> startObjectives;
   std::vector<FitEstimate> candidates;  // each refined start's best
   bool converged = false;
@@ -575,18 +671,19 @@ FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
   FitEstimate searched =
       refined.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
   const std::optional<double> searchJitter =
-      Jitter(data, settings, callbacks, searched, searched, false);
-  const std::optional<std::size_t> chosen = PolishStart(data, settings, callbacks, candidates);
+      Jitter(conditions, settings, callbacks, searched, searched, false);
+  const std::optional<std::size_t> chosen =
+      PolishStart(conditions, settings, callbacks, candidates);
   if (!searchJitter || !chosen) return refined.Result(FitStatus::Stopped);
   FitEstimate& polishFrom = candidates[*chosen];
   polishFrom.simulations = settings.simulations;
   polishFrom.status = searched.status;
-  FitEstimate estimate = Polished(data, settings, callbacks, refined.Count(), polishFrom);
+  FitEstimate estimate = Polished(conditions, settings, callbacks, refined.Count(), polishFrom);
   estimate.startObjectives = std::move(startObjectives);
   estimate.searchJitter = *searchJitter;
   if (estimate.Estimated()) {
     const std::optional<double> jitter =
-        Jitter(data, settings, callbacks, polishFrom, estimate, true);
+        Jitter(conditions, settings, callbacks, polishFrom, estimate, true);
     if (jitter)
       estimate.objectiveJitter = *jitter;
     else

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -110,7 +111,9 @@ std::string_view FitStatusText(FitStatus status);
 
 struct FitEstimate {
   std::vector<double> values;  // of the free parameters, in their order
-  ParameterTexts texts;        // every parameter's text at the estimate
+  // Every parameter's text at the estimate; in a joint fit, those whose
+  // values are the conditions' own keep the start texts (ConditionTexts).
+  ParameterTexts texts;
   FitScore score;
   // The least reactions simulated for the score: the polishing search's, or
   // the search's when the fit ended before it.
@@ -149,6 +152,9 @@ inline constexpr double kAtBoundShare = 0.01;
 
 // The free parameters whose estimate in `values` lies at a bound, in order.
 std::vector<ParameterId> AtBound(const FitSettings& settings, const std::vector<double>& values);
+// The same named by FreeLabel, "c1[speed]".
+std::vector<std::string> AtBoundLabels(const FitSettings& settings,
+                                       const std::vector<double>& values);
 
 // How a front end names the options that a note of a bound points to:
 // "--bounds" and "--min-time" on the command line.
@@ -178,6 +184,26 @@ RangeDefaults RangeDefaultsFor(const ObservedTimes& data, const ParameterTexts& 
 // Runs the search; the same data, settings and seed give the same estimate
 // whatever the jobs.
 FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
+                const FitCallbacks& callbacks = {});
+
+// One data set of a joint fit: the condition's text, which names the free
+// parameters that are its own (FreeParameter::condition), and its times.
+struct FitCondition {
+  std::string name;
+  const ObservedTimes& data;
+};
+
+// The texts that condition `condition` simulates with at `values`: the
+// shared free parameters' and its own, the others from settings.texts. With
+// every parameter shared, the texts of a fit of one data set.
+ParameterTexts ConditionTexts(const FitSettings& settings, const std::vector<double>& values,
+                              std::string_view condition);
+
+// One search of all `conditions` at once: each evaluation simulates every
+// condition at its texts, designed like its data with the same seed, and
+// sums their scores; each condition's dependence statistics are weighed at
+// its own texts. A fit of one data set is that of its one condition.
+FitEstimate Fit(std::span<const FitCondition> conditions, const FitSettings& settings,
                 const FitCallbacks& callbacks = {});
 
 // A fit larger than memory can hold.

@@ -92,14 +92,21 @@ double TimeUnit(ParameterId id, double timeScale) {
   }
 }
 
-std::vector<ParameterId> ParseFreeParameters(std::string_view list) {
-  std::vector<ParameterId> free;
-  for (const std::string& name : ListItems(list, "--free")) {
-    const ParameterId id = NamedParameter(name, "--free");
-    if (Contains(free, id)) throw FitSpaceError("--free names " + Quoted(name) + " twice");
-    free.push_back(id);
+std::vector<ParameterId> ParseParameterList(std::string_view list, std::string_view option) {
+  std::vector<ParameterId> ids;
+  for (const std::string& name : ListItems(list, option)) {
+    const ParameterId id = NamedParameter(name, option);
+    if (Contains(ids, id)) {
+      throw FitSpaceError(std::string(option) + " names " + Quoted(name) + " twice");
+    }
+    ids.push_back(id);
   }
-  std::sort(free.begin(), free.end());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::vector<ParameterId> ParseFreeParameters(std::string_view list) {
+  std::vector<ParameterId> free = ParseParameterList(list, "--free");
   CheckTellApart(free);
   return free;
 }
@@ -267,6 +274,37 @@ std::string ParameterNames(const std::vector<ParameterId>& ids, std::string_view
     names += ParameterLabel(id);
   }
   return names;
+}
+
+std::string FreeLabel(const FreeParameter& parameter) {
+  std::string label(ParameterLabel(parameter.id));
+  return parameter.condition.empty() ? label : label + "[" + parameter.condition + "]";
+}
+
+std::vector<FreeParameter> JointFree(const std::vector<FreeParameter>& free,
+                                     const std::vector<ParameterId>& varying,
+                                     const std::vector<std::string>& conditions) {
+  std::vector<ParameterId> freeIds;
+  for (const FreeParameter& parameter : free) freeIds.push_back(parameter.id);
+  for (const ParameterId id : varying) {
+    if (std::find(freeIds.begin(), freeIds.end(), id) == freeIds.end()) {
+      throw FitSpaceError("--vary: " + std::string(ParameterLabel(id)) +
+                          " is not free, so it cannot vary by condition (the free ones: " +
+                          ParameterNames(freeIds, " ") + ")");
+    }
+  }
+  std::vector<FreeParameter> joint;
+  for (const FreeParameter& parameter : free) {
+    if (std::find(varying.begin(), varying.end(), parameter.id) == varying.end()) {
+      joint.push_back(parameter);
+      continue;
+    }
+    for (const std::string& condition : conditions) {
+      joint.push_back(parameter);
+      joint.back().condition = condition;
+    }
+  }
+  return joint;
 }
 
 }  // namespace inhibition::study

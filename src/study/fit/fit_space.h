@@ -37,7 +37,24 @@ struct FreeParameter {
   // parameter's share of the time scale (TimeUnit), so that the search sees
   // the same coordinates whatever unit the data's times come in.
   double unit = 1;
+  // In a joint fit of several conditions, the condition (its text in the
+  // condition column) that this value is the parameter's for; empty: the
+  // value is shared by every condition.
+  std::string condition = {};
 };
+
+// How rows and messages name a free parameter: its label, and the condition
+// in brackets when its value is a condition's own, "c1[speed]".
+std::string FreeLabel(const FreeParameter& parameter);
+
+// The free parameters of a joint fit of `conditions`: those of `free` not in
+// `varying` once, shared, and those in it once for each condition, in
+// place. Refuses a `varying` parameter that is not free. In SearchSpace,
+// the first A and the first a0 make the stationary mean's coordinate, and
+// the starts divide the first A's range.
+std::vector<FreeParameter> JointFree(const std::vector<FreeParameter>& free,
+                                     const std::vector<ParameterId>& varying,
+                                     const std::vector<std::string>& conditions);
 
 // Multiplying every reaction time by s is the same as multiplying A, M and
 // y0 by s and dividing c1 and c0 by s; a1 and a0 stay. The factor by which a
@@ -48,6 +65,9 @@ double TimeUnit(ParameterId id, double timeScale);
 // Refuses unknown or repeated names, an empty list, and sets that reaction
 // times cannot tell apart (CheckTellApart).
 std::vector<ParameterId> ParseFreeParameters(std::string_view list);
+// The parameters named by a list given to `option` (named in messages), in
+// parameter order; refuses unknown or repeated names and an empty list.
+std::vector<ParameterId> ParseParameterList(std::string_view list, std::string_view option);
 
 // Multiplying a1, a0, M and y0 by one factor leaves every reaction time as
 // it was: the W step's exponent a1 / (c1 M) stays, its (M - Y) / a1 stays

@@ -336,7 +336,8 @@ MarkerCentre LagMarker(const FitPicture& picture, std::size_t lag, bool model) {
 }
 
 FitCaption CaptionOf(const FitRun& run, const std::vector<std::string>& dataNames) {
-  FitCaption caption{.title = "Fit to " + std::to_string(run.target.Count()) + " reaction times"};
+  FitCaption caption{.title = "Fit to " + std::to_string(run.targets.front().Count()) +
+                              " reaction times"};
   if (!dataNames.empty()) caption.title += " of " + NamesText(dataNames);
   std::string estimates;
   for (std::size_t i = 0; i < run.settings.free.size(); ++i) {

@@ -85,13 +85,15 @@ TEST_F(FitConditionCommand, WithoutVaryEveryParameterIsShared) {
   ASSERT_EQ(joint.status, kExitOk) << joint.err;
   const testing::Run pooled = RunTool(ShortFit(RowsOfP(), {}));
   ASSERT_EQ(pooled.status, kExitOk) << pooled.err;
-  ASSERT_EQ(joint.OutLines().size(), 2u);
-  EXPECT_EQ(joint.OutLines()[0], pooled.OutLines().at(0));
-  const std::string& header = joint.OutLines()[0];
-  EXPECT_EQ(FieldNamed(header, joint.OutLines()[1], "free"), "a0 c0");
-  EXPECT_EQ(FieldNamed(header, joint.OutLines()[1], "reactions"), "200");
-  EXPECT_NE(FieldNamed(header, joint.OutLines()[1], "g2"),
-            FieldNamed(header, pooled.OutLines()[1], "g2"));
+  const std::vector<std::string> jointLines = joint.OutLines();
+  const std::vector<std::string> pooledLines = pooled.OutLines();
+  ASSERT_EQ(jointLines.size(), 2u);
+  ASSERT_EQ(pooledLines.size(), 2u);
+  EXPECT_EQ(jointLines[0], pooledLines[0]);
+  const std::string& header = jointLines[0];
+  EXPECT_EQ(FieldNamed(header, jointLines[1], "free"), "a0 c0");
+  EXPECT_EQ(FieldNamed(header, jointLines[1], "reactions"), "200");
+  EXPECT_NE(FieldNamed(header, jointLines[1], "g2"), FieldNamed(header, pooledLines[1], "g2"));
 }
 
 }  // namespace

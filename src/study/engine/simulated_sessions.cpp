@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "model/prepared_draws.h"
 #include "model/uniform_source.h"
 #include "study/engine/double_engine.h"
 #include "study/engine/seeds.h"
@@ -36,9 +37,8 @@ std::uint64_t Mixed(std::uint64_t word) {
   }
 }
 
-[[gnu::target("avx512f,avx512dq,avx512vl,avx2")]] void MixedDrawsWide(std::uint64_t key,
-                                                                      std::uint64_t first,
-                                                                      std::span<double> block) {
+[[gnu::target("avx512f,avx512dq,avx512vl,avx2,fma,bmi2")]] void MixedDrawsWide(
+    std::uint64_t key, std::uint64_t first, std::span<double> block) {
   MixedDrawsOn(key, first, block);
 }
 
@@ -46,16 +46,12 @@ void MixedDrawsBaseline(std::uint64_t key, std::uint64_t first, std::span<double
   MixedDrawsOn(key, first, block);
 }
 
-// The loop is chosen by a test of the processor rather than by an indirect
-// function: a resolver runs before the sanitizers' runtimes are ready.
-const bool kMultipliesWide = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-}();
-
+// The thread's loop, as the generator chooses it: that of the preparation of
+// draws (model/prepared_draws.h).
 void MixedDraws(std::uint64_t key, std::uint64_t first, std::span<double> block) {
-  if (kMultipliesWide) return MixedDrawsWide(key, first, block);
+  if (PreparedDraws::CurrentLoop() == PreparationLoop::Wide) {
+    return MixedDrawsWide(key, first, block);
+  }
   MixedDrawsBaseline(key, first, block);
 }
 

@@ -223,7 +223,8 @@ int RunSeriesCommand(const Options& options, std::string_view decimalSeparator,
                                    .maxPasses = options.maxPasses,
                                    .maxSeconds = options.maxSeconds,
                                    .firstSeries = block.first,
-                                   .precision = options.precision};
+                                   .precision = options.precision,
+                                   .seeds = SeriesSeeds(seed)};
   std::optional<ProgressBar> bar;
   const StopSignals stopSignals;
   SeriesOutputs outputs{.csv = csv.Stream(),

@@ -8,6 +8,7 @@
 namespace inhibition {
 
 class BlockUniformSource;
+class SeededStreams;
 
 // A source of uniform draws k / 2^32, k a whole number from 0 to 2^32 - 1:
 // 0 can occur, 1 cannot.
@@ -72,13 +73,33 @@ class MersenneUniformSource : public BlockUniformSource {
     Seed(seed);
   }
   void Seed(std::uint32_t seed);
+  // Seeds as Seed(seeds[stream]) would, with the words that `streams` made
+  // for that seed.
+  void Seed(const SeededStreams& streams, std::size_t stream);
+
+  static constexpr int kWords = 624;
 
  private:
-  static constexpr int kWords = 624;
   void MakeDraws(std::span<double> block) override;
 
   std::array<std::uint32_t, kWords> words_{};
   std::array<double, kWords> draws_{};
+};
+
+// The seeded words of several generators at once, computed side by side in
+// the lanes of the vector unit: the seeding of one generator is a chain of
+// 623 dependent steps, which a series as short as 300 reactions spends a
+// tenth of its time on.
+class SeededStreams {
+ public:
+  static constexpr std::size_t kMostStreams = 16;
+  // The words of the generators seeded with `seeds`, at most kMostStreams.
+  void Seed(std::span<const std::uint32_t> seeds);
+
+ private:
+  friend class MersenneUniformSource;
+  // Word i of stream s at s * MersenneUniformSource::kWords + i.
+  alignas(64) std::array<std::uint32_t, MersenneUniformSource::kWords * kMostStreams> words_{};
 };
 
 // The draw for a 32-bit whole number k: k / 2^32, exact in a double.

@@ -89,7 +89,8 @@ SeriesResultObject RunSeriesCall(const RunOptions& options, const py::kwargs& pa
                                           .draws = study::SeededDraws(seed),
                                           .maxPasses = maxPasses,
                                           .maxSeconds = options.maxSeconds,
-                                          .precision = shape.precision};
+                                          .precision = shape.precision,
+                                          .seeds = study::SeriesSeeds(seed)};
   SignalWatch signals;
   DiscardedText noText;
   study::SeriesRunResult run;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "model/prepared_draws.h"
 
@@ -41,6 +42,32 @@ TEST(MersenneUniformSource, DrawsTheStandardSequenceWithEveryLoop) {
       for (int i = 0; i < 20 * 624; ++i) {
         ASSERT_EQ(source.NextUniform(), UniformFromBits(static_cast<std::uint32_t>(standard())))
             << "loop " << static_cast<int>(loop) << ", seed " << seed << ", draw " << i;
+      }
+    }
+  }
+}
+
+// Generators seeded side by side draw what each seeded alone draws, with
+// every loop, whether their group is full or not.
+TEST(SeededStreams, SeedLikeEachGeneratorAlone) {
+  for (const PreparationLoop loop :
+       {PreparationLoop::Wide, PreparationLoop::Narrow, PreparationLoop::None}) {
+    if (!PreparedDraws::Runs(loop)) continue;
+    const ScopedPreparationLoop chosen(loop);
+    for (const std::size_t count : {std::size_t{1}, std::size_t{5}, SeededStreams::kMostStreams}) {
+      std::vector<std::uint32_t> seeds;
+      for (std::size_t i = 0; i < count; ++i) seeds.push_back(0xFFFFFFFFu - 977u * i * i);
+      SeededStreams streams;
+      streams.Seed(seeds);
+      MersenneUniformSource source;
+      for (std::size_t stream = 0; stream < count; ++stream) {
+        source.Seed(streams, stream);
+        std::mt19937 standard(seeds[stream]);
+        for (int i = 0; i < 2 * 624; ++i) {
+          ASSERT_EQ(source.NextUniform(), UniformFromBits(static_cast<std::uint32_t>(standard())))
+              << "loop " << static_cast<int>(loop) << ", " << count << " streams, stream " << stream
+              << ", draw " << i;
+        }
       }
     }
   }

@@ -195,6 +195,28 @@ INSTANTIATE_TEST_SUITE_P(
             "PassLimitMidSeries", {}, "the reaction did not complete within 8 passes", 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Workers given the seeds of the series' generators seed them side by side,
+// sixteen at a time and across the groups' ends: the same draws as the
+// generators made one by one, in either precision and on one job or two.
+TEST(SeriesRun, GeneratorsSeededSideBySideDrawAsThoseSeededOneByOne) {
+  constexpr std::uint32_t kSeed = 8;
+  for (const Precision precision : {Precision::Extended, Precision::Double}) {
+    for (const unsigned jobs : {1u, 2u}) {
+      SeriesRunSettings settings{.seriesCount = 37,
+                                 .reactionsPerSeries = 20,
+                                 .jobs = jobs,
+                                 .draws = SeededDraws(kSeed),
+                                 .firstSeries = 5,
+                                 .precision = precision};
+      std::ostringstream oneByOne, sideBySide;
+      RunSeries(ParameterTexts{}, ".", settings, {oneByOne});
+      settings.seeds = SeriesSeeds(kSeed);
+      RunSeries(ParameterTexts{}, ".", settings, {sideBySide});
+      EXPECT_EQ(sideBySide.str(), oneByOne.str()) << jobs << " jobs";
+    }
+  }
+}
+
 // What a plan's series gave: their rows as CSV text, in order, and the
 // failure that ended the run.
 struct PlanRun {

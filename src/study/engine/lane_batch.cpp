@@ -1,6 +1,7 @@
 #include "study/engine/lane_batch.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "model/errors.h"
 #include "model/reaction.h"
+#include "model/uniform_source.h"
 #include "series/error_box_text.h"
 #include "study/engine/double_engine.h"
 #include "study/engine/extended_engine.h"
@@ -54,7 +56,10 @@ struct LaneSeries {
   // The number of the reaction running, once its lane's records are taken.
   std::int64_t reaction = 0;
   std::shared_ptr<const TextsSetup<Engine>> setup;
-  std::unique_ptr<UniformSource> draws;
+  std::unique_ptr<UniformSource> draws;  // of its own, or for the running reaction
+  // The lane's generator, seeded again for each series, when the plan
+  // gives the series' seeds.
+  std::unique_ptr<MersenneUniformSource> seededDraws;
   bool longReaction = false;  // the running reaction has reached a checkpoint
   // While handing: whether the series ends once the chunk is taken, and how.
   bool finishing = false;
@@ -153,15 +158,35 @@ class LaneSeriesWorker {
     s.chunk = RoomyChunk(pipeline_, plan_);
     s.setup = SetupFor(plan_.texts(series));
     if (s.setup->setup.failure) return Fail(lane, *s.setup->setup.failure);
-    s.draws = plan_.reactionDraws ? plan_.reactionDraws(series, 1) : plan_.draws(series);
+    UniformSource& draws = DrawsOf(s);
     s.longReaction = false;
     // Reactions that a lane runs before its records go to the worker, after
     // the running one: the rest of its series, or none when each reaction
     // draws from a generator of its own, which the next one must replace.
     const double laterReactions =
         plan_.reactionDraws ? 0 : static_cast<double>(ReactionsOf(series) - 1);
-    engine_.Start(lane, s.setup->setup, *s.draws, laterReactions);
+    engine_.Start(lane, s.setup->setup, draws, laterReactions);
     Activate(lane);
+  }
+
+  // The generator that a series starts with. Seeds given, the generators of
+  // the series that follow are seeded with it, for this worker's next
+  // series are mostly those.
+  UniformSource& DrawsOf(LaneSeries<Engine>& s) {
+    if (plan_.reactionDraws || !plan_.seeds) {
+      s.draws = plan_.reactionDraws ? plan_.reactionDraws(s.series, 1) : plan_.draws(s.series);
+      return *s.draws;
+    }
+    if (!streamsSeeded_ || s.series - streamsFirst_ >= SeededStreams::kMostStreams) {
+      std::array<std::uint32_t, SeededStreams::kMostStreams> seeds{};
+      for (std::uint32_t i = 0; i < seeds.size(); ++i) seeds[i] = plan_.seeds(s.series + i);
+      streams_->Seed(seeds);
+      streamsFirst_ = s.series;
+      streamsSeeded_ = true;
+    }
+    if (!s.seededDraws) s.seededDraws = std::make_unique<MersenneUniformSource>();
+    s.seededDraws->Seed(*streams_, s.series - streamsFirst_);
+    return *s.seededDraws;
   }
 
   std::int64_t ReactionsOf(std::uint32_t series) const {
@@ -292,6 +317,10 @@ class LaneSeriesWorker {
   std::uint32_t lastClaimed_ = 0;
   std::uint32_t nextClaimHint_ = 0;                  // the series a claim waits for
   std::shared_ptr<const TextsSetup<Engine>> setup_;  // of the latest texts
+  // The generators of series streamsFirst_ on, seeded side by side.
+  std::unique_ptr<SeededStreams> streams_ = std::make_unique<SeededStreams>();
+  std::uint32_t streamsFirst_ = 0;
+  bool streamsSeeded_ = false;
 };
 
 template <class Engine>

@@ -23,4 +23,8 @@ DrawsForSeries SeededDraws(std::uint32_t runSeed) {
   };
 }
 
+SeedsForSeries SeriesSeeds(std::uint32_t runSeed) {
+  return [runSeed](std::uint32_t seriesIndex) { return SeriesSeed(runSeed, seriesIndex); };
+}
+
 }  // namespace inhibition::study

@@ -14,6 +14,9 @@ namespace inhibition::study {
 // The generator of a series, made in the thread that runs it.
 using DrawsForSeries = std::function<std::unique_ptr<UniformSource>(std::uint32_t seriesIndex)>;
 
+// The seed of each series' generator, by its index in the whole run.
+using SeedsForSeries = std::function<std::uint32_t(std::uint32_t seriesIndex)>;
+
 // The seed of a series' generator: the run's seed itself for the first
 // series, so that it draws what the window draws after being seeded with it,
 // and a different seed for every other series of the run.
@@ -25,5 +28,7 @@ std::uint32_t MixedWord(std::uint32_t word, std::uint32_t first, int middleShift
                         std::uint32_t second);
 // The program's generator for each series, seeded by SeriesSeed.
 DrawsForSeries SeededDraws(std::uint32_t runSeed);
+// SeriesSeed for each series.
+SeedsForSeries SeriesSeeds(std::uint32_t runSeed);
 
 }  // namespace inhibition::study

@@ -239,6 +239,10 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
       .texts = [&fixedTexts](std::uint32_t) { return fixedTexts; },
       .draws = [&settings](
                    std::uint32_t series) { return settings.draws(settings.firstSeries + series); },
+      .seeds = settings.seeds ? SeedsForSeries([&settings](std::uint32_t series) {
+        return settings.seeds(settings.firstSeries + series);
+      })
+                              : nullptr,
       .reactionsPerSeries = settings.reactionsPerSeries,
       .maxPasses = settings.maxPasses,
       .maxSeconds = settings.maxSeconds,

@@ -40,6 +40,9 @@ struct SeriesRunSettings {
   // The index in the whole run of the first series run: a shard's place.
   std::uint32_t firstSeries = 0;
   Precision precision = Precision::Extended;
+  // When set, the seeds with which `draws` seeds the program's generator,
+  // by the same index: workers then seed several series' generators at once.
+  SeedsForSeries seeds = {};
 };
 
 struct SeriesOutputs {
@@ -76,6 +79,10 @@ SeriesRunResult RunSeries(const ParameterInput& texts, std::string_view decimalS
 struct SeriesPlan {
   std::function<ParameterTexts(std::uint32_t series)> texts;
   DrawsForSeries draws;
+  // When set, the seeds with which `draws` seeds the program's generator
+  // (MersenneUniformSource), by the same index: workers that run several
+  // series at once seed their generators side by side.
+  SeedsForSeries seeds = {};
   std::int64_t reactionsPerSeries = 100;
   // When set, the reactions of each series, in place of reactionsPerSeries.
   std::function<std::int64_t(std::uint32_t series)> reactionsOf = {};

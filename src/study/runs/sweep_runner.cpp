@@ -179,6 +179,12 @@ SweepResult RunSweep(const ParameterGrid& grid, std::string_view decimalSeparato
                 PointSeed(settings.seed, firstPoint + unit / seriesPerPoint);
             return SeededDraws(pointSeed)(unit % seriesPerPoint);
           },
+      .seeds =
+          [&settings, seriesPerPoint, firstPoint](std::uint32_t unit) {
+            const std::uint32_t pointSeed =
+                PointSeed(settings.seed, firstPoint + unit / seriesPerPoint);
+            return SeriesSeed(pointSeed, unit % seriesPerPoint);
+          },
       .reactionsPerSeries = settings.reactionsPerSeries,
       .maxPasses = settings.maxPasses,
       .maxSeconds = settings.maxSeconds,

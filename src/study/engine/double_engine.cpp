@@ -13,18 +13,32 @@ namespace inhibition::study {
 namespace {
 
 constexpr std::int64_t kAllBits = -1;
+// Passes in the widest vector of doubles: the preparation of draws takes
+// them a vector at a time.
+constexpr std::size_t kPassesPerVector = 8;
+static_assert(kPassesPerBlock % kPassesPerVector == 0);
+static_assert(kPassesPerReactionBlock % kPassesPerVector == 0);
 
-// Takes the next draws of a source.
-void TakeDraws(UniformSource& source, std::span<double> out) {
-  if (BlockUniformSource* blocks = source.AsBlockSource()) {
-    for (std::size_t filled = 0; filled < out.size();) {
-      const std::span<const double> taken = blocks->TakeUpTo(out.size() - filled);
-      std::copy(taken.begin(), taken.end(), out.begin() + static_cast<std::ptrdiff_t>(filled));
-      filled += taken.size();
-    }
-  } else {
-    for (double& draw : out) draw = source.NextUniform();
+// Takes the next `count` draws of a source, an even number: in place, when
+// they lie in its block a whole number of vectors long, else copied into
+// `room`; fewer where its block ends.
+std::span<const double> TakeDraws(UniformSource& source, std::size_t count,
+                                  std::span<double> room) {
+  constexpr std::size_t kWholeVectors = 2 * kPassesPerVector;
+  BlockUniformSource* blocks = source.AsBlockSource();
+  if (blocks == nullptr) {
+    for (double& draw : room.first(count)) draw = source.NextUniform();
+    return room.first(count);
   }
+  const std::span<const double> taken = blocks->TakeUpTo(count);
+  if (taken.size() % kWholeVectors == 0) return taken;
+  std::copy(taken.begin(), taken.end(), room.begin());
+  for (std::size_t filled = taken.size(); filled < count;) {
+    const std::span<const double> more = blocks->TakeUpTo(count - filled);
+    std::copy(more.begin(), more.end(), room.begin() + static_cast<std::ptrdiff_t>(filled));
+    filled += more.size();
+  }
+  return room.first(count);
 }
 
 }  // namespace
@@ -69,6 +83,8 @@ void DoubleEngine::Start(std::size_t lane, const Setup& setup, UniformSource& dr
   l.XValue[lane] = 0;
   l.CarryY[lane] = 0;
   l.laterReactions[lane] = laterReactions;
+  lanes_[lane].reactions = laterReactions + 1;
+  lanes_[lane].passesDrawn = 0;
   l.records.count[lane] = 0;
   l.M[lane] = step.M;
   l.A1[lane] = step.A1;
@@ -84,6 +100,8 @@ void DoubleEngine::Start(std::size_t lane, const Setup& setup, UniformSource& dr
 
 void DoubleEngine::UseDraws(std::size_t lane, UniformSource& draws) {
   vector_->laterReactions[lane] = 0;
+  lanes_[lane].reactions = 1;
+  lanes_[lane].passesDrawn = 0;
   lanes_[lane].draws = &draws;
   RefillBlock(lane);
 }
@@ -104,12 +122,28 @@ void DoubleEngine::Park(std::size_t lane) {
 
 void DoubleEngine::RefillBlock(std::size_t lane) {
   Lane& l = lanes_[lane];
-  TakeDraws(*l.draws, std::span(l.block).first(2 * passesPerBlock_));
+  const std::span<const double> draws = TakeDraws(*l.draws, 2 * PassesToPrepare(lane), l.room);
+  const std::size_t passes = draws.size() / 2;
   const std::size_t first = lane * kPassesPerBlock;
-  PrepareDoubleDraws(l.block.data(), passesPerBlock_, l.setup->values.exponent,
-                     l.setup->values.inverseC0, vector_->powers + first, vector_->dTerms + first);
+  PrepareDoubleDraws(draws.data(), passes, l.setup->values.exponent, l.setup->values.inverseC0,
+                     vector_->powers + first, vector_->dTerms + first);
+  l.prepared = draws.data();
+  l.passesDrawn += static_cast<std::int64_t>(passes);
   vector_->next[lane] = static_cast<std::int64_t>(first);
-  vector_->end[lane] = static_cast<std::int64_t>(first + passesPerBlock_);
+  vector_->end[lane] = static_cast<std::int64_t>(first + passes);
+}
+
+std::size_t DoubleEngine::PassesToPrepare(std::size_t lane) const {
+  const Lane& l = lanes_[lane];
+  const double later = vector_->laterReactions[lane];
+  const double done = l.reactions - (later + 1);
+  if (done < 1) return passesPerBlock_;
+  // Passes of the reactions done, and of those left at that rate, with a
+  // quarter and a vector's worth more, in whole vectors.
+  const double passesDone = static_cast<double>(l.passesDrawn) - vector_->passes[lane];
+  const double likely = (later + 1) * passesDone / done * 1.25 + kPassesPerVector;
+  const auto vectors = static_cast<std::size_t>(likely / kPassesPerVector) + 1;
+  return std::min(passesPerBlock_, vectors * kPassesPerVector);
 }
 
 bool DoubleEngine::CheckpointDue(std::size_t lane) {
@@ -129,7 +163,7 @@ void DoubleEngine::SetCheckpoint(std::size_t lane, std::int64_t passes) {
 std::string DoubleEngine::TroubleWords(std::size_t lane) const {
   const DoubleLanes& l = *vector_;
   const auto at = static_cast<std::size_t>(l.next[lane]);
-  const double dDraw = lanes_[lane].block[2 * (at - lane * kPassesPerBlock) + 1];
+  const double dDraw = lanes_[lane].prepared[2 * (at - lane * kPassesPerBlock) + 1];
   const DoublePassState<double> state{l.Y[lane], l.Asom[lane], l.XValue[lane], l.CarryY[lane]};
   bool completed = false;
   const DoublePassValues<double> values =

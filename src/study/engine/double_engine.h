@@ -72,10 +72,19 @@ class DoubleEngine {
   struct Lane {
     const Setup* setup = nullptr;
     UniformSource* draws = nullptr;
-    std::array<double, 2 * kPassesPerBlock> block{};  // the draws prepared, W and D alternating
+    // The draws prepared, W and D alternating: in the block of the source,
+    // or in `room` when they do not lie together there.
+    const double* prepared = nullptr;
+    std::array<double, 2 * kPassesPerBlock> room{};
+    double reactions = 0;          // those left to run when the series started
+    std::int64_t passesDrawn = 0;  // the passes of draws prepared since then
   };
 
   void RefillBlock(std::size_t lane);
+  // The passes of draws to prepare next: about what the lane's later
+  // reactions are likely to take, by the passes its earlier ones took, so
+  // that little is prepared beyond a series' end; a block when it has none.
+  std::size_t PassesToPrepare(std::size_t lane) const;
 
   std::unique_ptr<DoubleLanes> vector_;
   std::vector<Lane> lanes_;

@@ -105,15 +105,15 @@ TEST(SeriesPipeline, HandsBackWrittenChunksEmptyWithTheirRoom) {
   SeriesPipeline pipeline(1, 1 << 20);
   EXPECT_EQ(pipeline.SpareChunk().rows.capacity(), SeriesChunk{}.rows.capacity());
   std::vector<SeriesChunk> written;
-  written.push_back(SeriesChunk{std::string(100'000, 'r'), "trace\n", {{1, 2}, {3, 4}}});
+  written.push_back(SeriesChunk{std::string(100'000, 'r'), "trace\n", {1, 3}});
   written.push_back(Chunk(std::string(kSpareBytes, 'r')));
   pipeline.Recycle(std::move(written));
   const SeriesChunk spare = pipeline.SpareChunk();
   EXPECT_TRUE(spare.rows.empty());
   EXPECT_TRUE(spare.trace.empty());
-  EXPECT_TRUE(spare.figures.empty());
+  EXPECT_TRUE(spare.times.empty());
   EXPECT_GE(spare.rows.capacity(), 100'000u);
-  EXPECT_GE(spare.figures.capacity(), 2u);
+  EXPECT_GE(spare.times.capacity(), 2u);
   EXPECT_LT(pipeline.SpareChunk().rows.capacity(), 100'000u);  // no other was kept
 }
 

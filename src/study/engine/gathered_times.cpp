@@ -10,13 +10,12 @@ void GatheredTimes::Reserve(std::size_t count) {
   PreferHugePages(times_.data(), times_.capacity() * sizeof(double));
 }
 
-void GatheredTimes::Append(std::span<const RowFigures> rows) {
-  if (rows.empty()) return;
+void GatheredTimes::Append(const SeriesChunk& chunk) {
+  if (chunk.times.empty()) return;
   const std::size_t first = times_.size();
-  times_.resize(first + rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) times_[first + i] = rows[i].reactionTime;
+  times_.insert(times_.end(), chunk.times.begin(), chunk.times.end());
   totals_.AddTotals(std::span(times_).subspan(first));
-  stationaryMean_ = rows.back().stationaryMean;
+  stationaryMean_ = chunk.stationaryMean;
 }
 
 void GatheredTimes::Clear() {

@@ -21,7 +21,8 @@ class GatheredTimes {
   // Room for `count` times, kept by Clear(); its pages are huge where the
   // system gives them.
   void Reserve(std::size_t count);
-  void Append(std::span<const RowFigures> rows);
+  // The times of a chunk's rows, and its stationary mean when it has rows.
+  void Append(const SeriesChunk& chunk);
   // Empties the times and keeps their room.
   void Clear();
 

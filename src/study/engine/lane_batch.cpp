@@ -253,9 +253,8 @@ class LaneSeriesWorker {
         if (plan_.withRowValues) s.chunk.values.push_back(row);
       }
     }
-    for (std::size_t at = first; at < end; ++at) {
-      s.chunk.figures.push_back({records.time[at], stationaryMean});
-    }
+    s.chunk.times.insert(s.chunk.times.end(), records.time + first, records.time + end);
+    s.chunk.stationaryMean = stationaryMean;
     s.reaction += static_cast<std::int64_t>(end - first);
     records.count[lane] = 0;
     if (s.reaction > ReactionsOf(s.series)) return Finish(lane, std::nullopt);
@@ -264,7 +263,7 @@ class LaneSeriesWorker {
       engine_.UseDraws(lane, *s.draws);
     }
     const bool wasLong = std::exchange(s.longReaction, false);
-    if (s.chunk.figures.size() >= kReactionsPerChunk || wasLong) Handover(lane, false);
+    if (s.chunk.times.size() >= kReactionsPerChunk || wasLong) Handover(lane, false);
     if (wasLong && s.stage != Stage::Free) pipeline_.Running(s.series, 0);
   }
 

@@ -14,8 +14,7 @@ namespace {
 // The memory a chunk takes, with the room it has kept.
 std::size_t Bytes(const SeriesChunk& chunk) {
   return sizeof chunk + chunk.rows.capacity() + chunk.trace.capacity() +
-         chunk.figures.capacity() * sizeof(RowFigures) +
-         chunk.values.capacity() * sizeof(ReactionRow);
+         chunk.times.capacity() * sizeof(double) + chunk.values.capacity() * sizeof(ReactionRow);
 }
 
 }  // namespace

@@ -38,25 +38,20 @@ struct ReactionFailure {
   std::string Line() const;
 };
 
-// What the summary takes of a row.
-struct RowFigures {
-  double reactionTime = 0;
-  double stationaryMean = 0;
-};
-
 // The output of consecutive reactions of one series, or of a part of one
 // long reaction's trace lines.
 struct SeriesChunk {
   std::string rows;                      // CSV rows
   std::string trace;                     // trace lines, empty without a trace
-  std::vector<RowFigures> figures;       // one for each row
+  std::vector<double> times;             // the reaction time of each row, for the summary
   std::vector<ReactionRow> values = {};  // the rows as values, when they are wanted so
+  double stationaryMean = 0;             // of the series, the same in every row
 
   // Empties the chunk and keeps its room.
   void Clear() {
     rows.clear();
     trace.clear();
-    figures.clear();
+    times.clear();
     values.clear();
   }
 };

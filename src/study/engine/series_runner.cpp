@@ -140,7 +140,8 @@ class SeriesWorker : private TraceSink {
                           .stationaryMean = recorded.MeanPoint.y};
     if (plan_.withRows) rowWriter_.Append(chunk_.rows, row);
     if (plan_.withRowValues) chunk_.values.push_back(row);
-    chunk_.figures.push_back({recorded.ReactionPoint.y, recorded.MeanPoint.y});
+    chunk_.times.push_back(recorded.ReactionPoint.y);
+    chunk_.stationaryMean = recorded.MeanPoint.y;
     return std::nullopt;
   }
 
@@ -171,7 +172,7 @@ SeriesEnd WriteSeries(SeriesPipeline& pipeline, std::uint32_t series, const Seri
       if (outputs.trace != nullptr) {
         Write(*outputs.trace, chunk.trace, "trace");
       }
-      written.Append(chunk.figures);
+      written.Append(chunk);
     }
     pipeline.Recycle(std::move(taken.chunks));
     if (outputs.progress) {
@@ -194,7 +195,7 @@ SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan) {
   SeriesChunk chunk = pipeline.SpareChunk();
   if (plan.withRows) chunk.rows.reserve(kRowBytesPerChunk);
   if (plan.withRowValues) chunk.values.reserve(kReactionsPerChunk);
-  chunk.figures.reserve(kReactionsPerChunk);
+  chunk.times.reserve(kReactionsPerChunk);
   return chunk;
 }
 

@@ -103,7 +103,7 @@ struct SeriesPlan {
 };
 
 // An empty chunk with room for a chunk's rows, as text or values as the plan
-// wants them, and their figures: a spare of the pipeline's when it has one.
+// wants them, and their times: a spare of the pipeline's when it has one.
 SeriesChunk RoomyChunk(SeriesPipeline& pipeline, const SeriesPlan& plan);
 
 // Starts `jobs` threads that run the series of `plan` that `pipeline` hands

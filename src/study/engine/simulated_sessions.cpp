@@ -104,7 +104,7 @@ bool GatherSeries(SeriesPipeline& pipeline, std::uint32_t series, SimulatedTimes
   for (;;) {
     SeriesPipeline::Taken taken = pipeline.Take(series, kSeriesPatience);
     for (const SeriesChunk& chunk : taken.chunks) {
-      for (const RowFigures& row : chunk.figures) times.push_back(row.reactionTime);
+      times.insert(times.end(), chunk.times.begin(), chunk.times.end());
     }
     pipeline.Recycle(std::move(taken.chunks));
     if (taken.finished) {

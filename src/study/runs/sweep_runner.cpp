@@ -84,7 +84,7 @@ class SweepWriter {
       for (bool finished = false; !finished;) {
         SeriesPipeline::Taken taken = pipeline_.Take(firstUnit + series, kProgressInterval);
         for (const SeriesChunk& chunk : taken.chunks) {
-          if (!run.failure) times_.Append(chunk.figures);
+          if (!run.failure) times_.Append(chunk);
         }
         pipeline_.Recycle(std::move(taken.chunks));
         finished = taken.finished;

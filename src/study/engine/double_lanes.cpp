@@ -193,12 +193,15 @@ void PrepareDraws(const double* draws, std::size_t passes, double exponent, doub
   const Vector scale = hn::Set(d, inverseC0);
   const Vector zero = hn::Zero(d);
   const Vector infinity = hn::Set(d, HUGE_VAL);
+  // Highway's logarithm without its scaling of subnormal values: draws are
+  // 0 or at least 2^-32, and the logarithm of 0 is replaced below.
+  const auto log = [&d](Vector x) { return hn::impl::Log<Doubles, Vector, false>(d, x); };
   for (std::size_t i = 0; i < passes; i += n) {
     Vector wDraws, dDraws;
     hn::LoadInterleaved2(d, draws + 2 * i, wDraws, dDraws);
-    const Vector power = hn::Exp(d, hn::Mul(q, hn::Log(d, wDraws)));
+    const Vector power = hn::Exp(d, hn::Mul(q, log(wDraws)));
     hn::StoreU(hn::IfThenElse(hn::Eq(wDraws, zero), zero, power), d, powers + i);
-    const Vector dTerm = hn::Sub(zero, hn::Mul(hn::Log(d, dDraws), scale));
+    const Vector dTerm = hn::Sub(zero, hn::Mul(log(dDraws), scale));
     hn::StoreU(hn::IfThenElse(hn::Eq(dDraws, zero), infinity, dTerm), d, dTerms + i);
   }
 }

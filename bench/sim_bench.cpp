@@ -16,10 +16,12 @@
 // BM_PointSummary is what the summary of one point of 10000 x 300 reactions
 // costs, whatever simulated them: the times gathered into fresh memory, their
 // moments added in row order and their exact quantiles. BM_SeededStreams is
-// what the generators of such a point cost: seeding and four blocks each.
+// what the generators of such a point cost: seeding and four blocks each;
+// BM_SeededStreamsSideBySide the same, seeded sixteen at a time.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <fstream>
 #include <ostream>
 #include <random>
@@ -197,6 +199,32 @@ void BM_SeededStreams(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SeededStreams)->Unit(benchmark::kMillisecond);
+
+// The same generators seeded side by side, sixteen at a time, as the workers
+// of a sweep or a series run seed them.
+void BM_SeededStreamsSideBySide(benchmark::State& state) {
+  constexpr std::uint32_t kStreams = 10'000;
+  constexpr int kBlocks = 4;
+  const SeedsForSeries seeds = SeriesSeeds(1);
+  SeededStreams streams;
+  MersenneUniformSource source;
+  for (auto _ : state) {
+    double total = 0;
+    for (std::uint32_t first = 0; first < kStreams; first += SeededStreams::kMostStreams) {
+      std::array<std::uint32_t, SeededStreams::kMostStreams> group{};
+      for (std::uint32_t i = 0; i < group.size(); ++i) group[i] = seeds(first + i);
+      streams.Seed(group);
+      for (std::size_t stream = 0; stream < group.size(); ++stream) {
+        source.Seed(streams, stream);
+        for (int block = 0; block < kBlocks; ++block) {
+          total += source.TakeUpTo(source.Block().size())[0];
+        }
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_SeededStreamsSideBySide)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace inhibition::study

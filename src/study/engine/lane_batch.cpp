@@ -169,9 +169,9 @@ class LaneSeriesWorker {
     Activate(lane);
   }
 
-  // The generator that a series starts with. Seeds given, the generators of
-  // the series that follow are seeded with it, for this worker's next
-  // series are mostly those.
+  // The generator that a series starts with. With the plan's seeds, the
+  // generators of this series and of the fifteen after it are seeded at
+  // once, since a worker's next series are mostly those.
   UniformSource& DrawsOf(LaneSeries<Engine>& s) {
     if (plan_.reactionDraws || !plan_.seeds) {
       s.draws = plan_.reactionDraws ? plan_.reactionDraws(s.series, 1) : plan_.draws(s.series);

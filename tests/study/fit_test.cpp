@@ -87,6 +87,68 @@ TEST(Fit, AJointFitRecoversEachConditionsOwnAndTheSharedParameters) {
   EXPECT_EQ(estimate.texts.Text(ParameterId::C0), "1");
 }
 
+struct VaryingMeanCase {
+  const char* name;
+  ParameterId varying;
+  // Each condition's value of `varying`, the other of A and a0 at its start text.
+  std::string fast;
+  std::string slow;
+};
+
+class JointFitOfTheMean : public ::testing::TestWithParam<VaryingMeanCase> {};
+
+// A and a0 free, one of them varying, the stationary means A (1 + a1 / a0)
+// of the conditions half apart: each condition's value comes back, and the
+// shared one, within 10 %. With a0 varying, each a0's coordinate is its own
+// condition's mean: when only the first condition's was, a step along A
+// moved the second's mean, and the search ended at an objective of 5452
+// against 87, A at 3.2 against 5. With A varying, each A's range is its own
+// condition's: the shortest time of both capped the second's A at half its
+// value.
+TEST_P(JointFitOfTheMean, RecoversEachConditionsValue) {
+  const VaryingMeanCase& c = GetParam();
+  ObservedTimes data[2];
+  for (int i = 0; i < 2; ++i) {
+    ParameterTexts texts;
+    texts.Set(c.varying, i == 0 ? c.fast : c.slow);
+    data[i] = SyntheticData(texts, 2, 500, 987654 + static_cast<std::uint32_t>(i));
+  }
+  // A's default range, from a hundredth of the shortest time to it: each
+  // condition's own when A varies.
+  const double shortest[] = {RangeDefaultsFor(data[0], {}, ".").leastTime,
+                             RangeDefaultsFor(data[1], {}, ".").leastTime};
+  const std::vector<FreeParameter> free =
+      FreeParameters(ParseFreeParameters("A,a0"), ParseBounds("a0=0.2:5"),
+                     {.leastTime = std::min(shortest[0], shortest[1])});
+  FitSettings settings{
+      .free = JointFree(free, {c.varying}, {"fast", "slow"}, {shortest[0], shortest[1]}),
+      .texts = {},
+      .simulation = {.seed = 11, .jobs = 2},
+      .simulations = 4000,
+      .evaluations = 60,
+      .starts = 2};
+  settings.texts.Set(ParameterId::Acrit, "4");  // the search starts away from the truth
+  settings.texts.Set(ParameterId::A0, "0.5");
+  const FitCondition conditions[] = {{.name = "fast", .data = data[0]},
+                                     {.name = "slow", .data = data[1]}};
+  const FitEstimate estimate = Fit(conditions, settings);
+  ASSERT_TRUE(estimate.Estimated()) << estimate.failure;
+  const ParameterId shared = c.varying == ParameterId::A0 ? ParameterId::Acrit : ParameterId::A0;
+  const double sharedTruth = std::stod(ParameterTexts{}.Text(shared));
+  for (const char* condition : {"fast", "slow"}) {
+    SCOPED_TRACE(condition);
+    const ParameterTexts texts = ConditionTexts(settings, estimate.values, condition);
+    const double truth = std::stod(std::string(condition) == "fast" ? c.fast : c.slow);
+    EXPECT_NEAR(std::stod(texts.Text(c.varying)), truth, 0.1 * truth);
+    EXPECT_NEAR(std::stod(texts.Text(shared)), sharedTruth, 0.1 * sharedTruth);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fit, JointFitOfTheMean,
+                         ::testing::Values(VaryingMeanCase{"a0", ParameterId::A0, "0.7", "2"},
+                                           VaryingMeanCase{"A", ParameterId::Acrit, "3", "6"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A joint fit's score is the sum of its conditions': of one data set taken
 // twice, every parameter shared, twice that data set's G² on the same
 // simulations.

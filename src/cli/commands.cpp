@@ -423,7 +423,8 @@ std::string BestNote(double best) {
   return text;
 }
 
-std::optional<BootstrapResult> RunBootstrap(const Options& options, const ObservedTimes& data,
+std::optional<BootstrapResult> RunBootstrap(const Options& options,
+                                            std::span<const FitCondition> conditions,
                                             const FitSettings& settings,
                                             const FitEstimate& estimate, const Console& console,
                                             const std::function<bool()>& stopRequested) {
@@ -435,7 +436,8 @@ std::optional<BootstrapResult> RunBootstrap(const Options& options, const Observ
                 "bootstrap replicates");
     progress = [&bar](std::uint32_t done) { bar->Show(done); };
   }
-  return Bootstrap(data, settings, estimate, options.bootstrapReplicates, progress, stopRequested);
+  return Bootstrap(conditions, settings, estimate, options.bootstrapReplicates, progress,
+                   stopRequested);
 }
 
 void WriteFitPlot(const std::string& path, const std::vector<std::string>& dataNames,
@@ -476,9 +478,8 @@ FitOutcome FitAndBootstrap(const Options& options, std::span<const FitCondition>
   }
   FitOutcome outcome{.estimate = Fit(conditions, settings, callbacks), .bootstrap = std::nullopt};
   bar.reset();
-  // A joint fit is never bootstrapped: CheckJointOptions refuses it.
-  outcome.bootstrap = RunBootstrap(options, conditions.front().data, settings, outcome.estimate,
-                                   console, stopRequested);
+  outcome.bootstrap =
+      RunBootstrap(options, conditions, settings, outcome.estimate, console, stopRequested);
   if (outcome.estimate.Estimated()) {
     for (const std::string& note : AtBoundNotes(settings, outcome.estimate,
                                                 {.bounds = "--bounds", .minTime = "--min-time"})) {
@@ -511,19 +512,12 @@ std::function<bool()> StopRequestedBy(const StopSignals& stopSignals) {
   return [&stopSignals] { return stopSignals.Received() != 0; };
 }
 
-// --vary only with --condition, and a joint fit neither bootstrapped nor
-// plotted.
+// --vary only with --condition, and a joint fit not plotted.
 void CheckJointOptions(const Options& options) {
   if (options.varyList && !options.conditionColumn) {
     throw UsageError("--vary names the parameters that differ by --condition: name --condition");
   }
-  if (!options.conditionColumn) return;
-  if (options.bootstrapReplicates > 0) {
-    throw UsageError(
-        "--bootstrap refits one data set: a joint fit over --condition is not "
-        "bootstrapped");
-  }
-  if (options.plotPath) {
+  if (options.conditionColumn && options.plotPath) {
     throw UsageError("--plot draws one data set's fit: a joint fit over --condition is not drawn");
   }
 }

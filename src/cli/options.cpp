@@ -601,7 +601,7 @@ void AddFitCommand(CLI::App& app, Options& options) {
                            "statistics and sessions, simulated with the same seed), with the "
                            "parameters of --vary taking a value in each condition and the "
                            "other free ones shared; without --vary every one is shared. One "
-                           "time scale for all the conditions. Not with --bootstrap or --plot"))
+                           "time scale for all the conditions. Not with --plot"))
       ->type_name("NAME");
   fit.add_option("--vary", options.varyList,
                  Described("The free parameters, such as c1,c0, that take a value in each "
@@ -708,7 +708,10 @@ void AddFitCommand(CLI::App& app, Options& options) {
                            "each refitted by the local search: standard errors, and 95 % "
                            "intervals of the estimate give or take t(0.975, B - 1) of them; B is 0 "
                            "(none, the default) or at least " +
-                           std::to_string(kFewestBootstrapReplicates)))
+                           std::to_string(kFewestBootstrapReplicates) +
+                           ". With --condition, each data set holds every condition, simulated "
+                           "at its own values, and is refitted jointly: a spread for each "
+                           "coordinate, c0[speed] among them"))
       ->type_name("B")
       ->check(kBootstrapReplicates);
   fit.add_option("--plot", options.plotPath,

@@ -41,17 +41,13 @@ std::string ParameterListText(const py::object& list, const char* keyword) {
   return text;
 }
 
-// The parameters of `vary`, refused without a condition or with a bootstrap.
-std::vector<ParameterId> VaryingOf(const FitOptions& options, std::uint32_t replicates) {
+// The parameters of `vary`, refused without a condition.
+std::vector<ParameterId> VaryingOf(const FitOptions& options) {
   if (!options.condition) {
     if (!options.vary.is_none()) {
       throw py::value_error("vary names the parameters that differ by condition: name condition");
     }
     return {};
-  }
-  if (replicates > 0) {
-    throw py::value_error(
-        "bootstrap refits one data set: a joint fit over condition is not bootstrapped");
   }
   if (options.vary.is_none()) return {};
   return study::ParseParameterList(ParameterListText(options.vary, "vary"), "--vary");
@@ -254,7 +250,7 @@ py::dict RunFitByCall(const FitData& data, const FitOptions& options,
   const std::vector<std::string> columns =
       KeywordColumns(options.data.by, "by").value_or(std::vector<std::string>{});
   const std::uint32_t replicates = ReplicatesOf(options);
-  const std::vector<ParameterId> varying = VaryingOf(options, replicates);
+  const std::vector<ParameterId> varying = VaryingOf(options);
   DataArguments reading = options.data;
   if (options.condition) {
     py::list by;
@@ -291,11 +287,11 @@ py::dict RunFitByCall(const FitData& data, const FitOptions& options,
     for (const study::ConditionGroup& group : groups) {
       if (signals.Raised()) break;
       GroupFit& fit = fits.emplace_back();
-      fit.estimate =
-          study::Fit(study::ConditionsOf(group), group.settings, {.stopRequested = stopRequested});
+      const std::vector<study::FitCondition> conditions = study::ConditionsOf(group);
+      fit.estimate = study::Fit(conditions, group.settings, {.stopRequested = stopRequested});
       if (fit.estimate.Estimated() && replicates > 0) {
-        fit.bootstrap = study::Bootstrap(group.group.times, group.settings, fit.estimate,
-                                         replicates, {}, stopRequested);
+        fit.bootstrap = study::Bootstrap(conditions, group.settings, fit.estimate, replicates, {},
+                                         stopRequested);
       }
     }
   }

@@ -282,7 +282,7 @@ std::string FitDoc() {
          "    accuracy, are conditions fitted jointly within the data (or each group of `by`),\n"
          "    as the command's --condition: one search whose objective is the sum of the\n"
          "    conditions', with one time scale. The result is then a table, the parameters of\n"
-         "    `vary` in columns such as ``c1[speed]``. Not with `bootstrap`.\n"
+         "    `vary` in columns such as ``c1[speed]``.\n"
          "vary : str or list of str, optional\n"
          "    With `condition`: the free parameters that take a value in each condition, the\n"
          "    other free ones shared; None: all shared.\n"
@@ -356,7 +356,8 @@ std::string FitDoc() {
          "    B >= " +
          to_string(study::kFewestBootstrapReplicates) +
          ": B data sets simulated at the estimate, each refitted: standard errors and\n"
-         "    95 % intervals.\n" INHIBITION_PARAMETERS_DOC
+         "    95 % intervals. With `condition`, each data set holds every condition, simulated\n"
+         "    at its own values, and is refitted jointly.\n" INHIBITION_PARAMETERS_DOC
          "    The fixed parameters' values, and where the search of the free ones starts; texts\n"
          "    that draw the window's messages are refused as by `series`.\n"
          "\n"

@@ -195,11 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "inhibition-sim: the group person=p: series=3: no rows, where other groups have "
                 "some"},
-        Refusal{"BootstrapOfAJointFit",
-                {"--condition", "person", "--bootstrap", "2"},
-                "",
-                "inhibition-sim: --bootstrap refits one data set: a joint fit over --condition "
-                "is not bootstrapped"},
         Refusal{"PlotOfAJointFit",
                 {"--condition", "person", "--plot", "fit.svg"},
                 "",

@@ -96,5 +96,45 @@ TEST_F(FitConditionCommand, WithoutVaryEveryParameterIsShared) {
   EXPECT_NE(FieldNamed(header, jointLines[1], "g2"), FieldNamed(header, pooledLines[1], "g2"));
 }
 
+// A joint fit's bootstrap: the single fit's columns for every coordinate,
+// the conditions' own among them, each filled; the same bytes whatever the
+// jobs, and the shards' rows put together are the whole run's.
+TEST_F(FitConditionCommand, TheBootstrapSpreadsEveryCoordinateWhateverTheJobsAndShards) {
+  const auto run = [&](const std::vector<std::string>& more) {
+    // In double precision, on the G² alone (no data sets weighing the
+    // dependence statistics): a fraction of a short fit's time.
+    std::vector<std::string> arguments = {
+        "--by", "person",      "--condition", "task",        "--vary", "c0",          "--starts",
+        "2",    "--objective", "quantiles",   "--precision", "double", "--bootstrap", "2"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return RunTool(ShortFit(Data(), arguments));
+  };
+  const testing::Run one = run({"--jobs", "1"});
+  ASSERT_EQ(one.status, kExitOk) << one.err;
+  const std::vector<std::string> lines = one.OutLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(lines[0], ::testing::EndsWith(
+                            ",fitted,a0_se,a0_low,a0_high,c0[fast]_se,c0[fast]_low,c0[fast]_high,"
+                            "c0[slow]_se,c0[slow]_low,c0[slow]_high,bootstrap_replicates"));
+  const std::size_t spreads = testing::Fields(lines[0]).size() - 10;
+  for (const std::size_t row : {1u, 2u}) {
+    SCOPED_TRACE(row);
+    const std::vector<std::string> fields = testing::Fields(lines[row]);
+    ASSERT_EQ(fields.size(), spreads + 10);
+    for (std::size_t i = spreads; i + 1 < fields.size(); ++i) EXPECT_NE(fields[i], "") << i;
+    EXPECT_EQ(fields.back(), "2");
+  }
+  const testing::Run two = run({"--jobs", "2"});
+  ASSERT_EQ(two.status, kExitOk) << two.err;
+  EXPECT_EQ(two.out, one.out);
+  std::string shards;
+  for (const char* shard : {"1/2", "2/2"}) {
+    const testing::Run part = run({"--jobs", "2", "--shard", shard});
+    ASSERT_EQ(part.status, kExitOk) << shard << ": " << part.err;
+    shards += part.out;
+  }
+  EXPECT_EQ(shards, one.out);
+}
+
 }  // namespace
 }  // namespace inhibition::cli

@@ -439,12 +439,42 @@ def test_conditions_fit_jointly_as_the_commands_row(tool, people_file, form):
     assert list(table["free"]) == ["a0 c0[p] c0[q]"] and list(table["reactions"]) == [300]
 
 
+@pytest.fixture(scope="module")
+def tasks_file(tmp_path_factory, tool):
+    """Four series of 100: person p for series 1 and 2, q for 3 and 4; task fast for the odd
+    series, slow for the even."""
+    rows = tmp_path_factory.mktemp("tasks") / "rows.csv"
+    made = tool("series", "--seed", 4, "--series", 4, "--reactions", 100, "--output", rows)
+    assert made.returncode == 0, made.stderr
+    lines = rows.read_text().splitlines()
+    path = rows.with_name("tasks.csv")
+    labelled = [lines[0] + ",person,task"]
+    for line in lines[1:]:
+        series = int(line.split(",")[0])
+        labelled.append(f"{line},{'pq'[series > 2]},{'fast' if series % 2 else 'slow'}")
+    path.write_text("\n".join(labelled) + "\n")
+    return path
+
+
+@pytest.mark.parametrize("form", BY_FORMS.values(), ids=BY_FORMS.keys())
+def test_a_joint_bootstrap_gives_the_commands_rows(tool, tasks_file, form):
+    # In double precision on the G² alone, without the data sets that weigh the
+    # dependence statistics: a fraction of the time.
+    short = {**SHORT, "objective": "quantiles", "precision": "double"}
+    joint = ("--by", "person", "--condition", "task", "--vary", "c0", "--bootstrap", 2)
+    row, _ = tool_fit(tool, tasks_file, *joint, short=short)
+    table = inhibition.fit(form(tasks_file), by="person", condition="task", vary="c0",
+                           bootstrap=2, **short)
+    assert_table_is(table, command_table(row), 2)
+    for label in ("a0", "c0[fast]", "c0[slow]"):
+        assert not numpy.isnan(table[label + "_se"]).any(), label
+    assert list(table["bootstrap_replicates"]) == [2, 2]
+
+
 def test_a_joint_fit_refuses_what_it_cannot_take(people_file):
     with pytest.raises(ValueError, match="^vary names the parameters that differ by condition: "
                                          "name condition$"):
         inhibition.fit(people_file, vary="c0", **SHORT)
-    with pytest.raises(ValueError, match="^bootstrap refits one data set"):
-        inhibition.fit(people_file, condition="person", bootstrap=2, **SHORT)
     with pytest.raises(ValueError, match="^--vary: c1 is not free, so it cannot vary by condition"):
         inhibition.fit(people_file, condition="person", vary="c1", **SHORT)
 

@@ -89,6 +89,70 @@ TEST(Fit, JointFreeParametersGiveEachConditionItsOwnPlaces) {
   EXPECT_EQ(joint[3].range.high, 2);
 }
 
+// Given each condition's shortest time, a varying A takes its own
+// condition's default range, a hundredth of that time to it; a given range
+// and a shared A keep theirs.
+TEST(Fit, AVaryingAFollowsItsConditionsShortestTime) {
+  struct Case {
+    const char* name;
+    const char* vary;
+    const char* bounds;
+    std::vector<std::pair<double, double>> ranges;  // of each A, in order
+  };
+  const Case cases[] = {{"A varies", "A", "", {{0.05, 5}, {0.08, 8}}},
+                        {"A varies in given bounds", "A", "A=1:4", {{1, 4}, {1, 4}}},
+                        {"a0 varies", "a0", "", {{0.05, 5}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<FreeParameter> joint = JointFree(
+        FreeOf("A,a0", c.bounds), ParseParameterList(c.vary, "--vary"), {"x", "y"}, {5, 8});
+    std::vector<std::pair<double, double>> ranges;
+    for (const FreeParameter& parameter : joint) {
+      if (parameter.id == ParameterId::Acrit) {
+        ranges.emplace_back(parameter.range.low, parameter.range.high);
+      }
+    }
+    EXPECT_EQ(ranges, c.ranges);
+  }
+}
+
+struct JointSpaceCase {
+  const char* name;
+  const char* vary;
+  std::vector<double> values;  // a1 = 1
+  // Each coordinate that is a stationary mean: its place and the mean.
+  std::vector<std::pair<std::size_t, double>> means;
+};
+
+class JointSearchSpaces : public ::testing::TestWithParam<JointSpaceCase> {};
+
+// Each a0 takes its condition's stationary mean, A (1 + a1 / a0) with that
+// condition's A, and a shared a0 the first condition's: with a0 varying, a
+// step along the shared A keeps every condition's mean. Values go to
+// coordinates and back unchanged.
+TEST_P(JointSearchSpaces, EachA0TakesItsConditionsMean) {
+  const JointSpaceCase& c = GetParam();
+  const SearchSpace space(
+      JointFree(FreeOf("A,a0", "A=1:5"), ParseParameterList(c.vary, "--vary"), {"x", "y"}), 1);
+  const std::vector<double> x = space.Point(c.values);
+  for (const auto& [place, mean] : c.means) EXPECT_NEAR(x[place], std::log(mean), 1e-12) << place;
+  const std::vector<double> back = space.Values(x);
+  ASSERT_EQ(back.size(), c.values.size());
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    EXPECT_NEAR(back[i], c.values[i], 1e-10 * c.values[i]) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fit, JointSearchSpaces,
+                         ::testing::Values(
+                             // A, a0[x], a0[y]: means 2 (1 + 2) and 2 (1 + 1 / 2).
+                             JointSpaceCase{"A0Varies", "a0", {2, 0.5, 2}, {{1, 6}, {2, 3}}},
+                             // A[x], A[y], a0[x], a0[y].
+                             JointSpaceCase{"BothVary", "A,a0", {2, 3, 0.5, 2}, {{2, 6}, {3, 4.5}}},
+                             // A[x], A[y], a0: the first condition's mean.
+                             JointSpaceCase{"AVaries", "A", {2, 3, 0.5}, {{2, 6}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Fit, VaryingParametersMustBeFreeAndKnown) {
   struct Case {
     const char* name;

@@ -10,18 +10,23 @@
 namespace inhibition::study {
 namespace {
 
-// Sessions simulated at the start texts with c0 and a0 as given, with a seed
-// that no fit below simulates with.
-ObservedTimes SyntheticData(const std::string& a0, const std::string& c0, std::int64_t sessions,
+// Sessions simulated at `texts`, with a seed that no fit below simulates with.
+ObservedTimes SyntheticData(const ParameterTexts& texts, std::int64_t sessions,
                             std::int64_t reactions, std::uint32_t seed = 987654) {
-  ParameterTexts texts;
-  texts.Set(ParameterId::A0, a0);
-  texts.Set(ParameterId::C0, c0);
   const std::vector<std::int64_t> lengths(static_cast<std::size_t>(sessions), reactions);
   SimulatedTimes simulated =
       SimulateSessions(texts, lengths, {.seed = seed, .jobs = 2, .seriesDraws = true});
   EXPECT_FALSE(simulated.failure);
   return {std::move(simulated.sessions)};
+}
+
+// The same at the start texts with c0 and a0 as given.
+ObservedTimes SyntheticData(const std::string& a0, const std::string& c0, std::int64_t sessions,
+                            std::int64_t reactions, std::uint32_t seed = 987654) {
+  ParameterTexts texts;
+  texts.Set(ParameterId::A0, a0);
+  texts.Set(ParameterId::C0, c0);
+  return SyntheticData(texts, sessions, reactions, seed);
 }
 
 // a0 and c0 free, in ranges that keep the reactions short.
@@ -81,6 +86,68 @@ TEST(Fit, AJointFitRecoversEachConditionsOwnAndTheSharedParameters) {
   // The estimate's own texts hold the shared values, the start text of c0.
   EXPECT_EQ(estimate.texts.Text(ParameterId::C0), "1");
 }
+
+struct VaryingMeanCase {
+  const char* name;
+  ParameterId varying;
+  // Each condition's value of `varying`, the other of A and a0 at its start text.
+  std::string fast;
+  std::string slow;
+};
+
+class JointFitOfTheMean : public ::testing::TestWithParam<VaryingMeanCase> {};
+
+// A and a0 free, one of them varying, the stationary means A (1 + a1 / a0)
+// of the conditions half apart: each condition's value comes back, and the
+// shared one, within 10 %. With a0 varying, each a0's coordinate is its own
+// condition's mean: when only the first condition's was, a step along A
+// moved the second's mean, and the search ended at an objective of 5452
+// against 87, A at 3.2 against 5. With A varying, each A's range is its own
+// condition's: the shortest time of both capped the second's A at half its
+// value.
+TEST_P(JointFitOfTheMean, RecoversEachConditionsValue) {
+  const VaryingMeanCase& c = GetParam();
+  ObservedTimes data[2];
+  for (int i = 0; i < 2; ++i) {
+    ParameterTexts texts;
+    texts.Set(c.varying, i == 0 ? c.fast : c.slow);
+    data[i] = SyntheticData(texts, 2, 500, 987654 + static_cast<std::uint32_t>(i));
+  }
+  // A's default range, from a hundredth of the shortest time to it: each
+  // condition's own when A varies.
+  const double shortest[] = {RangeDefaultsFor(data[0], {}, ".").leastTime,
+                             RangeDefaultsFor(data[1], {}, ".").leastTime};
+  const std::vector<FreeParameter> free =
+      FreeParameters(ParseFreeParameters("A,a0"), ParseBounds("a0=0.2:5"),
+                     {.leastTime = std::min(shortest[0], shortest[1])});
+  FitSettings settings{
+      .free = JointFree(free, {c.varying}, {"fast", "slow"}, {shortest[0], shortest[1]}),
+      .texts = {},
+      .simulation = {.seed = 11, .jobs = 2},
+      .simulations = 4000,
+      .evaluations = 60,
+      .starts = 2};
+  settings.texts.Set(ParameterId::Acrit, "4");  // the search starts away from the truth
+  settings.texts.Set(ParameterId::A0, "0.5");
+  const FitCondition conditions[] = {{.name = "fast", .data = data[0]},
+                                     {.name = "slow", .data = data[1]}};
+  const FitEstimate estimate = Fit(conditions, settings);
+  ASSERT_TRUE(estimate.Estimated()) << estimate.failure;
+  const ParameterId shared = c.varying == ParameterId::A0 ? ParameterId::Acrit : ParameterId::A0;
+  const double sharedTruth = std::stod(ParameterTexts{}.Text(shared));
+  for (const char* condition : {"fast", "slow"}) {
+    SCOPED_TRACE(condition);
+    const ParameterTexts texts = ConditionTexts(settings, estimate.values, condition);
+    const double truth = std::stod(std::string(condition) == "fast" ? c.fast : c.slow);
+    EXPECT_NEAR(std::stod(texts.Text(c.varying)), truth, 0.1 * truth);
+    EXPECT_NEAR(std::stod(texts.Text(shared)), sharedTruth, 0.1 * sharedTruth);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fit, JointFitOfTheMean,
+                         ::testing::Values(VaryingMeanCase{"a0", ParameterId::A0, "0.7", "2"},
+                                           VaryingMeanCase{"A", ParameterId::Acrit, "3", "6"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A joint fit's score is the sum of its conditions': of one data set taken
 // twice, every parameter shared, twice that data set's G² on the same
@@ -192,6 +259,62 @@ TEST(Fit, TheBootstrapSpreadsAroundTheEstimate) {
     EXPECT_DOUBLE_EQ(spread.low, estimate.values[i] - halfWidth);
     EXPECT_DOUBLE_EQ(spread.high, estimate.values[i] + halfWidth);
   }
+}
+
+// The standard deviation of the scored times of `data`.
+double SpreadOfTimes(const ObservedTimes& data) {
+  const std::vector<double> times = data.ScoredTimes();
+  double sum = 0;
+  for (const double time : times) sum += time;
+  const double mean = sum / static_cast<double>(times.size());
+  double squares = 0;
+  for (const double time : times) squares += (time - mean) * (time - mean);
+  return std::sqrt(squares / static_cast<double>(times.size() - 1));
+}
+
+// A joint fit's bootstrap: each replicate simulates every condition at its
+// own texts with its data's design. c0 leaves the mean alone but narrows the
+// times, several times over from c0 = 0.2 to 1.5: each condition's replicate
+// times spread as its data do, and the refits give every coordinate a
+// spread, the conditions' c0 among them.
+TEST(Fit, AJointBootstrapSimulatesEachConditionAtItsOwnTexts) {
+  const ObservedTimes wide = SyntheticData("1", "0.2", 2, 150);
+  ObservedTimes narrow = SyntheticData("1", "1.5", 3, 60, 4321);
+  narrow.sessions[1][7] = kUnscored;
+  FitSettings settings = TwoFree(60, 2000);  // fewer leave a refit's last coordinate unmoved
+  settings.starts = 2;
+  settings.free = JointFree(settings.free, {ParameterId::C0}, {"wide", "narrow"});
+  const FitCondition conditions[] = {{.name = "wide", .data = wide},
+                                     {.name = "narrow", .data = narrow}};
+  const FitEstimate estimate = Fit(conditions, settings);
+  ASSERT_TRUE(estimate.Estimated()) << estimate.failure;
+  const ReplicateData replicate = SimulateReplicate(conditions, settings, estimate, 0);
+  ASSERT_EQ(replicate.conditions.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(conditions[i].name);
+    const ObservedTimes& made = replicate.conditions[i];
+    ASSERT_EQ(made.sessions.size(), conditions[i].data.sessions.size());
+    EXPECT_EQ(made.sessions.back().size(), conditions[i].data.sessions.back().size());
+    EXPECT_EQ(made.Count(), conditions[i].data.Count());  // the unscored place kept
+    const double spread = SpreadOfTimes(conditions[i].data);
+    EXPECT_NEAR(SpreadOfTimes(made), spread, 0.3 * spread);
+  }
+  EXPECT_GT(SpreadOfTimes(replicate.conditions[0]), 2 * SpreadOfTimes(replicate.conditions[1]));
+  const BootstrapResult bootstrap = Bootstrap(conditions, settings, estimate, 3);
+  EXPECT_EQ(bootstrap.replicates, 3u);
+  ASSERT_EQ(bootstrap.spreads.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(FreeLabel(settings.free[i]));
+    EXPECT_GT(bootstrap.spreads[i].standardError, 0);
+    EXPECT_LT(bootstrap.spreads[i].standardError, 0.5 * estimate.values[i]);
+  }
+  // A stop during the second replicate keeps the first's refit.
+  std::uint32_t done = 0;
+  const BootstrapResult stopped = Bootstrap(
+      conditions, settings, estimate, 3, [&](std::uint32_t replicates) { done = replicates; },
+      [&] { return done >= 1; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.replicates, 1u);
 }
 
 TEST(Fit, RefitSpreadsGiveTIntervalsInsideTheRange) {

@@ -112,6 +112,17 @@ void CheckConditionTimes(const ConditionGroup& group, const std::string& conditi
   }
 }
 
+// Each condition's shortest scored time.
+std::vector<double> ShortestTimes(const ConditionGroup& group) {
+  std::vector<double> shortest;
+  for (const ObservedTimes& times : group.conditionTimes) {
+    shortest.push_back(
+        RangeDefaultsFor(times, group.settings.texts, group.settings.simulation.decimalSeparator)
+            .leastTime);
+  }
+  return shortest;
+}
+
 }  // namespace
 
 std::vector<ConditionGroup> PrepareConditionGroups(
@@ -123,7 +134,8 @@ std::vector<ConditionGroup> PrepareConditionGroups(
     try {
       CheckConditionTimes(group, conditionColumn);
       group.settings = settingsFor(group.group.times);
-      group.settings.free = JointFree(group.settings.free, varying, group.conditions);
+      group.settings.free =
+          JointFree(group.settings.free, varying, group.conditions, ShortestTimes(group));
       for (const ObservedTimes& times : group.conditionTimes) {
         CheckFitMemory(times, group.settings.simulations);
       }

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <optional>
 
+#include "model/number_text.h"
 #include "model/round_trip_text.h"
 #include "study/common/data_text.h"
 #include "study/common/parameter_check.h"
@@ -229,15 +230,29 @@ nlopt::result RunStage(Stage& stage, const std::pair<std::vector<double>, std::v
   return result;
 }
 
-std::vector<double> StartPoint(const FitSettings& settings) {
-  const CheckedTexts checked = CheckTexts(settings.texts, settings.simulation.decimalSeparator);
-  ModelParameters start = checked.parameters;
-  std::vector<double> values;
-  for (const FreeParameter& parameter : settings.free) {
-    values.push_back(
-        std::clamp(start.Value(parameter.id), parameter.range.low, parameter.range.high));
+// The search's point at `values`, each moved inside its range.
+std::vector<double> PointInside(const FitSettings& settings, std::vector<double> values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = std::clamp(values[i], settings.free[i].range.low, settings.free[i].range.high);
   }
   return SpaceOf(settings).Point(values);
+}
+
+// Where a fit's search starts: the free parameters' texts.
+std::vector<double> StartPoint(const FitSettings& settings) {
+  ModelParameters start =
+      CheckTexts(settings.texts, settings.simulation.decimalSeparator).parameters;
+  std::vector<double> values;
+  for (const FreeParameter& parameter : settings.free) values.push_back(start.Value(parameter.id));
+  return PointInside(settings, std::move(values));
+}
+
+// Where a refit starts: at `values`, each as its text reads back, as the
+// simulations take it.
+std::vector<double> RefitStartPoint(const FitSettings& settings, std::vector<double> values) {
+  const std::string_view separator = settings.simulation.decimalSeparator;
+  for (double& value : values) value = TextToDouble(ValueText(value, separator), separator);
+  return PointInside(settings, std::move(values));
 }
 
 double StandardDeviation(const std::vector<double>& values) {
@@ -360,23 +375,24 @@ std::optional<bool> Refine(Evaluations& evaluations, const FitSettings& settings
 // Start `start` of `starts`: a global stage (CRS2) drawing its points from
 // a stream of its own, over the whole box but for A, whose range the starts
 // divide among them (SearchSpace::SliceOfA), then local searches over the
-// whole box from its best point and, in the first start, from the start
-// values, sharing half of what is left of `settings.evaluations`: the global
+// whole box from its best point and, in the first start, from `startPoint`,
+// sharing half of what is left of `settings.evaluations`: the global
 // stage may miss a narrow valley that the start values lie in. Then Refine
 // with the rest. Whether a local search met its tolerances; nullopt when
 // stopped.
 std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& settings,
-                               std::uint32_t start, std::uint32_t starts) {
+                               const std::vector<double>& startPoint, std::uint32_t start,
+                               std::uint32_t starts) {
   const std::uint64_t first = evaluations.Count();
   std::vector<std::vector<double>> localStarts;
-  if (start == 0) localStarts.push_back(StartPoint(settings));
+  if (start == 0) localStarts.push_back(startPoint);
   // CRS2 draws its points from NLopt's generator: seeded, the search repeats.
   nlopt::srand(start == 0
                    ? settings.simulation.seed
                    : MixedWord(settings.simulation.seed + start, 0x7feb352du, 15, 0x846ca68bu));
   if (settings.global) {
     const auto box = SpaceOf(settings).SliceOfA(start, starts);
-    std::vector<double> x = StartPoint(settings);
+    std::vector<double> x = startPoint;
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::clamp(x[i], box.first[i], box.second[i]);
     Stage global{nlopt::opt(nlopt::GN_CRS2_LM, static_cast<unsigned>(settings.free.size())),
                  &evaluations};
@@ -403,12 +419,12 @@ std::optional<bool> SearchOnce(Evaluations& evaluations, const FitSettings& sett
   return converged || *refined;
 }
 
-// The search of a refit from the start values: local searches alone, then
-// the polish.
+// The search of a refit from `startPoint`: local searches alone, then the
+// polish.
 FitEstimate LocalFit(std::span<const FitCondition> conditions, const FitSettings& settings,
-                     const FitCallbacks& callbacks) {
+                     const FitCallbacks& callbacks, const std::vector<double>& startPoint) {
   Evaluations evaluations(conditions, settings, callbacks);
-  const std::optional<bool> met = SearchOnce(evaluations, settings, 0, 1);
+  const std::optional<bool> met = SearchOnce(evaluations, settings, startPoint, 0, 1);
   if (!met) return evaluations.Result(FitStatus::Stopped);
   FitEstimate searched =
       evaluations.Result(*met ? FitStatus::Converged : FitStatus::EvaluationLimit);
@@ -483,6 +499,14 @@ std::vector<std::size_t> AtBoundPlaces(const FitSettings& settings,
     if (x <= low + margin || x >= high - margin) atBound.push_back(i);
   }
   return atBound;
+}
+
+// The seed of the data of the condition at `condition` in a replicate whose
+// data seed is `dataSeed`: that seed for the first, so that a fit of one
+// data set is bootstrapped on the data it always was, and one far from it
+// for each other.
+std::uint32_t ConditionDataSeed(std::uint32_t dataSeed, std::size_t condition) {
+  return dataSeed + MixedWord(static_cast<std::uint32_t>(condition), 0x4f1bbcddu, 15, 0x165667b1u);
 }
 
 // A number for a sentence: the row has it in full.
@@ -635,7 +659,8 @@ FitEstimate Fit(const ObservedTimes& data, const FitSettings& settings,
 
 FitEstimate Fit(std::span<const FitCondition> conditions, const FitSettings& settings,
                 const FitCallbacks& callbacks) {
-  if (!settings.global) return LocalFit(conditions, settings, callbacks);
+  const std::vector<double> startPoint = StartPoint(settings);
+  if (!settings.global) return LocalFit(conditions, settings, callbacks, startPoint);
   FitSettings exploring = settings;
   exploring.simulations =
       std::max<std::uint64_t>(settings.simulations / kExploringSimulationsDivisor, 1);
@@ -643,7 +668,7 @@ FitEstimate Fit(std::span<const FitCondition> conditions, const FitSettings& set
   std::vector<std::pair<double, std::vector<double>>> ends;  // each start's best
   for (std::uint32_t start = 0; start < StartsOf(settings); ++start) {
     explored.BeginStart();
-    if (!SearchOnce(explored, exploring, start, StartsOf(settings))) {
+    if (!SearchOnce(explored, exploring, startPoint, start, StartsOf(settings))) {
       return explored.Result(FitStatus::Stopped);
     }
     if (explored.StartBest() < kFailedObjective) {
@@ -768,32 +793,64 @@ ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate) 
           .fit = fitSeed + MixedWord(replicate + 1, 0x21f0aaadu, 15, 0x735a2d97u)};
 }
 
+ReplicateData SimulateReplicate(std::span<const FitCondition> conditions,
+                                const FitSettings& settings, const FitEstimate& estimate,
+                                std::uint32_t replicate,
+                                const std::function<bool()>& stopRequested) {
+  const std::uint32_t dataSeed = SeedsOfReplicate(settings.simulation.seed, replicate).data;
+  ReplicateData made;
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    SimulationSettings simulation = settings.simulation;
+    simulation.seed = ConditionDataSeed(dataSeed, i);
+    simulation.seriesDraws = true;  // as series makes data; see the header
+    SimulatedTimes synthetic =
+        SimulateSessions(ConditionTexts(settings, estimate.values, conditions[i].name),
+                         DesignLike(conditions[i].data, 0), simulation, stopRequested);
+    made.stopped = synthetic.stopped;
+    made.failed = synthetic.failure.has_value();
+    if (made.stopped || made.failed) {
+      made.conditions.clear();
+      return made;
+    }
+    conditions[i].data.Unscore(synthetic.sessions);  // the data's pattern of scored trials
+    made.conditions.push_back({.sessions = std::move(synthetic.sessions)});
+  }
+  return made;
+}
+
 BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings,
                           const FitEstimate& estimate, std::uint32_t replicates,
                           const std::function<void(std::uint32_t done)>& progress,
                           const std::function<bool()>& stopRequested) {
-  const std::vector<std::int64_t> design = DesignLike(data, 0);
+  const FitCondition whole[] = {{.name = "", .data = data}};
+  return Bootstrap(whole, settings, estimate, replicates, progress, stopRequested);
+}
+
+BootstrapResult Bootstrap(std::span<const FitCondition> conditions, const FitSettings& settings,
+                          const FitEstimate& estimate, std::uint32_t replicates,
+                          const std::function<void(std::uint32_t done)>& progress,
+                          const std::function<bool()>& stopRequested) {
   FitSettings refit = settings;
   refit.texts = estimate.texts;
   refit.global = false;
+  const std::vector<double> from = RefitStartPoint(refit, estimate.values);
   std::vector<std::vector<double>> values(settings.free.size());
   BootstrapResult result;
   for (std::uint32_t replicate = 0; replicate < replicates && !result.stopped; ++replicate) {
-    const ReplicateSeeds seeds = SeedsOfReplicate(settings.simulation.seed, replicate);
-    SimulationSettings simulation = settings.simulation;
-    simulation.seed = seeds.data;
-    simulation.seriesDraws = true;  // as series makes data; see the header
-    SimulatedTimes synthetic = SimulateSessions(estimate.texts, design, simulation, stopRequested);
-    refit.simulation.seed = seeds.fit;
+    const ReplicateData synthetic =
+        SimulateReplicate(conditions, settings, estimate, replicate, stopRequested);
     result.stopped = synthetic.stopped;
     if (result.stopped) break;
     FitEstimate refitted;
-    if (synthetic.failure) {
+    if (synthetic.failed) {
       refitted.status = FitStatus::Failed;
     } else {
-      data.Unscore(synthetic.sessions);  // the data's pattern of scored trials
-      refitted = Fit(ObservedTimes{.sessions = std::move(synthetic.sessions)}, refit,
-                     {.stopRequested = stopRequested});
+      std::vector<FitCondition> refitConditions;
+      for (std::size_t i = 0; i < conditions.size(); ++i) {
+        refitConditions.push_back({.name = conditions[i].name, .data = synthetic.conditions[i]});
+      }
+      refit.simulation.seed = SeedsOfReplicate(settings.simulation.seed, replicate).fit;
+      refitted = LocalFit(refitConditions, refit, {.stopRequested = stopRequested}, from);
     }
     result.stopped = refitted.status == FitStatus::Stopped;
     if (refitted.status == FitStatus::Failed) {

@@ -268,18 +268,45 @@ struct ReplicateSeeds {
 };
 ReplicateSeeds SeedsOfReplicate(std::uint32_t fitSeed, std::uint32_t replicate);
 
+// The synthetic data of one replicate of a bootstrap: each condition's
+// sessions, in the order of the conditions; none when a condition's
+// reactions failed or the simulation was stopped.
+struct ReplicateData {
+  std::vector<ObservedTimes> conditions;
+  bool failed = false;
+  bool stopped = false;
+};
+
+// Replicate `replicate`'s data: each condition simulated at its own texts at
+// the estimate (ConditionTexts), with its data's session lengths and
+// pattern of scored trials, each series from its own generator as series
+// makes rows: the first condition from the replicate's data seed
+// (SeedsOfReplicate), each other from a seed far from it, drawn apart from
+// the first's as real conditions' data are. Data made with the
+// counter-based draws that the fits simulate with fit more tightly than
+// other data do (c1 scattered 0.064 against 0.109 over 30 data sets each),
+// which narrowed the intervals.
+ReplicateData SimulateReplicate(std::span<const FitCondition> conditions,
+                                const FitSettings& settings, const FitEstimate& estimate,
+                                std::uint32_t replicate,
+                                const std::function<bool()>& stopRequested = {});
+
 // A parametric bootstrap: `replicates` data sets simulated at the estimate
-// with the data's sessions, each refitted by the local search from the
-// estimate; their spread gives standard errors and 95 % intervals. The data
-// sets are made as the series command makes rows, each series from its own
-// generator: made with the counter-based draws that the fits simulate with,
-// they fit more tightly than other data do (c1 scattered 0.064 against 0.109
-// over 30 data sets each), which narrowed the intervals further. Each refit
+// (SimulateReplicate), each refitted by the local search from the estimate;
+// their spread gives standard errors and 95 % intervals. Each refit
 // simulates with a seed of its own, so that the spread holds the error of
 // the simulations as well as that of the data: with the fit's own seed every
 // refit would share its simulations' error. `progress` is told the
 // replicates done.
 BootstrapResult Bootstrap(const ObservedTimes& data, const FitSettings& settings,
+                          const FitEstimate& estimate, std::uint32_t replicates,
+                          const std::function<void(std::uint32_t done)>& progress = {},
+                          const std::function<bool()>& stopRequested = {});
+
+// The bootstrap of a joint fit of `conditions`: each replicate holds data of
+// every condition, refitted jointly. That of one data set is the bootstrap
+// of its one condition.
+BootstrapResult Bootstrap(std::span<const FitCondition> conditions, const FitSettings& settings,
                           const FitEstimate& estimate, std::uint32_t replicates,
                           const std::function<void(std::uint32_t done)>& progress = {},
                           const std::function<bool()>& stopRequested = {});

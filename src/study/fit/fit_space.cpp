@@ -153,7 +153,9 @@ std::vector<FreeParameter> FreeParameters(
     FreeParameter parameter{id, DefaultRange(id, defaults, Contains(free, ParameterId::M)),
                             id != ParameterId::Y0, TimeUnit(id, defaults.timeScale)};
     for (const auto& [boundId, range] : bounds) {
-      if (boundId == id) parameter.range = range;
+      if (boundId != id) continue;
+      parameter.range = range;
+      parameter.rangeGiven = true;
     }
     parameters.push_back(parameter);
   }
@@ -183,13 +185,22 @@ void PutOnGrid(std::vector<double>& x) {
 }  // namespace
 
 SearchSpace::SearchSpace(std::vector<FreeParameter> free, double a1)
-    : free_(std::move(free)), a1_(a1), a1Index_(IndexOf(ParameterId::A1)) {
-  if (const auto a = IndexOf(ParameterId::Acrit), a0 = IndexOf(ParameterId::A0); a && a0) {
-    meanPair_ = {*a, *a0};
+    : free_(std::move(free)), a1_(a1) {
+  for (std::size_t i = 0; i < free_.size(); ++i) {
+    if (free_[i].id != ParameterId::A0) continue;
+    const std::string& condition = free_[i].condition;
+    if (const std::optional<std::size_t> a = IndexOf(ParameterId::Acrit, condition)) {
+      meanPairs_.push_back({.a = *a, .a0 = i, .a1 = IndexOf(ParameterId::A1, condition)});
+    }
   }
 }
 
-std::optional<std::size_t> SearchSpace::IndexOf(ParameterId id) const {
+std::optional<std::size_t> SearchSpace::IndexOf(ParameterId id, std::string_view condition) const {
+  for (std::size_t i = 0; i < free_.size(); ++i) {
+    if (free_[i].id == id && (free_[i].condition == condition || free_[i].condition.empty())) {
+      return i;
+    }
+  }
   for (std::size_t i = 0; i < free_.size(); ++i) {
     if (free_[i].id == id) return i;
   }
@@ -201,9 +212,8 @@ std::vector<double> SearchSpace::Point(const std::vector<double>& values) const 
   for (std::size_t i = 0; i < values.size(); ++i) {
     x.push_back(ParameterCoordinate(free_[i], values[i]));
   }
-  if (meanPair_) {
-    const auto [a, a0] = *meanPair_;
-    x[a0] = x[a] + MeanExcess(A1Of(values), values[a0]);
+  for (const MeanPair& pair : meanPairs_) {
+    x[pair.a0] = x[pair.a] + MeanExcess(A1Of(values, pair), values[pair.a0]);
   }
   PutOnGrid(x);
   return x;
@@ -216,17 +226,18 @@ std::vector<double> SearchSpace::Values(const std::vector<double>& x) const {
     const double value = (parameter.logarithmic ? std::exp(x[i]) : x[i]) * parameter.unit;
     values.push_back(std::clamp(value, parameter.range.low, parameter.range.high));
   }
-  if (meanPair_) {
-    const auto [a, a0] = *meanPair_;
+  for (const MeanPair& pair : meanPairs_) {
     // a0 = a1 / (mean / A - 1), taken from the coordinates without the unit,
     // so that data in other units give the same a0 to the last bit; a mean
     // at or below A asks for a0 beyond any bound.
-    const FreeParameter& acrit = free_[a];
-    const double aCoordinate = std::clamp(x[a], OnGrid(ParameterCoordinate(acrit, acrit.range.low)),
-                                          OnGrid(ParameterCoordinate(acrit, acrit.range.high)));
-    const double excess = std::expm1(x[a0] - aCoordinate);
-    const ParameterRange& range = free_[a0].range;
-    values[a0] = excess > 0 ? std::clamp(A1Of(values) / excess, range.low, range.high) : range.high;
+    const FreeParameter& acrit = free_[pair.a];
+    const double aCoordinate =
+        std::clamp(x[pair.a], OnGrid(ParameterCoordinate(acrit, acrit.range.low)),
+                   OnGrid(ParameterCoordinate(acrit, acrit.range.high)));
+    const double excess = std::expm1(x[pair.a0] - aCoordinate);
+    const ParameterRange& range = free_[pair.a0].range;
+    values[pair.a0] =
+        excess > 0 ? std::clamp(A1Of(values, pair) / excess, range.low, range.high) : range.high;
   }
   return values;
 }
@@ -238,11 +249,10 @@ std::pair<std::vector<double>, std::vector<double>> SearchSpace::Bounds() const 
     low.push_back(ParameterCoordinate(parameter, parameter.range.low));
     high.push_back(ParameterCoordinate(parameter, parameter.range.high));
   }
-  if (meanPair_) {
-    const auto [a, a0] = *meanPair_;
-    const ParameterRange a1Range = a1Index_ ? free_[*a1Index_].range : ParameterRange{a1_, a1_};
-    low[a0] = low[a] + MeanExcess(a1Range.low, free_[a0].range.high);
-    high[a0] = high[a] + MeanExcess(a1Range.high, free_[a0].range.low);
+  for (const MeanPair& pair : meanPairs_) {
+    const ParameterRange a1Range = pair.a1 ? free_[*pair.a1].range : ParameterRange{a1_, a1_};
+    low[pair.a0] = low[pair.a] + MeanExcess(a1Range.low, free_[pair.a0].range.high);
+    high[pair.a0] = high[pair.a] + MeanExcess(a1Range.high, free_[pair.a0].range.low);
   }
   PutOnGrid(low);
   PutOnGrid(high);
@@ -261,8 +271,8 @@ std::pair<std::vector<double>, std::vector<double>> SearchSpace::SliceOfA(
   return {low, high};
 }
 
-double SearchSpace::A1Of(const std::vector<double>& values) const {
-  return a1Index_ ? values[*a1Index_] : a1_;
+double SearchSpace::A1Of(const std::vector<double>& values, const MeanPair& pair) const {
+  return pair.a1 ? values[*pair.a1] : a1_;
 }
 
 double SearchSpace::MeanExcess(double a1, double a0) { return std::log1p(a1 / a0); }
@@ -283,7 +293,8 @@ std::string FreeLabel(const FreeParameter& parameter) {
 
 std::vector<FreeParameter> JointFree(const std::vector<FreeParameter>& free,
                                      const std::vector<ParameterId>& varying,
-                                     const std::vector<std::string>& conditions) {
+                                     const std::vector<std::string>& conditions,
+                                     const std::vector<double>& shortestTimes) {
   std::vector<ParameterId> freeIds;
   for (const FreeParameter& parameter : free) freeIds.push_back(parameter.id);
   for (const ParameterId id : varying) {
@@ -299,9 +310,12 @@ std::vector<FreeParameter> JointFree(const std::vector<FreeParameter>& free,
       joint.push_back(parameter);
       continue;
     }
-    for (const std::string& condition : conditions) {
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
       joint.push_back(parameter);
-      joint.back().condition = condition;
+      joint.back().condition = conditions[i];
+      if (parameter.id == ParameterId::Acrit && !parameter.rangeGiven && !shortestTimes.empty()) {
+        joint.back().range = DefaultRange(parameter.id, {.leastTime = shortestTimes[i]}, false);
+      }
     }
   }
   return joint;

@@ -41,6 +41,8 @@ struct FreeParameter {
   // condition column) that this value is the parameter's for; empty: the
   // value is shared by every condition.
   std::string condition = {};
+  // Whether `range` was given (--bounds), not a default that follows the data.
+  bool rangeGiven = false;
 };
 
 // How rows and messages name a free parameter: its label, and the condition
@@ -49,12 +51,17 @@ std::string FreeLabel(const FreeParameter& parameter);
 
 // The free parameters of a joint fit of `conditions`: those of `free` not in
 // `varying` once, shared, and those in it once for each condition, in
-// place. Refuses a `varying` parameter that is not free. In SearchSpace,
-// the first A and the first a0 make the stationary mean's coordinate, and
-// the starts divide the first A's range.
+// place. Refuses a `varying` parameter that is not free. With
+// `shortestTimes`, each condition's shortest scored time, a varying A whose
+// range was not given takes the default range of its own condition's
+// times: a reaction lasts at least A, and the shortest time of all would cap
+// the A of a condition whose reactions are all longer. In SearchSpace, each
+// a0 makes its condition's stationary mean's coordinate, and the starts
+// divide the first A's range.
 std::vector<FreeParameter> JointFree(const std::vector<FreeParameter>& free,
                                      const std::vector<ParameterId>& varying,
-                                     const std::vector<std::string>& conditions);
+                                     const std::vector<std::string>& conditions,
+                                     const std::vector<double>& shortestTimes = {});
 
 // Multiplying every reaction time by s is the same as multiplying A, M and
 // y0 by s and dividing c1 and c0 by s; a1 and a0 stay. The factor by which a
@@ -110,7 +117,10 @@ double ParameterCoordinate(const FreeParameter& parameter, double value);
 // rr98's participant jf under the speed instruction, A from a quarter of
 // the shortest time to all of it, two basins along it); in these
 // coordinates the valley runs along A's axis, where the global stage's
-// points and the simplex's steps follow it.
+// points and the simplex's steps follow it. In a joint fit each a0 takes
+// the mean of its condition, with that condition's A and a1 (its own or the
+// shared one), so that with a0 varying a step along the shared A keeps
+// every condition's mean; a shared a0 takes the first condition's.
 class SearchSpace {
  public:
   // `a1`: a1's value when it is not free.
@@ -133,15 +143,24 @@ class SearchSpace {
                                                                std::size_t slices) const;
 
  private:
-  std::optional<std::size_t> IndexOf(ParameterId id) const;
-  double A1Of(const std::vector<double>& values) const;
+  // The places of an a0 whose coordinate is a stationary mean, of the A and
+  // of the a1 (none: fixed) that the mean takes.
+  struct MeanPair {
+    std::size_t a;
+    std::size_t a0;
+    std::optional<std::size_t> a1;
+  };
+
+  // The place of the parameter `id` of `condition`: its own, else the
+  // shared one, else (for a shared parameter beside varying ones) the first.
+  std::optional<std::size_t> IndexOf(ParameterId id, std::string_view condition = "") const;
+  double A1Of(const std::vector<double>& values, const MeanPair& pair) const;
   // The mean's coordinate less A's: ln(1 + a1 / a0).
   static double MeanExcess(double a1, double a0);
 
   std::vector<FreeParameter> free_;
   double a1_;
-  std::optional<std::size_t> a1Index_;
-  std::optional<std::pair<std::size_t, std::size_t>> meanPair_;  // A's and a0's places
+  std::vector<MeanPair> meanPairs_;
 };
 
 // The names of parameters as a list, "A a0 c1 c0".

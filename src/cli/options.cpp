@@ -528,7 +528,8 @@ std::string FitDescription() {
          std::to_string(kCrossLags) + " reactions before and after them, the " +
          std::to_string(kDependenceStatistics) + " statistics weighed by their covariance over " +
          std::to_string(kDependenceReplicates) +
-         " data sets simulated at the search's estimate. Writes one CSV row:\n"
+         " data sets simulated at the search's estimate, from a seed of their own, the same "
+         "whatever --seed. Writes one CSV row:\n"
          "  A,a1,a0,c1,c0,M,y0,free,objective,g2,dependence_term,lag1_data,\n"
          "  lag1_model,reactions,simulated_reactions,evaluations,seed,status\n"
          "with the texts at the estimate (a free parameter's in the shortest text that "

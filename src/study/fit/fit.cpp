@@ -35,9 +35,9 @@ constexpr double kObjectiveTolerance = 1e-3;
 constexpr double kRelativeObjectiveTolerance = 1e-5;
 // The local search's first step, on the logarithms: 10 % of a value.
 constexpr double kFirstLocalStep = 0.1;
-// Added to the fit's seed for those data sets, so that they share no draws
-// with the simulations they weigh.
-constexpr std::uint32_t kDependenceSeedOffset = 0x5bd1e995u;
+// The seed of the data sets that weigh the dependence statistics, the same
+// whatever the fit's seed (see WeighDependence).
+constexpr std::uint32_t kDependenceSeed = 0x5bd1e995u;
 
 SearchSpace SpaceOf(const FitSettings& settings) {
   return SearchSpace(
@@ -297,6 +297,10 @@ bool WeighsAnyDependence(std::span<const FitCondition> conditions, const FitSett
 // add what the autocorrelations miss of c1. Weights fixed for the whole
 // polish keep its objective as smooth as the simulations. Where the
 // estimate's reactions fail, the autocorrelations stay weighed as before.
+// The data sets draw from kDependenceSeed, not from the fit's seed: the
+// covariance's own error moves the term by about 7 % (400 data sets, 40
+// statistics), hundreds of units on data the model misfits, and fits of the
+// same data with other seeds would minimise objectives that differ by that.
 void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
                      const FitCallbacks& callbacks, const ParameterTexts& searched,
                      FitTarget& target) {
@@ -304,7 +308,7 @@ void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
   // The data's sessions repeated kDependenceReplicates times, in order.
   const std::vector<std::int64_t> lengths = DesignLike(data, kDependenceReplicates * data.Trials());
   SimulationSettings simulation = settings.simulation;
-  simulation.seed += kDependenceSeedOffset;
+  simulation.seed = kDependenceSeed;
   SimulatedTimes made = SimulateSessions(searched, lengths, simulation, callbacks.stopRequested);
   if (made.failure || made.stopped) return;  // a stop ends the polish at its first evaluation
   std::vector<std::vector<std::vector<double>>> replicates(kDependenceReplicates);
@@ -314,14 +318,17 @@ void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
   target.WeighDependence(std::move(replicates));
 }
 
-// Each condition's target weighed at its texts at `values`.
-void WeighDependence(std::span<const FitCondition> conditions, const FitSettings& settings,
-                     const FitCallbacks& callbacks, const std::vector<double>& values,
-                     std::vector<FitTarget>& targets) {
+// Each condition's target, weighing the dependence statistics at its texts
+// at `values`.
+std::vector<FitTarget> WeighedTargets(std::span<const FitCondition> conditions,
+                                      const FitSettings& settings, const FitCallbacks& callbacks,
+                                      const std::vector<double>& values) {
+  std::vector<FitTarget> targets = ScoringOf(conditions, settings).targets;
   for (std::size_t i = 0; i < conditions.size(); ++i) {
     WeighDependence(conditions[i].data, settings, callbacks,
                     ConditionTexts(settings, values, conditions[i].name), targets[i]);
   }
+  return targets;
 }
 
 // The search's estimate refined by a local search on more simulations. A
@@ -331,14 +338,15 @@ void WeighDependence(std::span<const FitCondition> conditions, const FitSettings
 // of c1, the objective jittered by 0.46 on 20000 reactions, 0.17 on 80000);
 // searching on them throughout would cost their factor at every evaluation.
 // A stop ends the fit with the search's estimate.
-// `searched`: the estimate polished, whose evaluations `countBefore` counts.
+// `searched`: the estimate polished, whose evaluations `countBefore` counts;
+// `weighed`: the targets, weighed at it (WeighedTargets).
 FitEstimate Polished(std::span<const FitCondition> conditions, const FitSettings& settings,
                      const FitCallbacks& callbacks, std::uint64_t countBefore,
-                     const FitEstimate& searched) {
+                     const FitEstimate& searched, const std::vector<FitTarget>& weighed) {
   FitSettings fine = settings;
   fine.simulations = settings.simulations * kPolishSimulationsFactor;
   Evaluations polish(conditions, fine, callbacks, countBefore);
-  WeighDependence(conditions, settings, callbacks, searched.values, polish.Targets());
+  polish.Targets() = weighed;
   const auto budget = static_cast<std::uint64_t>(settings.evaluations * kPolishEvaluationsShare);
   const bool converged = RunLocal(polish, fine, SpaceOf(settings).Point(searched.values),
                                   std::max<std::uint64_t>(budget, 1));
@@ -429,24 +437,23 @@ FitEstimate LocalFit(std::span<const FitCondition> conditions, const FitSettings
   FitEstimate searched =
       evaluations.Result(*met ? FitStatus::Converged : FitStatus::EvaluationLimit);
   if (!searched.Estimated()) return searched;
-  return Polished(conditions, settings, callbacks, evaluations.Count(), searched);
+  return Polished(conditions, settings, callbacks, evaluations.Count(), searched,
+                  WeighedTargets(conditions, settings, callbacks, searched.values));
 }
 
 // The standard deviation of the objective at `estimate` over the fit's seed
-// and kJitterSeeds others: of the search's objective, or with `polished`,
-// of the polish's, on its simulations and with its dependence statistics
-// weighed afresh at `searched` for each seed, as the polish weighed them.
-// nullopt when stopped.
+// and kJitterSeeds others: of the search's objective, or given the polish's
+// targets, of the polish's, on its simulations. nullopt when stopped.
 std::optional<double> Jitter(std::span<const FitCondition> conditions, const FitSettings& settings,
-                             const FitCallbacks& callbacks, const FitEstimate& searched,
-                             const FitEstimate& estimate, bool polished) {
+                             const FitCallbacks& callbacks, const FitEstimate& estimate,
+                             const std::vector<FitTarget>* polished = nullptr) {
   std::vector<double> objectives{estimate.score.objective};
   for (std::uint32_t j = 1; j <= kJitterSeeds; ++j) {
     FitSettings other = settings;
     other.simulation.seed = settings.simulation.seed + MixedWord(j, 0x68e31da4u, 15, 0xb5297a4du);
     if (polished) other.simulations = settings.simulations * kPolishSimulationsFactor;
     Scoring scoring = ScoringOf(conditions, other);
-    if (polished) WeighDependence(conditions, other, callbacks, searched.values, scoring.targets);
+    if (polished) scoring.targets = *polished;
     const Scored scored =
         ScoreAt(conditions, scoring, other, estimate.values, callbacks.stopRequested);
     if (scored.stopped) return std::nullopt;
@@ -455,34 +462,45 @@ std::optional<double> Jitter(std::span<const FitCondition> conditions, const Fit
   return StandardDeviation(objectives);
 }
 
-// Which of the refined starts' ends the polish starts from: the one with the
-// least polishing objective, each end scored on the polish's simulations
-// with the dependence statistics weighed at it, as the polish would weigh
-// them. The polish's statistics may rank the basins otherwise than the
-// search's: on rr98's participant nh under the speed instruction, a start
-// at A = 0.2 s ended 19 in the search's objective and another at A = 0.04 s
-// 31, but polished, the second ended near 1000 and the first near 1850.
-// nullopt when stopped.
-std::optional<std::size_t> PolishStart(std::span<const FitCondition> conditions,
-                                       const FitSettings& settings, const FitCallbacks& callbacks,
-                                       const std::vector<FitEstimate>& candidates) {
-  if (candidates.size() < 2 || !WeighsAnyDependence(conditions, settings)) return 0;
-  std::size_t best = 0;
+// Where the polish starts: a refined start's end and the targets weighed at it.
+struct PolishStart {
+  std::size_t candidate = 0;
+  std::vector<FitTarget> weighed;
+};
+
+// The refined starts' end with the least polishing objective, each scored on
+// the polish's simulations with the dependence statistics weighed at it, as
+// the polish would weigh them. The polish's statistics may rank the basins
+// otherwise than the search's: on rr98's participant nh under the speed
+// instruction, a start at A = 0.2 s ended 19 in the search's objective and
+// another at A = 0.04 s 31, but polished, the second ended near 1000 and
+// the first near 1850. nullopt when stopped.
+std::optional<PolishStart> ChoosePolishStart(std::span<const FitCondition> conditions,
+                                             const FitSettings& settings,
+                                             const FitCallbacks& callbacks,
+                                             const std::vector<FitEstimate>& candidates) {
+  const auto weighedAt = [&](std::size_t i) {
+    return WeighedTargets(conditions, settings, callbacks, candidates[i].values);
+  };
+  if (candidates.size() < 2 || !WeighsAnyDependence(conditions, settings)) {
+    return PolishStart{0, weighedAt(0)};
+  }
+  PolishStart best{0, {}};
   double least = kFailedObjective;
   FitSettings fine = settings;
   fine.simulations = settings.simulations * kPolishSimulationsFactor;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     Scoring scoring = ScoringOf(conditions, fine);
-    WeighDependence(conditions, settings, callbacks, candidates[i].values, scoring.targets);
+    scoring.targets = weighedAt(i);
     const Scored scored =
         ScoreAt(conditions, scoring, settings, candidates[i].values, callbacks.stopRequested);
     if (scored.stopped) return std::nullopt;
-    if (!scored.score) continue;
-    if (scored.score->objective < least) {
+    if (scored.score && (best.weighed.empty() || scored.score->objective < least)) {
       least = scored.score->objective;
-      best = i;
+      best = {i, std::move(scoring.targets)};
     }
   }
+  if (best.weighed.empty()) best.weighed = weighedAt(0);
   return best;
 }
 
@@ -693,22 +711,23 @@ FitEstimate Fit(std::span<const FitCondition> conditions, const FitSettings& set
     if (refined.StartBest() <= refined.Best()) converged = *met;
     if (refined.StartBest() < kFailedObjective) candidates.push_back(refined.StartBestEstimate());
   }
+  if (candidates.empty()) return refined.Result(FitStatus::Failed);
   FitEstimate searched =
       refined.Result(converged ? FitStatus::Converged : FitStatus::EvaluationLimit);
-  const std::optional<double> searchJitter =
-      Jitter(conditions, settings, callbacks, searched, searched, false);
-  const std::optional<std::size_t> chosen =
-      PolishStart(conditions, settings, callbacks, candidates);
+  const std::optional<double> searchJitter = Jitter(conditions, settings, callbacks, searched);
+  const std::optional<PolishStart> chosen =
+      ChoosePolishStart(conditions, settings, callbacks, candidates);
   if (!searchJitter || !chosen) return refined.Result(FitStatus::Stopped);
-  FitEstimate& polishFrom = candidates[*chosen];
+  FitEstimate& polishFrom = candidates[chosen->candidate];
   polishFrom.simulations = settings.simulations;
   polishFrom.status = searched.status;
-  FitEstimate estimate = Polished(conditions, settings, callbacks, refined.Count(), polishFrom);
+  FitEstimate estimate =
+      Polished(conditions, settings, callbacks, refined.Count(), polishFrom, chosen->weighed);
   estimate.startObjectives = std::move(startObjectives);
   estimate.searchJitter = *searchJitter;
   if (estimate.Estimated()) {
     const std::optional<double> jitter =
-        Jitter(conditions, settings, callbacks, polishFrom, estimate, true);
+        Jitter(conditions, settings, callbacks, estimate, &chosen->weighed);
     if (jitter)
       estimate.objectiveJitter = *jitter;
     else

@@ -1,0 +1,108 @@
+#include "study/engine/reaction_draws.h"
+
+#include "model/prepared_draws.h"
+
+namespace inhibition::study {
+namespace {
+
+#define INHIBITION_INLINE [[gnu::always_inline]] inline
+
+constexpr std::size_t kLanes = ReactionDraws::kReactionsAhead;
+constexpr std::size_t kBlock = ReactionDraws::kDrawsPerBlock;
+
+INHIBITION_INLINE std::uint64_t Mixed(std::uint64_t word) {
+  word = (word ^ (word >> 30)) * 0xbf58476d1ce4e5b9u;
+  word = (word ^ (word >> 27)) * 0x94d049bb133111ebu;
+  return word ^ (word >> 31);
+}
+
+INHIBITION_INLINE std::uint64_t SeriesWord(std::uint32_t seed, std::uint32_t series) {
+  return std::uint64_t{seed} << 32 | series;
+}
+
+INHIBITION_INLINE std::uint64_t ReactionKey(std::uint64_t seriesWord, std::int64_t reaction) {
+  return Mixed(seriesWord ^ Mixed(static_cast<std::uint64_t>(reaction)));
+}
+
+INHIBITION_INLINE double DrawOf(std::uint64_t key, std::uint64_t number) {
+  return UniformFromBits(static_cast<std::uint32_t>(Mixed(key + number) >> 32));
+}
+
+// Draws `first` on of the reaction with `key`: where the processor
+// multiplies 64-bit words in its vector unit, the loop runs there.
+INHIBITION_INLINE void LaterDrawsOn(std::uint64_t key, std::uint64_t first,
+                                    std::span<double> block) {
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = DrawOf(key, first + i);
+}
+
+// The first kBlock draws of kLanes reactions from `first` on, draw by draw,
+// a reaction in each lane.
+INHIBITION_INLINE void FirstBlocksOn(std::uint64_t seriesWord, std::int64_t first,
+                                     double* __restrict ahead) {
+  std::uint64_t keys[kLanes];
+  for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    keys[lane] = ReactionKey(seriesWord, first + static_cast<std::int64_t>(lane));
+  }
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      ahead[i * kLanes + lane] = DrawOf(keys[lane], i + 1);
+    }
+  }
+}
+
+[[gnu::target("avx512f,avx512dq,avx512vl,avx2,fma,bmi2")]] void LaterDrawsWide(
+    std::uint64_t key, std::uint64_t first, std::span<double> block) {
+  LaterDrawsOn(key, first, block);
+}
+
+void LaterDrawsBaseline(std::uint64_t key, std::uint64_t first, std::span<double> block) {
+  LaterDrawsOn(key, first, block);
+}
+
+[[gnu::target("avx512f,avx512dq,avx512vl,avx2,fma,bmi2")]] void FirstBlocksWide(
+    std::uint64_t seriesWord, std::int64_t first, double* ahead) {
+  FirstBlocksOn(seriesWord, first, ahead);
+}
+
+void FirstBlocksBaseline(std::uint64_t seriesWord, std::int64_t first, double* ahead) {
+  FirstBlocksOn(seriesWord, first, ahead);
+}
+
+// The thread's loop, as the generator chooses it: that of the preparation of
+// draws. Only the widest has the vector unit's 64-bit products.
+bool Wide() { return PreparedDraws::CurrentLoop() == PreparationLoop::Wide; }
+
+}  // namespace
+
+ReactionDraws::ReactionDraws(std::uint32_t seed) : BlockUniformSource(draws_), seed_(seed) {}
+
+void ReactionDraws::Begin(std::uint32_t series, std::int64_t reaction) {
+  series_ = series;
+  reaction_ = reaction;
+  count_ = 0;
+  DropDrawsAhead();
+}
+
+bool ReactionDraws::FirstBlockAhead() const {
+  return aheadFirst_ != 0 && aheadSeries_ == series_ && reaction_ >= aheadFirst_ &&
+         reaction_ - aheadFirst_ < static_cast<std::int64_t>(kReactionsAhead);
+}
+
+void ReactionDraws::MakeDraws(std::span<double> block) {
+  const std::uint64_t seriesWord = SeriesWord(seed_, series_);
+  if (count_ == 0) {
+    if (!FirstBlockAhead()) {
+      aheadSeries_ = series_;
+      aheadFirst_ = reaction_;
+      (Wide() ? FirstBlocksWide : FirstBlocksBaseline)(seriesWord, reaction_, ahead_.data());
+    }
+    const auto lane = static_cast<std::size_t>(reaction_ - aheadFirst_);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = ahead_[i * kLanes + lane];
+  } else {
+    if (count_ == kBlock) key_ = ReactionKey(seriesWord, reaction_);
+    (Wide() ? LaterDrawsWide : LaterDrawsBaseline)(key_, count_ + 1, block);
+  }
+  count_ += block.size();
+}
+
+}  // namespace inhibition::study

@@ -61,6 +61,27 @@ TEST(ReactionDraws, EachReactionDrawsItsOwnWhateverCameBeforeOnEveryLoop) {
   }
 }
 
+// A reader that keeps count itself takes any run of a reaction's draws:
+// within the first draws made ahead, across their end, and beyond.
+TEST(ReactionDraws, RunsOfDrawsAreTheReactionsWhereverTheyBegin) {
+  constexpr std::uint32_t kSeed = 3;
+  constexpr std::uint64_t kAhead = ReactionDraws::kDrawsAhead;
+  const std::pair<std::uint64_t, std::size_t> kRuns[] = {
+      {1, 2}, {1, kAhead + 9}, {kAhead - 1, 4}, {kAhead + 1, 7}, {500, 33}};
+  ReactionDraws draws(kSeed);
+  for (const std::int64_t reaction : {std::int64_t{4}, std::int64_t{12}}) {
+    draws.Begin(6, reaction);
+    for (const auto& [first, count] : kRuns) {
+      std::vector<double> run(count);
+      draws.Draws(first, run);
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(run[i], DefinedDraw(kSeed, 6, reaction, first + i))
+            << "reaction " << reaction << " draw " << first + i;
+      }
+    }
+  }
+}
+
 // A reaction that takes a few draws and one that takes many leave the next
 // reaction's draws alone.
 TEST(ReactionDraws, TheNextReactionBeginsAtItsFirstDrawHoweverFewWereTaken) {

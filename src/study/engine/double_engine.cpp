@@ -49,10 +49,8 @@ DoubleEngine::Setup DoubleEngine::SetUp(const ParameterTexts& texts,
   return setup;
 }
 
-DoubleEngine::DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction, bool timesOnly)
-    : vector_(std::make_unique<DoubleLanes>()),
-      lanes_(DoubleLaneCount()),
-      passesPerBlock_(drawsPerReaction ? kPassesPerReactionBlock : kPassesPerBlock) {
+DoubleEngine::DoubleEngine(std::int64_t firstCheckpoint, bool timesOnly)
+    : vector_(std::make_unique<DoubleLanes>()), lanes_(DoubleLaneCount()) {
   vector_->firstCheckpoint = static_cast<double>(firstCheckpoint);
   vector_->timesOnly = timesOnly;
   for (std::size_t lane = 0; lane < lanes_.size(); ++lane) Park(lane);
@@ -60,6 +58,23 @@ DoubleEngine::DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction, 
 
 void DoubleEngine::Start(std::size_t lane, const Setup& setup, UniformSource& draws,
                          double laterReactions) {
+  StartLane(lane, setup, laterReactions);
+  Lane& l = lanes_[lane];
+  l.draws = &draws;
+  l.reactionDraws = nullptr;
+  l.blockPasses = kPassesPerBlock;
+  RefillBlock(lane);
+  SetActive(lane, true);
+}
+
+void DoubleEngine::Start(std::size_t lane, const Setup& setup, ReactionDraws& draws,
+                         double laterReactions) {
+  StartLane(lane, setup, laterReactions);
+  BindReactionDraws(lane, draws);
+  SetActive(lane, true);
+}
+
+void DoubleEngine::StartLane(std::size_t lane, const Setup& setup, double laterReactions) {
   DoubleLanes& l = *vector_;
   lanes_[lane].setup = &setup;
   const DoubleStepValues<double>& step = setup.values.step;
@@ -77,14 +92,19 @@ void DoubleEngine::Start(std::size_t lane, const Setup& setup, UniformSource& dr
   l.inverseA1[lane] = step.inverseA1;
   l.passes[lane] = 0;
   l.checkpoint[lane] = l.firstCheckpoint;
-  lanes_[lane].draws = &draws;
-  RefillBlock(lane);
-  SetActive(lane, true);
 }
 
-void DoubleEngine::UseDraws(std::size_t lane, UniformSource& draws) {
+void DoubleEngine::UseDraws(std::size_t lane, ReactionDraws& draws) {
   vector_->laterReactions[lane] = 0;
-  lanes_[lane].draws = &draws;
+  BindReactionDraws(lane, draws);
+}
+
+void DoubleEngine::BindReactionDraws(std::size_t lane, ReactionDraws& draws) {
+  Lane& l = lanes_[lane];
+  l.draws = nullptr;
+  l.reactionDraws = &draws;
+  l.reactionDrawsTaken = 0;
+  l.blockPasses = kPassesPerReactionBlock;
   RefillBlock(lane);
 }
 
@@ -98,18 +118,29 @@ void DoubleEngine::Park(std::size_t lane) {
   SetActive(lane, false);
   lanes_[lane].setup = nullptr;
   lanes_[lane].draws = nullptr;
+  lanes_[lane].reactionDraws = nullptr;
   vector_->next[lane] = static_cast<std::int64_t>(lane * kPassesPerBlock);
   vector_->end[lane] = vector_->next[lane] + static_cast<std::int64_t>(kPassesPerBlock);
 }
 
+// Each block of a reaction after its second is twice as long as the one
+// before, up to kPassesPerBlock.
 void DoubleEngine::RefillBlock(std::size_t lane) {
   Lane& l = lanes_[lane];
-  TakeDraws(*l.draws, std::span(l.block).first(2 * passesPerBlock_));
+  const std::size_t passes = l.blockPasses;
+  const std::span<double> drawn = std::span(l.block).first(2 * passes);
+  if (l.reactionDraws != nullptr) {
+    l.reactionDraws->Draws(l.reactionDrawsTaken + 1, drawn);
+    l.reactionDrawsTaken += drawn.size();
+  } else {
+    TakeDraws(*l.draws, drawn);
+  }
   const std::size_t first = lane * kPassesPerBlock;
-  PrepareDoubleDraws(l.block.data(), passesPerBlock_, l.setup->values.exponent,
-                     l.setup->values.inverseC0, vector_->powers + first, vector_->dTerms + first);
+  PrepareDoubleDraws(l.block.data(), passes, l.setup->values.exponent, l.setup->values.inverseC0,
+                     vector_->powers + first, vector_->dTerms + first);
   vector_->next[lane] = static_cast<std::int64_t>(first);
-  vector_->end[lane] = static_cast<std::int64_t>(first + passesPerBlock_);
+  vector_->end[lane] = static_cast<std::int64_t>(first + passes);
+  l.blockPasses = std::min(2 * passes, kPassesPerBlock);
 }
 
 bool DoubleEngine::CheckpointDue(std::size_t lane) {

@@ -19,13 +19,16 @@
 #include "study/common/parameter_texts.h"
 #include "study/engine/double_lanes.h"
 #include "study/engine/lane_engine.h"
+#include "study/engine/reaction_draws.h"
 
 namespace inhibition::study {
 
-// Passes of draws prepared at once for a reaction that draws from a source
-// of its own: most reactions take a few passes, what a block holds beyond
-// the reaction's end is thrown away with it, and a block as wide as the
-// vector unit costs no more than a shorter one.
+// Passes of draws prepared first for a reaction that draws from a source of
+// its own: many reactions take a few passes, what a block holds beyond the
+// reaction's end is thrown away with it, and a block as wide as the vector
+// unit costs no more than a shorter one. A reaction that outlasts its blocks
+// gets longer ones (DoubleEngine::RefillBlock): where the parameters make
+// reactions of hundreds of passes, a lane then seldom stops the others.
 inline constexpr std::size_t kPassesPerReactionBlock = 8;
 
 class DoubleEngine {
@@ -41,19 +44,19 @@ class DoubleEngine {
   static Setup SetUp(const ParameterTexts& texts, std::string_view decimalSeparator);
 
   // `firstCheckpoint`: the passes before a reaction's first checkpoint.
-  // `drawsPerReaction`: each reaction draws from a source of its own, so a
-  // few passes of draws are prepared at a time. `timesOnly`: the records
-  // keep the reactions' times alone (DoubleLanes::timesOnly).
-  DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction, bool timesOnly);
+  // `timesOnly`: the records keep the reactions' times alone
+  // (DoubleLanes::timesOnly).
+  DoubleEngine(std::int64_t firstCheckpoint, bool timesOnly);
 
   std::size_t LaneCount() const { return lanes_.size(); }
   // Starts the first reaction of a series whose setup has no failure, then
-  // `laterReactions` more, drawing from `draws`. Both must outlive the lane's
-  // use of them.
+  // `laterReactions` more, drawing from `draws`: the series', or the
+  // reaction's own, begun for it. Both must outlive the lane's use of them.
   void Start(std::size_t lane, const Setup& setup, UniformSource& draws, double laterReactions);
+  void Start(std::size_t lane, const Setup& setup, ReactionDraws& draws, double laterReactions);
   // The next reaction of the lane, the only one before its records are
-  // taken, draws from `draws`.
-  void UseDraws(std::size_t lane, UniformSource& draws);
+  // taken, draws from `draws`, begun for it.
+  void UseDraws(std::size_t lane, ReactionDraws& draws);
   void SetActive(std::size_t lane, bool active);
   // Makes a lane free.
   void Park(std::size_t lane);
@@ -71,15 +74,19 @@ class DoubleEngine {
  private:
   struct Lane {
     const Setup* setup = nullptr;
-    UniformSource* draws = nullptr;
+    UniformSource* draws = nullptr;          // the series', or
+    ReactionDraws* reactionDraws = nullptr;  // the running reaction's own
+    std::uint64_t reactionDrawsTaken = 0;
     std::array<double, 2 * kPassesPerBlock> block{};  // the draws prepared, W and D alternating
+    std::size_t blockPasses = 0;                      // of the next block
   };
 
+  void StartLane(std::size_t lane, const Setup& setup, double laterReactions);
+  void BindReactionDraws(std::size_t lane, ReactionDraws& draws);
   void RefillBlock(std::size_t lane);
 
   std::unique_ptr<DoubleLanes> vector_;
   std::vector<Lane> lanes_;
-  std::size_t passesPerBlock_;
 };
 
 }  // namespace inhibition::study

@@ -159,21 +159,15 @@ class LaneSeriesWorker {
     // Reactions that a lane runs before its records go to the worker, after
     // the running one: the rest of its series, or none when each reaction
     // draws from a generator of its own, which the next one must replace.
-    const double laterReactions =
-        plan_.reactionSeed ? 0 : static_cast<double>(ReactionsOf(series) - 1);
-    engine_.Start(lane, s.setup->setup, FirstDraws(s), laterReactions);
-    Activate(lane);
-  }
-
-  // The draws of a series' first reaction: the series', or the reaction's own.
-  UniformSource& FirstDraws(LaneSeries<Engine>& s) {
-    if (!plan_.reactionSeed) {
-      s.draws = plan_.draws(s.series);
-      return *s.draws;
+    if (plan_.reactionSeed) {
+      if (!s.reactionDraws) s.reactionDraws = std::make_unique<ReactionDraws>(*plan_.reactionSeed);
+      s.reactionDraws->Begin(series, 1);
+      engine_.Start(lane, s.setup->setup, *s.reactionDraws, 0);
+    } else {
+      s.draws = plan_.draws(series);
+      engine_.Start(lane, s.setup->setup, *s.draws, static_cast<double>(ReactionsOf(series) - 1));
     }
-    if (!s.reactionDraws) s.reactionDraws = std::make_unique<ReactionDraws>(*plan_.reactionSeed);
-    s.reactionDraws->Begin(s.series, 1);
-    return *s.reactionDraws;
+    Activate(lane);
   }
 
   std::int64_t ReactionsOf(std::uint32_t series) const {
@@ -319,8 +313,7 @@ void RunLaneSeries(const SeriesPlan& plan, std::string_view decimalSeparator,
   const std::int64_t firstCheckpoint = NextCheckpoint(0, plan.maxPasses);
   if (plan.precision == Precision::Double) {
     // Rows need the whole records; the summary takes the times alone.
-    DoubleEngine engine(firstCheckpoint, plan.reactionSeed.has_value(),
-                        !plan.withRows && !plan.withRowValues);
+    DoubleEngine engine(firstCheckpoint, !plan.withRows && !plan.withRowValues);
     RunWith(engine, plan, decimalSeparator, pipeline);
   } else {
     ExtendedEngine engine(firstCheckpoint);

@@ -8,7 +8,7 @@ namespace {
 #define INHIBITION_INLINE [[gnu::always_inline]] inline
 
 constexpr std::size_t kLanes = ReactionDraws::kReactionsAhead;
-constexpr std::size_t kBlock = ReactionDraws::kDrawsPerBlock;
+constexpr std::size_t kAhead = ReactionDraws::kDrawsAhead;
 
 INHIBITION_INLINE std::uint64_t Mixed(std::uint64_t word) {
   word = (word ^ (word >> 30)) * 0xbf58476d1ce4e5b9u;
@@ -35,15 +35,15 @@ INHIBITION_INLINE void LaterDrawsOn(std::uint64_t key, std::uint64_t first,
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = DrawOf(key, first + i);
 }
 
-// The first kBlock draws of kLanes reactions from `first` on, draw by draw,
+// The first kAhead draws of kLanes reactions from `first` on, draw by draw,
 // a reaction in each lane.
-INHIBITION_INLINE void FirstBlocksOn(std::uint64_t seriesWord, std::int64_t first,
-                                     double* __restrict ahead) {
+INHIBITION_INLINE void FirstDrawsOn(std::uint64_t seriesWord, std::int64_t first,
+                                    double* __restrict ahead) {
   std::uint64_t keys[kLanes];
   for (std::size_t lane = 0; lane < kLanes; ++lane) {
     keys[lane] = ReactionKey(seriesWord, first + static_cast<std::int64_t>(lane));
   }
-  for (std::size_t i = 0; i < kBlock; ++i) {
+  for (std::size_t i = 0; i < kAhead; ++i) {
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       ahead[i * kLanes + lane] = DrawOf(keys[lane], i + 1);
     }
@@ -59,13 +59,13 @@ void LaterDrawsBaseline(std::uint64_t key, std::uint64_t first, std::span<double
   LaterDrawsOn(key, first, block);
 }
 
-[[gnu::target("avx512f,avx512dq,avx512vl,avx2,fma,bmi2")]] void FirstBlocksWide(
+[[gnu::target("avx512f,avx512dq,avx512vl,avx2,fma,bmi2")]] void FirstDrawsWide(
     std::uint64_t seriesWord, std::int64_t first, double* ahead) {
-  FirstBlocksOn(seriesWord, first, ahead);
+  FirstDrawsOn(seriesWord, first, ahead);
 }
 
-void FirstBlocksBaseline(std::uint64_t seriesWord, std::int64_t first, double* ahead) {
-  FirstBlocksOn(seriesWord, first, ahead);
+void FirstDrawsBaseline(std::uint64_t seriesWord, std::int64_t first, double* ahead) {
+  FirstDrawsOn(seriesWord, first, ahead);
 }
 
 // The thread's loop, as the generator chooses it: that of the preparation of
@@ -79,30 +79,46 @@ ReactionDraws::ReactionDraws(std::uint32_t seed) : BlockUniformSource(draws_), s
 void ReactionDraws::Begin(std::uint32_t series, std::int64_t reaction) {
   series_ = series;
   reaction_ = reaction;
+  keyMade_ = false;
   count_ = 0;
   DropDrawsAhead();
 }
 
-bool ReactionDraws::FirstBlockAhead() const {
+void ReactionDraws::Draws(std::uint64_t first, std::span<double> out) {
+  std::size_t done = 0;
+  if (first <= kAhead) {
+    if (!FirstDrawsAhead()) {
+      aheadSeries_ = series_;
+      aheadFirst_ = reaction_;
+      (Wide() ? FirstDrawsWide : FirstDrawsBaseline)(SeriesWord(seed_, series_), reaction_,
+                                                     ahead_.data());
+    }
+    const auto lane = static_cast<std::size_t>(reaction_ - aheadFirst_);
+    for (std::uint64_t i = first - 1; i < kAhead && done < out.size(); ++i) {
+      out[done++] = ahead_[i * kLanes + lane];
+    }
+  }
+  if (done < out.size()) {
+    (Wide() ? LaterDrawsWide : LaterDrawsBaseline)(Key(), first + done, out.subspan(done));
+  }
+}
+
+void ReactionDraws::MakeDraws(std::span<double> block) {
+  Draws(count_ + 1, block);
+  count_ += block.size();
+}
+
+bool ReactionDraws::FirstDrawsAhead() const {
   return aheadFirst_ != 0 && aheadSeries_ == series_ && reaction_ >= aheadFirst_ &&
          reaction_ - aheadFirst_ < static_cast<std::int64_t>(kReactionsAhead);
 }
 
-void ReactionDraws::MakeDraws(std::span<double> block) {
-  const std::uint64_t seriesWord = SeriesWord(seed_, series_);
-  if (count_ == 0) {
-    if (!FirstBlockAhead()) {
-      aheadSeries_ = series_;
-      aheadFirst_ = reaction_;
-      (Wide() ? FirstBlocksWide : FirstBlocksBaseline)(seriesWord, reaction_, ahead_.data());
-    }
-    const auto lane = static_cast<std::size_t>(reaction_ - aheadFirst_);
-    for (std::size_t i = 0; i < block.size(); ++i) block[i] = ahead_[i * kLanes + lane];
-  } else {
-    if (count_ == kBlock) key_ = ReactionKey(seriesWord, reaction_);
-    (Wide() ? LaterDrawsWide : LaterDrawsBaseline)(key_, count_ + 1, block);
+std::uint64_t ReactionDraws::Key() {
+  if (!keyMade_) {
+    key_ = ReactionKey(SeriesWord(seed_, series_), reaction_);
+    keyMade_ = true;
   }
-  count_ += block.size();
+  return key_;
 }
 
 }  // namespace inhibition::study

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "study/engine/seeds.h"
 #include "study/engine/series_pipeline.h"
@@ -15,6 +18,19 @@ namespace {
 // pipeline wakes its writer for batches of output, not for every series
 // that ends; a fit waits for each of its short runs, so it looks often.
 constexpr std::chrono::milliseconds kSeriesPatience{1};
+
+// A fit simulates sessions thousands of times, each time on threads of its
+// own. glibc trims a thread's heap as soon as much of it is free, when each
+// simulation's buffers go, and the next simulation faults the same pages in
+// again; the heaps keep that memory instead (and so that the thresholds
+// stay where they are set, large blocks come from them as well).
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  [[maybe_unused]] static const bool kept = [] {
+    return mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1;
+  }();
+#endif
+}
 
 // Takes the chunks of one series as they come; false when a stop was
 // requested before it finished.
@@ -40,6 +56,7 @@ bool GatherSeries(SeriesPipeline& pipeline, std::uint32_t series, SimulatedTimes
 SimulatedTimes SimulateSessions(const ParameterTexts& texts, std::span<const std::int64_t> lengths,
                                 const SimulationSettings& settings,
                                 const std::function<bool()>& stopRequested) {
+  KeepFreedMemory();
   const auto seriesCount = static_cast<std::uint32_t>(lengths.size());
   const std::uint32_t seed = settings.seed;
   const SeriesPlan plan{.texts = [&texts](std::uint32_t) { return texts; },

@@ -123,8 +123,8 @@ void DoubleEngine::Park(std::size_t lane) {
   vector_->end[lane] = vector_->next[lane] + static_cast<std::int64_t>(kPassesPerBlock);
 }
 
-// Each block of a reaction after its second is twice as long as the one
-// before, up to kPassesPerBlock.
+// Each block of a reaction's own draws after its first is twice as long as
+// the one before, up to kPassesPerBlock, the length of a series' blocks.
 void DoubleEngine::RefillBlock(std::size_t lane) {
   Lane& l = lanes_[lane];
   const std::size_t passes = l.blockPasses;

@@ -248,11 +248,7 @@ TEST(SteppedInTurn, ReactionsWithGeneratorsOfTheirOwnAreTheWindows) {
         .texts = [](std::uint32_t) { return ParameterTexts{}; },
         .draws = SeededDraws(1),
         .reactionsOf = [](std::uint32_t series) { return std::int64_t{40} + 13 * series; },
-        .reactionDraws =
-            [](std::uint32_t series, std::int64_t reaction) {
-              return std::make_unique<MersenneUniformSource>(
-                  SeriesSeed(static_cast<std::uint32_t>(reaction), series));
-            },
+        .reactionSeed = 1,
         .maxPasses = maxPasses};
     const PlanRun stepped = RunPlan(plan, 9);
     plan.withTrace = true;  // each series on a session

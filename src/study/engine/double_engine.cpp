@@ -63,10 +63,8 @@ DoubleEngine::Setup DoubleEngine::SetUp(const ParameterTexts& texts,
   return setup;
 }
 
-DoubleEngine::DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction, bool timesOnly)
-    : vector_(std::make_unique<DoubleLanes>()),
-      lanes_(DoubleLaneCount()),
-      passesPerBlock_(drawsPerReaction ? kPassesPerReactionBlock : kPassesPerBlock) {
+DoubleEngine::DoubleEngine(std::int64_t firstCheckpoint, bool timesOnly)
+    : vector_(std::make_unique<DoubleLanes>()), lanes_(DoubleLaneCount()) {
   vector_->firstCheckpoint = static_cast<double>(firstCheckpoint);
   vector_->timesOnly = timesOnly;
   for (std::size_t lane = 0; lane < lanes_.size(); ++lane) Park(lane);
@@ -74,6 +72,22 @@ DoubleEngine::DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction, 
 
 void DoubleEngine::Start(std::size_t lane, const Setup& setup, UniformSource& draws,
                          double laterReactions) {
+  StartLane(lane, setup, laterReactions);
+  Lane& l = lanes_[lane];
+  l.draws = &draws;
+  l.reactionDraws = nullptr;
+  RefillBlock(lane);
+  SetActive(lane, true);
+}
+
+void DoubleEngine::Start(std::size_t lane, const Setup& setup, ReactionDraws& draws,
+                         double laterReactions) {
+  StartLane(lane, setup, laterReactions);
+  BindReactionDraws(lane, draws);
+  SetActive(lane, true);
+}
+
+void DoubleEngine::StartLane(std::size_t lane, const Setup& setup, double laterReactions) {
   DoubleLanes& l = *vector_;
   lanes_[lane].setup = &setup;
   const DoubleStepValues<double>& step = setup.values.step;
@@ -93,16 +107,19 @@ void DoubleEngine::Start(std::size_t lane, const Setup& setup, UniformSource& dr
   l.inverseA1[lane] = step.inverseA1;
   l.passes[lane] = 0;
   l.checkpoint[lane] = l.firstCheckpoint;
-  lanes_[lane].draws = &draws;
-  RefillBlock(lane);
-  SetActive(lane, true);
 }
 
-void DoubleEngine::UseDraws(std::size_t lane, UniformSource& draws) {
+void DoubleEngine::UseDraws(std::size_t lane, ReactionDraws& draws) {
   vector_->laterReactions[lane] = 0;
-  lanes_[lane].reactions = 1;
-  lanes_[lane].passesDrawn = 0;
-  lanes_[lane].draws = &draws;
+  BindReactionDraws(lane, draws);
+}
+
+void DoubleEngine::BindReactionDraws(std::size_t lane, ReactionDraws& draws) {
+  Lane& l = lanes_[lane];
+  l.draws = nullptr;
+  l.reactionDraws = &draws;
+  l.reactionDrawsTaken = 0;
+  l.blockPasses = kPassesPerReactionBlock;
   RefillBlock(lane);
 }
 
@@ -116,13 +133,26 @@ void DoubleEngine::Park(std::size_t lane) {
   SetActive(lane, false);
   lanes_[lane].setup = nullptr;
   lanes_[lane].draws = nullptr;
+  lanes_[lane].reactionDraws = nullptr;
   vector_->next[lane] = static_cast<std::int64_t>(lane * kPassesPerBlock);
   vector_->end[lane] = vector_->next[lane] + static_cast<std::int64_t>(kPassesPerBlock);
 }
 
+// A series' draws come in blocks of about what it is likely to take
+// (PassesToPrepare); each block of a reaction's own draws after its first is
+// twice as long as the one before, up to kPassesPerBlock.
 void DoubleEngine::RefillBlock(std::size_t lane) {
   Lane& l = lanes_[lane];
-  const std::span<const double> draws = TakeDraws(*l.draws, 2 * PassesToPrepare(lane), l.room);
+  std::span<const double> draws;
+  if (l.reactionDraws != nullptr) {
+    const std::span<double> drawn = std::span(l.room).first(2 * l.blockPasses);
+    l.reactionDraws->Draws(l.reactionDrawsTaken + 1, drawn);
+    l.reactionDrawsTaken += drawn.size();
+    l.blockPasses = std::min(2 * l.blockPasses, kPassesPerBlock);
+    draws = drawn;
+  } else {
+    draws = TakeDraws(*l.draws, 2 * PassesToPrepare(lane), l.room);
+  }
   const std::size_t passes = draws.size() / 2;
   const std::size_t first = lane * kPassesPerBlock;
   PrepareDoubleDraws(draws.data(), passes, l.setup->values.exponent, l.setup->values.inverseC0,
@@ -133,17 +163,20 @@ void DoubleEngine::RefillBlock(std::size_t lane) {
   vector_->end[lane] = static_cast<std::int64_t>(first + passes);
 }
 
+// A series' passes to prepare next: about what the lane's later reactions
+// are likely to take, by the passes its earlier ones took, so that little is
+// prepared beyond a series' end; a block when it has none.
 std::size_t DoubleEngine::PassesToPrepare(std::size_t lane) const {
   const Lane& l = lanes_[lane];
   const double later = vector_->laterReactions[lane];
   const double done = l.reactions - (later + 1);
-  if (done < 1) return passesPerBlock_;
+  if (done < 1) return kPassesPerBlock;
   // Passes of the reactions done, and of those left at that rate, with a
   // quarter and a vector's worth more, in whole vectors.
   const double passesDone = static_cast<double>(l.passesDrawn) - vector_->passes[lane];
   const double likely = (later + 1) * passesDone / done * 1.25 + kPassesPerVector;
   const auto vectors = static_cast<std::size_t>(likely / kPassesPerVector) + 1;
-  return std::min(passesPerBlock_, vectors * kPassesPerVector);
+  return std::min(kPassesPerBlock, vectors * kPassesPerVector);
 }
 
 bool DoubleEngine::CheckpointDue(std::size_t lane) {

@@ -19,13 +19,16 @@
 #include "study/common/parameter_texts.h"
 #include "study/engine/double_lanes.h"
 #include "study/engine/lane_engine.h"
+#include "study/engine/reaction_draws.h"
 
 namespace inhibition::study {
 
-// Passes of draws prepared at once for a reaction that draws from a source
-// of its own: most reactions take a few passes, what a block holds beyond
-// the reaction's end is thrown away with it, and a block as wide as the
-// vector unit costs no more than a shorter one.
+// Passes of draws prepared first for a reaction that draws from a source of
+// its own: many reactions take a few passes, what a block holds beyond the
+// reaction's end is thrown away with it, and a block as wide as the vector
+// unit costs no more than a shorter one. A reaction that outlasts its blocks
+// gets longer ones (DoubleEngine::RefillBlock): where the parameters make
+// reactions of hundreds of passes, a lane then seldom stops the others.
 inline constexpr std::size_t kPassesPerReactionBlock = 8;
 
 class DoubleEngine {
@@ -41,19 +44,19 @@ class DoubleEngine {
   static Setup SetUp(const ParameterTexts& texts, std::string_view decimalSeparator);
 
   // `firstCheckpoint`: the passes before a reaction's first checkpoint.
-  // `drawsPerReaction`: each reaction draws from a source of its own, so a
-  // few passes of draws are prepared at a time. `timesOnly`: the records
-  // keep the reactions' times alone (DoubleLanes::timesOnly).
-  DoubleEngine(std::int64_t firstCheckpoint, bool drawsPerReaction, bool timesOnly);
+  // `timesOnly`: the records keep the reactions' times alone
+  // (DoubleLanes::timesOnly).
+  DoubleEngine(std::int64_t firstCheckpoint, bool timesOnly);
 
   std::size_t LaneCount() const { return lanes_.size(); }
   // Starts the first reaction of a series whose setup has no failure, then
-  // `laterReactions` more, drawing from `draws`. Both must outlive the lane's
-  // use of them.
+  // `laterReactions` more, drawing from `draws`: the series', or the
+  // reaction's own, begun for it. Both must outlive the lane's use of them.
   void Start(std::size_t lane, const Setup& setup, UniformSource& draws, double laterReactions);
+  void Start(std::size_t lane, const Setup& setup, ReactionDraws& draws, double laterReactions);
   // The next reaction of the lane, the only one before its records are
-  // taken, draws from `draws`.
-  void UseDraws(std::size_t lane, UniformSource& draws);
+  // taken, draws from `draws`, begun for it.
+  void UseDraws(std::size_t lane, ReactionDraws& draws);
   void SetActive(std::size_t lane, bool active);
   // Makes a lane free.
   void Park(std::size_t lane);
@@ -71,15 +74,21 @@ class DoubleEngine {
  private:
   struct Lane {
     const Setup* setup = nullptr;
-    UniformSource* draws = nullptr;
-    // The draws prepared, W and D alternating: in the block of the source,
-    // or in `room` when they do not lie together there.
+    UniformSource* draws = nullptr;          // the series', or
+    ReactionDraws* reactionDraws = nullptr;  // the running reaction's own
+    std::uint64_t reactionDrawsTaken = 0;
+    std::size_t blockPasses = 0;  // of the reaction's next block
+    // The draws prepared, W and D alternating: in the block of the series'
+    // source, or in `room` when they do not lie together there, as a
+    // reaction's own always are.
     const double* prepared = nullptr;
     std::array<double, 2 * kPassesPerBlock> room{};
     double reactions = 0;          // those left to run when the series started
     std::int64_t passesDrawn = 0;  // the passes of draws prepared since then
   };
 
+  void StartLane(std::size_t lane, const Setup& setup, double laterReactions);
+  void BindReactionDraws(std::size_t lane, ReactionDraws& draws);
   void RefillBlock(std::size_t lane);
   // The passes of draws to prepare next: about what the lane's later
   // reactions are likely to take, by the passes its earlier ones took, so
@@ -88,7 +97,6 @@ class DoubleEngine {
 
   std::unique_ptr<DoubleLanes> vector_;
   std::vector<Lane> lanes_;
-  std::size_t passesPerBlock_;
 };
 
 }  // namespace inhibition::study

@@ -16,6 +16,7 @@
 #include "study/engine/double_engine.h"
 #include "study/engine/extended_engine.h"
 #include "study/engine/precision.h"
+#include "study/engine/reaction_draws.h"
 #include "study/engine/series_runner.h"
 #include "study/formats/csv_rows.h"
 
@@ -56,11 +57,12 @@ struct LaneSeries {
   // The number of the reaction running, once its lane's records are taken.
   std::int64_t reaction = 0;
   std::shared_ptr<const TextsSetup<Engine>> setup;
-  std::unique_ptr<UniformSource> draws;  // of its own, or for the running reaction
+  std::unique_ptr<UniformSource> draws;  // of the series, unless each reaction has its own
   // The lane's generator, seeded again for each series, when the plan
   // gives the series' seeds.
   std::unique_ptr<MersenneUniformSource> seededDraws;
-  bool longReaction = false;  // the running reaction has reached a checkpoint
+  std::unique_ptr<ReactionDraws> reactionDraws;  // kept for the lane's later series
+  bool longReaction = false;                     // the running reaction has reached a checkpoint
   // While handing: whether the series ends once the chunk is taken, and how.
   bool finishing = false;
   std::optional<ReactionFailure> failure;
@@ -158,14 +160,17 @@ class LaneSeriesWorker {
     s.chunk = RoomyChunk(pipeline_, plan_);
     s.setup = SetupFor(plan_.texts(series));
     if (s.setup->setup.failure) return Fail(lane, *s.setup->setup.failure);
-    UniformSource& draws = DrawsOf(s);
     s.longReaction = false;
     // Reactions that a lane runs before its records go to the worker, after
     // the running one: the rest of its series, or none when each reaction
     // draws from a generator of its own, which the next one must replace.
-    const double laterReactions =
-        plan_.reactionDraws ? 0 : static_cast<double>(ReactionsOf(series) - 1);
-    engine_.Start(lane, s.setup->setup, draws, laterReactions);
+    if (plan_.reactionSeed) {
+      if (!s.reactionDraws) s.reactionDraws = std::make_unique<ReactionDraws>(*plan_.reactionSeed);
+      s.reactionDraws->Begin(series, 1);
+      engine_.Start(lane, s.setup->setup, *s.reactionDraws, 0);
+    } else {
+      engine_.Start(lane, s.setup->setup, DrawsOf(s), static_cast<double>(ReactionsOf(series) - 1));
+    }
     Activate(lane);
   }
 
@@ -173,8 +178,8 @@ class LaneSeriesWorker {
   // generators of this series and of the fifteen after it are seeded at
   // once, since a worker's next series are mostly those.
   UniformSource& DrawsOf(LaneSeries<Engine>& s) {
-    if (plan_.reactionDraws || !plan_.seeds) {
-      s.draws = plan_.reactionDraws ? plan_.reactionDraws(s.series, 1) : plan_.draws(s.series);
+    if (!plan_.seeds) {
+      s.draws = plan_.draws(s.series);
       return *s.draws;
     }
     if (!streamsSeeded_ || s.series - streamsFirst_ >= SeededStreams::kMostStreams) {
@@ -258,9 +263,9 @@ class LaneSeriesWorker {
     s.reaction += static_cast<std::int64_t>(end - first);
     records.count[lane] = 0;
     if (s.reaction > ReactionsOf(s.series)) return Finish(lane, std::nullopt);
-    if (plan_.reactionDraws) {
-      s.draws = plan_.reactionDraws(s.series, s.reaction);
-      engine_.UseDraws(lane, *s.draws);
+    if (plan_.reactionSeed) {
+      s.reactionDraws->Begin(s.series, s.reaction);
+      engine_.UseDraws(lane, *s.reactionDraws);
     }
     const bool wasLong = std::exchange(s.longReaction, false);
     if (s.chunk.times.size() >= kReactionsPerChunk || wasLong) Handover(lane, false);
@@ -335,8 +340,7 @@ void RunLaneSeries(const SeriesPlan& plan, std::string_view decimalSeparator,
   const std::int64_t firstCheckpoint = NextCheckpoint(0, plan.maxPasses);
   if (plan.precision == Precision::Double) {
     // Rows need the whole records; the summary takes the times alone.
-    DoubleEngine engine(firstCheckpoint, static_cast<bool>(plan.reactionDraws),
-                        !plan.withRows && !plan.withRowValues);
+    DoubleEngine engine(firstCheckpoint, !plan.withRows && !plan.withRowValues);
     RunWith(engine, plan, decimalSeparator, pipeline);
   } else {
     ExtendedEngine engine(firstCheckpoint);

@@ -18,6 +18,7 @@
 #include "study/common/time_limit.h"
 #include "study/engine/gathered_times.h"
 #include "study/engine/lane_batch.h"
+#include "study/engine/reaction_draws.h"
 #include "study/engine/session_click.h"
 #include "study/formats/csv_rows.h"
 
@@ -91,12 +92,12 @@ class SeriesWorker : private TraceSink {
     session.UseDraws(*draws);
     const std::int64_t reactions =
         plan_.reactionsOf ? plan_.reactionsOf(series_) : plan_.reactionsPerSeries;
-    std::unique_ptr<UniformSource> reactionDraws;
+    std::optional<ReactionDraws> reactionDraws;
+    if (plan_.reactionSeed) reactionDraws.emplace(*plan_.reactionSeed);
     for (std::int64_t done = 1; done <= reactions; ++done) {
-      if (plan_.reactionDraws) {
-        std::unique_ptr<UniformSource> next = plan_.reactionDraws(series_, done);
-        session.UseDraws(*next);
-        reactionDraws = std::move(next);
+      if (reactionDraws) {
+        reactionDraws->Begin(series_, done);
+        session.UseDraws(*reactionDraws);
       }
       std::optional<ReactionFailure> failure = React(session);
       if (failure) {

@@ -86,12 +86,12 @@ struct SeriesPlan {
   std::int64_t reactionsPerSeries = 100;
   // When set, the reactions of each series, in place of reactionsPerSeries.
   std::function<std::int64_t(std::uint32_t series)> reactionsOf = {};
-  // When set, each reaction draws from a generator of its own, made before
-  // it from its series and reaction number, instead of from the series'
-  // generator: a reaction that takes a pass more or less then leaves the
-  // draws of the later ones as they were.
-  std::function<std::unique_ptr<UniformSource>(std::uint32_t series, std::int64_t reaction)>
-      reactionDraws = {};
+  // When set, each reaction draws from a generator of its own
+  // (study/engine/reaction_draws.h), made from this seed, its series and its
+  // reaction number, instead of from the series' generator: a reaction that
+  // takes a pass more or less then leaves the draws of the later ones as
+  // they were.
+  std::optional<std::uint32_t> reactionSeed = std::nullopt;
   std::int64_t maxPasses = kUnlimitedPasses;        // passes a reaction may begin
   std::optional<double> maxSeconds = std::nullopt;  // the wall-clock limit of a reaction, if any
   // Added to the pipeline's index in rows, trace headers and failures.

@@ -5,7 +5,7 @@
 //   build/bench/fit_bench
 //
 // "real_time" is the wall time of the fit; "cpu_seconds" the CPU time of
-// all its threads (target: at most 60 s on two jobs); "evaluations" the
+// all its threads (targets: 3.5 s in double precision, 7 s in extended); "evaluations" the
 // evaluations it took.
 
 #include <benchmark/benchmark.h>

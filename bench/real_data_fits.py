@@ -15,7 +15,7 @@ its standard deviations in about 3 % of cases.
 
 usage: bench/real_data_fits.py RR98_CSV [--seeds 1,2,3,4,5] [--jobs 2]
            [--tool build/src/cli/inhibition-sim] [--extra "--precision double"]
-(about a minute of CPU a fit in double precision, several in extended)
+(15 to 35 s of CPU a fit in double precision, minutes in extended)
 """
 import argparse
 import csv

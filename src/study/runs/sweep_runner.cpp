@@ -61,7 +61,7 @@ class SweepWriter {
     if (checked.passed && run.failure) {
       messages.push_back(run.failure->Line());
     }
-    const DistributionSummary summary = WithQuantiles(times_.Summary(), times_.Times());
+    const DistributionSummary summary = times_.Distribution(settings_.jobs);
     const std::string status = messages.empty() ? "ok" : Joined(messages);
     Write(outputs_.csv, Row(point, texts, checked, summary, status), "CSV");
     ++result_.pointsWritten;
@@ -144,7 +144,8 @@ class SweepWriter {
   const SweepOutputs& outputs_;
   SeriesPipeline& pipeline_;
   SweepResult result_;
-  GatheredTimes times_;  // of the point being written; its room serves every point
+  // Of the point being written; its room serves every point.
+  GatheredTimes times_{GatheredTimes::Counting::TotalsAndQuantiles};
 };
 
 }  // namespace

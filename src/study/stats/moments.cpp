@@ -87,12 +87,16 @@ const bool kRunsAvx2 = [] {
 [[gnu::always_inline]] inline void AddDeviationLanesOn(DeviationLanes& lanes, const double* scaled,
                                                        std::size_t count, double mean) {
   const Lanes means = Lanes{} + mean;
+  // In registers: stored through `lanes`, which the compiler cannot tell
+  // apart from the times, they would be written back at every step.
+  DeviationLanes sums = lanes;
   for (std::size_t i = 0; i + kLanes <= count; i += kLanes) {
     Lanes values;
     __builtin_memcpy(&values, scaled + i, sizeof values);
-    AddDeviation(values, means, lanes.squares, lanes.squaresCompensation, lanes.squaresError,
-                 lanes.deviations);
+    AddDeviation(values, means, sums.squares, sums.squaresCompensation, sums.squaresError,
+                 sums.deviations);
   }
+  lanes = sums;
 }
 
 [[gnu::target("avx2")]] void AddDeviationLanesAvx2(DeviationLanes& lanes, const double* scaled,

@@ -83,10 +83,16 @@ class SweepWriter {
     for (std::uint32_t series = 0; series < settings_.seriesPerPoint; ++series) {
       for (bool finished = false; !finished;) {
         SeriesPipeline::Taken taken = pipeline_.Take(firstUnit + series, kProgressInterval);
-        for (const SeriesChunk& chunk : taken.chunks) {
+        for (SeriesChunk& chunk : taken.chunks) {
           if (!run.failure) times_.Append(chunk);
+          written_.push_back(std::move(chunk));
         }
-        pipeline_.Recycle(std::move(taken.chunks));
+        // A few dozen at a time: every handing back takes the pipeline's
+        // lock, which the workers take for every series too.
+        if (written_.size() >= kChunksRecycledAtOnce) {
+          pipeline_.Recycle(std::move(written_));
+          written_.clear();
+        }
         finished = taken.finished;
         if (finished && !run.failure && taken.failure) {
           run.failure = std::move(taken.failure);
@@ -146,6 +152,8 @@ class SweepWriter {
   SweepResult result_;
   // Of the point being written; its room serves every point.
   GatheredTimes times_{GatheredTimes::Counting::TotalsAndQuantiles};
+  static constexpr std::size_t kChunksRecycledAtOnce = 32;
+  std::vector<SeriesChunk> written_;  // chunks written, not yet handed back
 };
 
 }  // namespace

@@ -97,6 +97,17 @@ TEST(Quantiles, FoundTogetherAreThoseOfTheSortedSample) {
   }
 }
 
+// The values value(0), value(1), ... value(count - 1), drawn in turn by one
+// generator seeded with `seed`.
+std::vector<double> Drawn(std::size_t count,
+                          const std::function<double(std::size_t, std::mt19937&)>& value,
+                          unsigned seed) {
+  std::mt19937 generator(seed);
+  std::vector<double> values;
+  for (std::size_t i = 0; i < count; ++i) values.push_back(value(i, generator));
+  return values;
+}
+
 // Times that come in chunks to a QuantileHistogram, whose range the first
 // few thousand decide: samples whose later times fall inside that range,
 // and samples whose quantiles lie outside it or that leave it without a
@@ -112,9 +123,7 @@ class QuantilesCounted : public ::testing::TestWithParam<ChunkedSample> {};
 
 TEST_P(QuantilesCounted, AreThoseSelectedFromAllTimesAtOnce) {
   const ChunkedSample& sample = GetParam();
-  std::mt19937 generator(11);
-  std::vector<double> times;
-  for (std::size_t i = 0; i < sample.count; ++i) times.push_back(sample.value(i, generator));
+  const std::vector<double> times = Drawn(sample.count, sample.value, 11);
   QuantileHistogram histogram;
   // Forgotten by Clear(), as the first point's times are before the next's.
   histogram.CountNew(std::span(times).first(sample.count / 2));
@@ -199,9 +208,7 @@ class TotalsInRuns : public ::testing::TestWithParam<TotalsSample> {};
 
 TEST_P(TotalsInRuns, AreThoseOfTheTimesAddedOneByOne) {
   const TotalsSample& sample = GetParam();
-  std::mt19937 generator(7);
-  std::vector<double> times;
-  for (std::size_t i = 0; i < sample.count; ++i) times.push_back(sample.value(i, generator));
+  const std::vector<double> times = Drawn(sample.count, sample.value, 7);
   ReactionTimeSummary oneByOne;
   for (const double time : times) oneByOne.Add(time, 10);
   // Runs of 1, 2, ... 64 times in turn, as chunks come.

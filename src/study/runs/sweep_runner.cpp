@@ -92,6 +92,7 @@ class SweepWriter {
         if (written_.size() >= kChunksRecycledAtOnce) {
           pipeline_.Recycle(std::move(written_));
           written_.clear();
+          written_.reserve(kChunksRecycledAtOnce);
         }
         finished = taken.finished;
         if (finished && !run.failure && taken.failure) {

@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t kDirectSelection = 4096;
 // Buckets of SelectRanks' histograms: 64 KiB of counts.
 constexpr std::size_t kBuckets = std::size_t{1} << 14;
+// The run of a bucket whose values are not gathered.
+constexpr std::uint8_t kNoRun = UINT8_MAX;
 
 // The bucket of a value among kBuckets equal buckets from `origin` on, each
 // 1 / scale wide, values below the first counted in it and values beyond
@@ -99,7 +101,7 @@ void Count(const BucketsOf& bucketsOf, std::span<const double> values,
                                             const std::uint8_t* runOf, double** ends) {
   bucketsOf.ForEach(values, [&](double value, std::uint32_t bucket) {
     const std::uint8_t run = runOf[bucket];
-    if (run != UINT8_MAX) *ends[run]++ = value;
+    if (run != kNoRun) *ends[run]++ = value;
   });
 }
 
@@ -138,7 +140,6 @@ void SelectCounted(std::span<const double> values, const BucketsOf& bucketsOf,
   // The values of the buckets that hold ranks, each bucket's in a run of
   // its own in `held`, in the order of the buckets: a table of bytes small
   // enough for the nearest cache tells whether a value's bucket holds one.
-  constexpr std::uint8_t kNoRun = UINT8_MAX;  // as Gather() knows it
   static_assert(2 * kQuantileLevels.size() < kNoRun);
   std::vector<std::uint8_t> runOf(kBuckets, kNoRun);
   std::vector<std::size_t> runStarts;

@@ -97,6 +97,91 @@ TEST(Quantiles, FoundTogetherAreThoseOfTheSortedSample) {
   }
 }
 
+// The values value(0), value(1), ... value(count - 1), drawn in turn by one
+// generator seeded with `seed`.
+std::vector<double> Drawn(std::size_t count,
+                          const std::function<double(std::size_t, std::mt19937&)>& value,
+                          unsigned seed) {
+  std::mt19937 generator(seed);
+  std::vector<double> values;
+  for (std::size_t i = 0; i < count; ++i) values.push_back(value(i, generator));
+  return values;
+}
+
+// Times that come in chunks to a QuantileHistogram, whose range the first
+// few thousand decide: samples whose later times fall inside that range,
+// and samples whose quantiles lie outside it or that leave it without a
+// range, where the times outside are selected from as QuantilesOf selects.
+struct ChunkedSample {
+  std::string name;
+  std::size_t count;
+  std::size_t chunk;  // times a chunk
+  std::function<double(std::size_t index, std::mt19937& generator)> value;
+};
+
+class QuantilesCounted : public ::testing::TestWithParam<ChunkedSample> {};
+
+TEST_P(QuantilesCounted, AreThoseSelectedFromAllTimesAtOnce) {
+  const ChunkedSample& sample = GetParam();
+  const std::vector<double> times = Drawn(sample.count, sample.value, 11);
+  QuantileHistogram histogram;
+  // Forgotten by Clear(), as the first point's times are before the next's.
+  histogram.CountNew(std::span(times).first(sample.count / 2));
+  histogram.Clear();
+  for (std::size_t given = 0; given < times.size();) {
+    given = std::min(given + sample.chunk, times.size());
+    histogram.CountNew(std::span(times).first(given));
+  }
+  const auto [least, greatest] = std::minmax_element(times.begin(), times.end());
+  const auto counted = histogram.QuantilesOf(times, *least, *greatest);
+  const auto selected = QuantilesOf(times, *least, *greatest);
+  for (std::size_t i = 0; i < kQuantileLevels.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(counted[i]), std::bit_cast<std::uint64_t>(selected[i]))
+        << "level " << kQuantileLevels[i] << ": " << counted[i] << " against " << selected[i];
+    EXPECT_EQ(counted[i], SortedQuantile(times, kQuantileLevels[i]));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, QuantilesCounted,
+    ::testing::Values(
+        ChunkedSample{
+            "InsideTheFirstRange", 50'000, 300,
+            [](std::size_t, std::mt19937& g) { return 5 + std::exponential_distribution(0.2)(g); }},
+        ChunkedSample{"ManyTies", 50'000, 1'024,
+                      [](std::size_t, std::mt19937& g) { return static_cast<double>(g() % 40); }},
+        ChunkedSample{"FirstChunksAllShort", 40'000, 300,
+                      [](std::size_t i, std::mt19937& g) {
+                        return i < 6'000 ? 1 + (g() % 1000) * 1e-3 : 10 + (g() % 90'000) * 1e-3;
+                      }},
+        ChunkedSample{"FirstChunksAllLong", 40'000, 300,
+                      [](std::size_t i, std::mt19937& g) {
+                        return i < 6'000 ? 50 + (g() % 1000) * 1e-3 : 5 + (g() % 20'000) * 1e-3;
+                      }},
+        ChunkedSample{"FarOutlierFirst", 30'000, 300,
+                      [](std::size_t i, std::mt19937& g) {
+                        return i == 3 ? 1e300 : 5 + (g() % 100'000) * 1e-4;
+                      }},
+        ChunkedSample{"FirstTimesAllEqual", 30'000, 500,
+                      [](std::size_t i, std::mt19937& g) {
+                        return i < 8'000 ? 7.0 : 5 + (g() % 100'000) * 1e-4;
+                      }},
+        ChunkedSample{"RangeBeyondTheLargestDouble", 20'000, 300,
+                      [](std::size_t i, std::mt19937& g) {
+                        return i == 0   ? -std::numeric_limits<double>::max()
+                               : i == 1 ? std::numeric_limits<double>::max()
+                                        : static_cast<double>(g() % 1000);
+                      }},
+        ChunkedSample{"OneChunk", 20'000, 20'000,
+                      [](std::size_t, std::mt19937& g) {
+                        return std::uniform_real_distribution(-3.0, 3.0)(g);
+                      }},
+        ChunkedSample{"FewerThanAHistogramNeeds", 3'000, 300,
+                      [](std::size_t, std::mt19937& g) {
+                        return std::uniform_real_distribution(5.0, 40.0)(g);
+                      }}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(DistributionSummary, MomentsAreThoseOfTheTimesAddedInOrder) {
   std::vector<double> times = {7.5, 12.25, 9, 30.5, 5.125, 11, 8.75};
   ReactionTimeSummary added;
@@ -123,9 +208,7 @@ class TotalsInRuns : public ::testing::TestWithParam<TotalsSample> {};
 
 TEST_P(TotalsInRuns, AreThoseOfTheTimesAddedOneByOne) {
   const TotalsSample& sample = GetParam();
-  std::mt19937 generator(7);
-  std::vector<double> times;
-  for (std::size_t i = 0; i < sample.count; ++i) times.push_back(sample.value(i, generator));
+  const std::vector<double> times = Drawn(sample.count, sample.value, 7);
   ReactionTimeSummary oneByOne;
   for (const double time : times) oneByOne.Add(time, 10);
   // Runs of 1, 2, ... 64 times in turn, as chunks come.

@@ -61,7 +61,7 @@ class SweepWriter {
     if (checked.passed && run.failure) {
       messages.push_back(run.failure->Line());
     }
-    const DistributionSummary summary = WithQuantiles(times_.Summary(), times_.Times());
+    const DistributionSummary summary = times_.Distribution(settings_.jobs);
     const std::string status = messages.empty() ? "ok" : Joined(messages);
     Write(outputs_.csv, Row(point, texts, checked, summary, status), "CSV");
     ++result_.pointsWritten;
@@ -83,10 +83,17 @@ class SweepWriter {
     for (std::uint32_t series = 0; series < settings_.seriesPerPoint; ++series) {
       for (bool finished = false; !finished;) {
         SeriesPipeline::Taken taken = pipeline_.Take(firstUnit + series, kProgressInterval);
-        for (const SeriesChunk& chunk : taken.chunks) {
+        for (SeriesChunk& chunk : taken.chunks) {
           if (!run.failure) times_.Append(chunk);
+          written_.push_back(std::move(chunk));
         }
-        pipeline_.Recycle(std::move(taken.chunks));
+        // A few dozen at a time: every handing back takes the pipeline's
+        // lock, which the workers take for every series too.
+        if (written_.size() >= kChunksRecycledAtOnce) {
+          pipeline_.Recycle(std::move(written_));
+          written_.clear();
+          written_.reserve(kChunksRecycledAtOnce);
+        }
         finished = taken.finished;
         if (finished && !run.failure && taken.failure) {
           run.failure = std::move(taken.failure);
@@ -144,7 +151,10 @@ class SweepWriter {
   const SweepOutputs& outputs_;
   SeriesPipeline& pipeline_;
   SweepResult result_;
-  GatheredTimes times_;  // of the point being written; its room serves every point
+  // Of the point being written; its room serves every point.
+  GatheredTimes times_{GatheredTimes::Counting::TotalsAndQuantiles};
+  static constexpr std::size_t kChunksRecycledAtOnce = 32;
+  std::vector<SeriesChunk> written_;  // chunks written, not yet handed back
 };
 
 }  // namespace

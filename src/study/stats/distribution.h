@@ -4,6 +4,8 @@
 // the quantiles that reaction-time studies compare.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -26,6 +28,36 @@ std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> t
 // The same, for finite times whose least and greatest are known.
 std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times, double least,
                                                        double greatest);
+
+// The counts of times in equal buckets over a range that the first few
+// thousand of them decide, kept as the times come, so that the quantiles'
+// selection need not count them after the last. The range is theirs widened
+// by an eighth of its width each side; times outside it count in its first
+// or last bucket, whose values are then selected from as QuantilesOf selects
+// from all, so the quantiles are exact whatever the later times.
+class QuantileHistogram {
+ public:
+  // Counts the times of `gathered` not yet counted: those from the first
+  // not yet given on, `gathered` beginning with the times given before.
+  void CountNew(std::span<const double> gathered);
+  // Forgets the times and the range; keeps the room of the counts.
+  void Clear();
+
+  // QuantilesOf(times, least, greatest) for the finite times counted, all of
+  // them, in any order: by the counts when a range was chosen.
+  std::array<double, kQuantileLevels.size()> QuantilesOf(std::span<const double> times,
+                                                         double least, double greatest) const;
+
+ private:
+  // Chooses the range from the times gathered so far, and counts them.
+  void ChooseRange(std::span<const double> gathered);
+
+  std::size_t given_ = 0;  // times given so far
+  bool ranged_ = false;    // whether a range was chosen and the times counted
+  double origin_ = 0;      // where the first bucket begins
+  double scale_ = 0;       // the buckets per unit
+  std::vector<std::uint32_t> counts_;
+};
 
 // The summary of finite times whose moments are summarised already, in row
 // order.

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "study/stats/vector_unit.h"
+
 namespace inhibition::study {
 namespace {
 
@@ -77,22 +79,21 @@ template <class Value>
 // processor has, whose instructions each element's arithmetic does not
 // change: 2.7 times as fast with AVX2 as with SSE2 on an AMD EPYC
 // (BM_PointSummary: 12 ms against 32 ms, with LanesRange).
-// The choice is made by a test of the processor rather than by an indirect
-// function: a resolver runs before the sanitizers' runtimes are ready.
-const bool kRunsAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}();
+const bool kRunsAvx2 = RunsAvx2();
 
 [[gnu::always_inline]] inline void AddDeviationLanesOn(DeviationLanes& lanes, const double* scaled,
                                                        std::size_t count, double mean) {
   const Lanes means = Lanes{} + mean;
+  // In registers: stored through `lanes`, which the compiler cannot tell
+  // apart from the times, they would be written back at every step.
+  DeviationLanes sums = lanes;
   for (std::size_t i = 0; i + kLanes <= count; i += kLanes) {
     Lanes values;
     __builtin_memcpy(&values, scaled + i, sizeof values);
-    AddDeviation(values, means, lanes.squares, lanes.squaresCompensation, lanes.squaresError,
-                 lanes.deviations);
+    AddDeviation(values, means, sums.squares, sums.squaresCompensation, sums.squaresError,
+                 sums.deviations);
   }
+  lanes = sums;
 }
 
 [[gnu::target("avx2")]] void AddDeviationLanesAvx2(DeviationLanes& lanes, const double* scaled,

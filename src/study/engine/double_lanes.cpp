@@ -83,6 +83,39 @@ HWY_INLINE std::uint32_t Record(DoubleLanes& lanes, Mask completed,
   return hn::AllFalse(d, due) ? 0 : LaneBits(due);
 }
 
+// Passes of draws a lane holds that the step loads at once, one vector for
+// each lane: the lanes' vectors turned into one vector for each pass.
+constexpr std::size_t kBatchPasses = hn::MaxLanes(Doubles());
+
+// rows[i][j] becomes rows[j][i]: each round takes the even and the odd
+// elements of pairs of rows.
+HWY_INLINE void Transpose([[maybe_unused]] Vector (&rows)[kBatchPasses]) {
+#if HWY_TARGET != HWY_SCALAR  // a single lane is its own transpose
+  const Doubles d;
+  for (std::size_t width = 1; width < kBatchPasses; width *= 2) {
+    Vector turned[kBatchPasses];
+    for (std::size_t k = 0; k < kBatchPasses / 2; ++k) {
+      turned[k] = hn::ConcatEven(d, rows[2 * k + 1], rows[2 * k]);
+      turned[kBatchPasses / 2 + k] = hn::ConcatOdd(d, rows[2 * k + 1], rows[2 * k]);
+    }
+    for (std::size_t k = 0; k < kBatchPasses; ++k) rows[k] = turned[k];
+  }
+#endif
+}
+
+// The prepared values of each lane's next kBatchPasses passes, from its
+// place in `values` on, laid out pass by pass: batch + t * lanes holds every
+// lane's value for its pass t.
+HWY_INLINE void LoadBatch(const double* values, const std::int64_t* places, double* batch) {
+  const Doubles d;
+  Vector rows[kBatchPasses];
+  for (std::size_t lane = 0; lane < kBatchPasses; ++lane) {
+    rows[lane] = hn::LoadU(d, values + places[lane]);
+  }
+  Transpose(rows);
+  for (std::size_t t = 0; t < kBatchPasses; ++t) hn::Store(rows[t], d, batch + t * kBatchPasses);
+}
+
 LaneEvents StepLanes(DoubleLanes& lanes) {
   const Doubles d;
   const Wholes w;
@@ -105,6 +138,14 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
   // The records' counts, as whole numbers of the vector unit.
   auto* counts = reinterpret_cast<std::int64_t*>(lanes.records.count);
   auto count = hn::LoadU(w, counts);
+  // Each lane's draws for the passes to come, kBatchPasses at a time, and
+  // the passes of those taken: loaded and turned a batch at a time instead of
+  // gathered from the lanes' places at every pass (the steps of 3 million
+  // reactions in 8 lanes on an AMD EPYC with AVX-512: 16.8 ms gathered, 13.8
+  // ms in batches).
+  alignas(64) double powers[kBatchPasses * kBatchPasses];
+  alignas(64) double dTerms[kBatchPasses * kBatchPasses];
+  std::size_t batchTaken = kBatchPasses;
   LaneEvents events;
   for (;;) {
     const Mask due =
@@ -125,8 +166,16 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
     const Vector passesBefore = passes, startBefore = start, checkpointBefore = checkpoint,
                  laterBefore = laterReactions;
     next = hn::Sub(next, activeBits);
-    const Vector power = hn::GatherIndex(d, lanes.powers, nextBefore);
-    const Vector dTerm = hn::GatherIndex(d, lanes.dTerms, nextBefore);
+    if (batchTaken == kBatchPasses) {
+      alignas(64) std::int64_t places[kBatchPasses];
+      hn::Store(nextBefore, w, places);
+      LoadBatch(lanes.powers, places, powers);
+      LoadBatch(lanes.dTerms, places, dTerms);
+      batchTaken = 0;
+    }
+    const Vector power = hn::Load(d, powers + batchTaken * kBatchPasses);
+    const Vector dTerm = hn::Load(d, dTerms + batchTaken * kBatchPasses);
+    ++batchTaken;
     Mask completed;
     const DoublePassValues<Vector> v =
         HWY_NAMESPACE::DoublePass(arithmetic, state, values, power, dTerm, completed);
@@ -185,25 +234,52 @@ LaneEvents StepLanes(DoubleLanes& lanes) {
   return events;
 }
 
+// The W powers and D terms of kVectors vectors of passes from `i` on, each
+// value as one vector alone would get it. A vector's power waits on a long
+// chain through its logarithm, division and exponential: the logarithms of
+// all the vectors come first, so that the processor has the other vectors'
+// work at hand while a chain waits. On an AMD EPYC with AVX-512, blocks of
+// 312 passes took 1.89 ns a pass one vector at a time, 1.59 two, 1.35 four,
+// 1.37 six and 1.43 eight at once.
+template <std::size_t kVectors>
+HWY_INLINE void PrepareVectors(const double* draws, std::size_t i, Vector exponent,
+                               Vector inverseC0, double* powers, double* dTerms) {
+  const Doubles d;
+  const std::size_t n = hn::Lanes(d);
+  const Vector zero = hn::Zero(d);
+  const Vector infinity = hn::Set(d, HUGE_VAL);
+  // Highway's logarithm without its scaling of subnormal values: draws are
+  // 0 or at least 2^-32, and the logarithm of 0 is replaced below.
+  const auto log = [&d](Vector x) { return hn::impl::Log<Doubles, Vector, false>(d, x); };
+  Vector wDraws[kVectors], dDraws[kVectors], wLogs[kVectors], dLogs[kVectors];
+  for (std::size_t k = 0; k < kVectors; ++k) {
+    hn::LoadInterleaved2(d, draws + 2 * (i + k * n), wDraws[k], dDraws[k]);
+    wLogs[k] = log(wDraws[k]);
+  }
+  for (std::size_t k = 0; k < kVectors; ++k) dLogs[k] = log(dDraws[k]);
+  for (std::size_t k = 0; k < kVectors; ++k) {
+    const Vector power = hn::Exp(d, hn::Mul(exponent, wLogs[k]));
+    hn::StoreU(hn::IfThenElse(hn::Eq(wDraws[k], zero), zero, power), d, powers + i + k * n);
+  }
+  for (std::size_t k = 0; k < kVectors; ++k) {
+    const Vector dTerm = hn::Sub(zero, hn::Mul(dLogs[k], inverseC0));
+    hn::StoreU(hn::IfThenElse(hn::Eq(dDraws[k], zero), infinity, dTerm), d, dTerms + i + k * n);
+  }
+}
+
 void PrepareDraws(const double* draws, std::size_t passes, double exponent, double inverseC0,
                   double* powers, double* dTerms) {
   const Doubles d;
   const std::size_t n = hn::Lanes(d);
   const Vector q = hn::Set(d, exponent);
   const Vector scale = hn::Set(d, inverseC0);
-  const Vector zero = hn::Zero(d);
-  const Vector infinity = hn::Set(d, HUGE_VAL);
-  // Highway's logarithm without its scaling of subnormal values: draws are
-  // 0 or at least 2^-32, and the logarithm of 0 is replaced below.
-  const auto log = [&d](Vector x) { return hn::impl::Log<Doubles, Vector, false>(d, x); };
-  for (std::size_t i = 0; i < passes; i += n) {
-    Vector wDraws, dDraws;
-    hn::LoadInterleaved2(d, draws + 2 * i, wDraws, dDraws);
-    const Vector power = hn::Exp(d, hn::Mul(q, log(wDraws)));
-    hn::StoreU(hn::IfThenElse(hn::Eq(wDraws, zero), zero, power), d, powers + i);
-    const Vector dTerm = hn::Sub(zero, hn::Mul(log(dDraws), scale));
-    hn::StoreU(hn::IfThenElse(hn::Eq(dDraws, zero), infinity, dTerm), d, dTerms + i);
+  std::size_t i = 0;
+  for (; i + 4 * n <= passes; i += 4 * n) PrepareVectors<4>(draws, i, q, scale, powers, dTerms);
+  if (i + 2 * n <= passes) {
+    PrepareVectors<2>(draws, i, q, scale, powers, dTerms);
+    i += 2 * n;
   }
+  for (; i < passes; i += n) PrepareVectors<1>(draws, i, q, scale, powers, dTerms);
 }
 
 }  // namespace HWY_NAMESPACE

@@ -51,9 +51,10 @@ struct DoubleLanes {
   // The records keep the reactions' times alone, for a run without rows;
   // their completion levels, passes and start levels are left as they were.
   bool timesOnly = false;
-  // Per lane, kPassesPerBlock prepared W powers and D terms.
-  alignas(64) double powers[kMostLanes * kPassesPerBlock];
-  alignas(64) double dTerms[kMostLanes * kPassesPerBlock];
+  // Per lane, kPassesPerBlock prepared W powers and D terms, and room for
+  // the step's loads of a vector's worth beyond the last lane's end.
+  alignas(64) double powers[kMostLanes * kPassesPerBlock + kMostLanes];
+  alignas(64) double dTerms[kMostLanes * kPassesPerBlock + kMostLanes];
   LaneRecords records;
 };
 

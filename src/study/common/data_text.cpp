@@ -140,23 +140,33 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-std::string PrintableText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string printable;
+std::string RespeltSequences(
+    std::string_view text, std::string_view hexDigits,
+    const std::function<std::optional<std::string_view>(std::string_view)>& spelling) {
+  std::string respelt;
   while (!text.empty()) {
     const std::size_t length = Utf8SequenceLength(text);
     const std::string_view sequence = text.substr(0, std::max<std::size_t>(length, 1));
-    if (length == 0 || IsControlCharacter(sequence)) {
+    const std::optional<std::string_view> spelt = length == 0 ? std::nullopt : spelling(sequence);
+    if (spelt) {
+      respelt += *spelt;
+    } else {
       for (const char c : sequence) {
         const auto byte = static_cast<unsigned char>(c);
-        printable += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        respelt += {'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
       }
-    } else {
-      printable += sequence;
     }
     text.remove_prefix(sequence.size());
   }
-  return printable;
+  return respelt;
+}
+
+std::string PrintableText(std::string_view text) {
+  return RespeltSequences(text, "0123456789abcdef",
+                          [](std::string_view sequence) -> std::optional<std::string_view> {
+                            if (IsControlCharacter(sequence)) return std::nullopt;
+                            return sequence;
+                          });
 }
 
 bool IsDecimalSeparator(std::string_view text) {

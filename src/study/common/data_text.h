@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -73,6 +74,14 @@ std::string EscapedExcerpt(std::string_view text);
 // bytes; 0 when there is none (a stray or overlong byte, a surrogate, a
 // sequence cut short).
 std::size_t Utf8SequenceLength(std::string_view text);
+
+// `text` rebuilt a UTF-8 sequence at a time: each valid sequence as
+// `spelling` spells it, and each byte of one it spells as nothing (nullopt),
+// like each byte that begins no valid sequence, as \xNN in `hexDigits` (the
+// sixteen digits, in the case wanted).
+std::string RespeltSequences(
+    std::string_view text, std::string_view hexDigits,
+    const std::function<std::optional<std::string_view>(std::string_view)>& spelling);
 
 // A text as a terminal may show it: valid UTF-8 stays as it is, but for
 // control characters (C0, DEL and C1), which become \xNN as every byte

@@ -1,6 +1,5 @@
 #include "study/svg/svg_canvas.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "study/common/data_text.h"
@@ -26,30 +25,15 @@ std::string SvgPixel(double value) {
 }
 
 std::string SvgEscaped(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string escaped;
-  while (!text.empty()) {
-    const std::size_t length = Utf8SequenceLength(text);
-    const std::string_view sequence = text.substr(0, std::max<std::size_t>(length, 1));
-    if (length == 0 || !IsXmlCharacter(sequence)) {
-      for (const char c : sequence) {
-        const auto byte = static_cast<unsigned char>(c);
-        escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-      }
-    } else if (sequence == "&") {
-      escaped += "&amp;";
-    } else if (sequence == "<") {
-      escaped += "&lt;";
-    } else if (sequence == ">") {
-      escaped += "&gt;";
-    } else if (sequence == "\"") {
-      escaped += "&quot;";
-    } else {
-      escaped += sequence;
-    }
-    text.remove_prefix(sequence.size());
-  }
-  return escaped;
+  return RespeltSequences(text, "0123456789ABCDEF",
+                          [](std::string_view sequence) -> std::optional<std::string_view> {
+                            if (!IsXmlCharacter(sequence)) return std::nullopt;
+                            if (sequence == "&") return "&amp;";
+                            if (sequence == "<") return "&lt;";
+                            if (sequence == ">") return "&gt;";
+                            if (sequence == "\"") return "&quot;";
+                            return sequence;
+                          });
 }
 
 SvgCanvas::SvgCanvas(int width, int height, const std::string& title, const std::string& subtitle) {

@@ -61,13 +61,26 @@ struct Scoring {
   std::vector<std::vector<std::int64_t>> designs;
 };
 
-Scoring ScoringOf(std::span<const FitCondition> conditions, const FitSettings& settings) {
-  Scoring scoring;
+std::vector<FitTarget> TargetsOf(std::span<const FitCondition> conditions,
+                                 const FitSettings& settings) {
+  std::vector<FitTarget> targets;
   for (const FitCondition& condition : conditions) {
-    scoring.targets.emplace_back(condition.data, settings.objective);
-    scoring.designs.push_back(DesignLike(condition.data, settings.simulations));
+    targets.emplace_back(condition.data, settings.objective);
   }
-  return scoring;
+  return targets;
+}
+
+std::vector<std::vector<std::int64_t>> DesignsOf(std::span<const FitCondition> conditions,
+                                                 const FitSettings& settings) {
+  std::vector<std::vector<std::int64_t>> designs;
+  for (const FitCondition& condition : conditions) {
+    designs.push_back(DesignLike(condition.data, settings.simulations));
+  }
+  return designs;
+}
+
+Scoring ScoringOf(std::span<const FitCondition> conditions, const FitSettings& settings) {
+  return {TargetsOf(conditions, settings), DesignsOf(conditions, settings)};
 }
 
 // The conditions' summed score at `values`: none when a condition's
@@ -323,7 +336,7 @@ void WeighDependence(const ObservedTimes& data, const FitSettings& settings,
 std::vector<FitTarget> WeighedTargets(std::span<const FitCondition> conditions,
                                       const FitSettings& settings, const FitCallbacks& callbacks,
                                       const std::vector<double>& values) {
-  std::vector<FitTarget> targets = ScoringOf(conditions, settings).targets;
+  std::vector<FitTarget> targets = TargetsOf(conditions, settings);
   for (std::size_t i = 0; i < conditions.size(); ++i) {
     WeighDependence(conditions[i].data, settings, callbacks,
                     ConditionTexts(settings, values, conditions[i].name), targets[i]);
@@ -452,8 +465,8 @@ std::optional<double> Jitter(std::span<const FitCondition> conditions, const Fit
     FitSettings other = settings;
     other.simulation.seed = settings.simulation.seed + MixedWord(j, 0x68e31da4u, 15, 0xb5297a4du);
     if (polished) other.simulations = settings.simulations * kPolishSimulationsFactor;
-    Scoring scoring = ScoringOf(conditions, other);
-    if (polished) scoring.targets = *polished;
+    const Scoring scoring{polished ? *polished : TargetsOf(conditions, other),
+                          DesignsOf(conditions, other)};
     const Scored scored =
         ScoreAt(conditions, scoring, other, estimate.values, callbacks.stopRequested);
     if (scored.stopped) return std::nullopt;
@@ -489,9 +502,9 @@ std::optional<PolishStart> ChoosePolishStart(std::span<const FitCondition> condi
   double least = kFailedObjective;
   FitSettings fine = settings;
   fine.simulations = settings.simulations * kPolishSimulationsFactor;
+  const std::vector<std::vector<std::int64_t>> designs = DesignsOf(conditions, fine);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    Scoring scoring = ScoringOf(conditions, fine);
-    scoring.targets = weighedAt(i);
+    Scoring scoring{weighedAt(i), designs};
     const Scored scored =
         ScoreAt(conditions, scoring, settings, candidates[i].values, callbacks.stopRequested);
     if (scored.stopped) return std::nullopt;
